@@ -265,6 +265,23 @@ bool DATEOK(const std::string& S) {
     return PLAT::validDate(yy >= 90 ? 1900 + yy : 2000 + yy, mm, dd);
 }
 
+std::string DATEREFUSAL(const std::string& S) {
+    if (DATEOK(S)) return "";
+    bool digits = S.size() == 6;
+    for (char c : S) digits = digits && isDigit(c);
+    if (!digits) return PLAT::gr("ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)");
+    const int mm = pairValue(S, 2, 2), yy = pairValue(S, 4, 2);
+    const std::string shown =
+        PLAT::gr("ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ ") + S.substr(0, 2) + "/" + S.substr(2, 2) + "/" + S.substr(4, 2) + ": ";
+    if (mm < 1 || mm > 12) return shown + PLAT::gr("Ο ΜΗΝΑΣ ΕΙΝΑΙ ΑΠΟ 01 ΕΩΣ 12");
+    if (yy >= 50 && yy < 90) return shown + PLAT::gr("ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049");
+    const int year = yy >= 90 ? 1900 + yy : 2000 + yy;
+    int days = 31;
+    while (days > 28 && !PLAT::validDate(year, mm, days)) --days;
+    return shown + PLAT::gr("Ο ΜΗΝΑΣ ") + S.substr(2, 2) + "/" + std::to_string(year) + PLAT::gr(" ΕΧΕΙ ") +
+           std::to_string(days) + PLAT::gr(" ΗΜΕΡΕΣ");
+}
+
 std::string DATE2S(int32_t L) {
     if (L == 0) return "";
     int year = L / 65536, month = (L / 256) % 256, day = L % 256;

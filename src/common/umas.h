@@ -126,6 +126,10 @@ void HMVAL(const std::string& H1, int32_t& Z);
 int32_t HMVAL(const std::string& H1);
 // Six digits ddmmyy naming a real day (leap years counted) of 1990 to 2049 (years 90..99 and 00..49).
 bool DATEOK(const std::string& S);
+// Why S is no date that DATEOK accepts, a Greek line for row 23 naming the date as dd/mm/yy and
+// what it lacks (six digits, a month, a year of 1990 to 2049, a day its month has); empty when S is
+// such a date. The one wording of every date entry that refuses a date.
+std::string DATEREFUSAL(const std::string& S);
 std::string GETCURDATE();
 std::string GETCURTIME();
 std::string DATE2S(int32_t L);

@@ -283,7 +283,9 @@ void KATY(const std::string& EXT, int YPOD, const std::string& OPENED) {
     }
     if (ok) {
         DIAS::OYR& o = Y[at];
-        o.Y0 = cut(UMAS::CUTLEADSPACES(BOD::TM), 10);
+        // The number as "NUDI.DAT" holds it: left-aligned, blank-padded to 10; a free slot empty.
+        // (Slots of older files hold it unpadded: every reader takes both.)
+        o.Y0 = UMAS::trim(BOD::TM).empty() ? std::string() : UMAS::padTo(UMAS::trim(BOD::TM), 10);
         o.Y1 = cut(box(4), 19);
         o.Y1A = cut(box(2), 10);
         o.Y1A = cut(o.Y1A + " " + box(5), 10);

@@ -167,8 +167,10 @@ void Disf::pass() {
         const std::string before = BO;
         BO = SCR::GINPUT(GV.COL(VV), YR, GV.LEN(VV), BO, "", ST, false, true, K);
         if (type == TY_DATE && K != 3 && !dateAccepted(BO)) {
-            // Not a real day of 1990 to 2049: the bell, the box stays as it was and keeps the cursor.
+            // Not a real day of 1990 to 2049: the bell and why on row 23; the box stays as it was
+            // and keeps the cursor.
             c.bell();
+            message(UMAS::DATEREFUSAL(UMAS::trim(BO)));
             BO = before;
             K = -1;
         }

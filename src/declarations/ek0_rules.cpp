@@ -1,8 +1,8 @@
 // The declaration editor's box rules of the main page: the code pickers and what a picked row
 // writes, the text blocks, the derived boxes (party copies of a transit, transport copies, the
-// currency conversion into the statistical value), the totals of box 19 and the reference number
-// of box 20. The number (box 1), the date (box 8) and the duty and tax lines have their rules with
-// the number's.
+// currency conversion into the statistical value of a page without coded value rows), the totals
+// of box 19 and the reference number of box 20. The number (box 1), the date (box 8) and the duty
+// and tax lines have their rules with the number's.
 #include <array>
 #include <cmath>
 
@@ -119,7 +119,9 @@ void Disf::RULES(int V, int STA) {
             put(54, KVDI::V01.ST);
             put(56, UMAS::EVAL(KVDI::V01.IS) == 0 ? std::string(7, ' ') : KVDI::V01.IS.substr(0, 7));
         }
-        if (EXT != "MTF") {
+        // With a coded value row the statistical value is the sum of those rows (written by every
+        // recomputation of the rows): the invoice's whole amount would count the page's goods twice.
+        if (EXT != "MTF" && !CODEDROWS(DIA, GV, MAIN_FV)) {
             const double A = UMAS::EVAL(box(55)), R = UMAS::EVAL(box(56));
             double X = 0;
             if (R > 0.01) {

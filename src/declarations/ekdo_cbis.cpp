@@ -129,8 +129,10 @@ void Cbis::pass() {
     const std::string before = BO;
     BO = SCR::GINPUT(GB.COL(VV), YR, GB.LEN(VV), BO, "", ST, false, true, K);
     if (type == TY_DATE && K != 3 && !dateAccepted(BO)) {
-        // Not a real day of 1990 to 2049: the bell, the box stays as it was and keeps the cursor.
+        // Not a real day of 1990 to 2049: the bell and why on row 23; the box stays as it was and
+        // keeps the cursor.
         c.bell();
+        say(UMAS::DATEREFUSAL(UMAS::trim(BO)));
         BO = before;
         K = -1;
     }

@@ -206,8 +206,11 @@ void Cbis::keyAndLoad() {
                 redraw();
             }
             UMAS::UNLOC("FBIS");
+            // The screen names what is damaged and where, in one row; the store checker gives the
+            // detail.
             if (!damage.empty())
-                say(PLAT::gr("ΤΟ ΕΙΔΟΣ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΣΤΟ BISM.DAT: ") + damage.substr(0, 24));
+                say(PLAT::gr("ΤΟ ΕΙΔΟΣ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΣΤΟ ΑΡΧΕΙΟ ") + STORE::SHEET.M +
+                    PLAT::gr(" (έλεγχος: dstchk)"));
             else if (brokenIndex && !BOB)
                 // a list broken off at a bad link may hide the item: the new one is no proof
                 say(PLAT::gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"));

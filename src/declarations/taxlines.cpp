@@ -121,6 +121,12 @@ void PRD(SCB PD, GGV PG, int VC) {
     PD.CCH(PG.ROW(VC), 65) = ' ';
 }
 
+bool CODEDROWS(SCB PD, GGV PG, int FV) {
+    for (int I = FV; I <= FV + 24; I += 4)
+        if (!IFSP(PD, PG, I - 3)) return true;
+    return false;
+}
+
 void SUM(SCB PD, GGV PG, int FV, int SJ, MOT& MC, const std::string& EXT) {
     (void)MC;
     double G = 0, S = 0;

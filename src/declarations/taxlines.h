@@ -25,6 +25,9 @@ void SM2(SCB PD, GGV PG, int FO, int FV, int SJ, MOT& MC, const std::string& EXT
 // Recomputes the value rows (PRD on the first five), the euro total, the value for VAT and the
 // statistical value SJ.
 void SUM(SCB PD, GGV PG, int FV, int SJ, MOT& MC, const std::string& EXT);
+// True when one of the page's seven value rows (anchor FV) has a code: its statistical value is then
+// the sum of the coded rows, which SUM writes.
+bool CODEDROWS(SCB PD, GGV PG, int FV);
 // Evaluates the expression of the value row whose expression box is VC and writes its amount.
 void PRD(SCB PD, GGV PG, int VC);
 // Puts the tax KVDI::V0C (an index 1..48 into UMAS::PTAX) on the tax line whose type box is VR;

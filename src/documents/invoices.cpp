@@ -182,8 +182,11 @@ std::string customer(int kv) {
     }
 }
 
-// The boxes 1..209 of the stored declaration; empty when it is not stored, error when damaged.
+// The boxes 1..209 of the stored declaration; empty when it is not stored, error (the line that
+// tells it on row 23) when damaged. The store checker gives the detail.
 std::vector<std::string> storedBoxes(std::string& error) {
+    const std::string damaged =
+        PLAT::gr("Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ ") + STORE::DECL.M + PLAT::gr(" (έλεγχος: dstchk)");
     const std::string key = DECLKEY();
     if (key.empty() || key[0] == '0' || key[0] == '-') return {};
     UMAS::LOCK("FDIA");
@@ -199,13 +202,13 @@ std::vector<std::string> storedBoxes(std::string& error) {
             };
             const STORE::Chain c = STORE::readChain(src, f.pos, false);
             if (!c.ok) {
-                error = c.error;
+                error = damaged;
             } else {
                 STORE::FieldReader fr(c.data);
                 boxes.push_back("");
                 for (int b = 1; b <= 209; ++b) boxes.push_back(fr.next());
                 if (fr.bad()) {
-                    error = "field data damaged";
+                    error = damaged;
                     boxes.clear();
                 }
             }
@@ -465,7 +468,7 @@ void INVOICE(int KIND_NO) {
         case 6: {
             const std::string error = FILL(r, map);
             redraw();
-            if (!error.empty()) PRNS::REPORT(PLAT::gr("Η αποθηκευμένη διασάφηση είναι κατεστραμμένη: ") + error);
+            if (!error.empty()) PRNS::REPORT(error);
             break;
         }
         case 10:

@@ -66,8 +66,8 @@ std::vector<std::string> COLLECT(const Record& r, const std::array<PARAMS::RECPA
 // The box map of file NAME (33 rows, 1-based; a missing file gives empty rows).
 std::array<PARAMS::RECPARTIM3, 34> READMAP(const std::string& NAME);
 // Tab: the stored declaration's boxes named by the map (under "FDIA", through the store's checked
-// reader), the analysis lines, BOD::EA, then the customer fields 501..511. Returns "" or the reason
-// why the stored declaration could not be read (then no box is filled).
+// reader), the analysis lines, BOD::EA, then the customer fields 501..511. Returns "" or the line
+// (Greek, one row) that tells the stored declaration is damaged (then no box is filled).
 std::string FILL(Record& r, const std::array<PARAMS::RECPARTIM3, 34>& map);
 
 // ---- Print ---------------------------------------------------------------------------------------------

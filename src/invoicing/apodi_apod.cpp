@@ -240,25 +240,15 @@ struct Screen {
                 continue;
             }
             const PLAT::DateTime now = PLAT::now();
-            if (t.empty()) {
-                PLAT::con().bell();
-                continue;
-            }
             if (t.size() == 1) t = "0" + t;
             if (t.size() == 2) t += std::to_string(now.month);
             if (t.size() == 3) t = t.substr(0, 2) + "0" + t.substr(2);
             if (t.size() == 4) t += UMAS::LZ(std::to_string(now.year % 100), 2);
-            if (t.size() == 5) {
-                PLAT::con().bell();
-                continue;
-            }
-            SCR::PRINT(X, 8, t);
-            const int d = UMAS::S2LO(t.substr(0, 2)), m = UMAS::S2LO(t.substr(2, 2));
-            int y = (now.year / 100) * 100 + UMAS::S2LO(t.substr(4, 2));
-            if (y > 2088) y -= 100;
-            if (y < 1921) y += 100;
-            if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1990 || y > 2049) {
-                PLAT::con().bell();
+            SCR::PRINT(X, 8, padTo(t, 6));
+            // A day its month has (31 April is none), of 1990 to 2049; else the bell and why, and
+            // the same field again.
+            if (!UMAS::DATEOK(t)) {
+                PRNS::REPORT(UMAS::DATEREFUSAL(t));
                 continue;
             }
             a.HM = t;

@@ -169,9 +169,10 @@ void SETLINE(int U, double amount);
 // The sum of the VAT of lines 1..18.
 double VATTOTAL();
 // Completes a typed date as the date field does (1 digit: day of this month; 2: day of this month;
-// 3: day and one-digit month; 4: day and month of this year; 6: as typed) and checks it: day 1..31,
-// month 1..12, year 1990..2049. False (the text unchanged) when it is no date.
-bool COMPLETEDATE(std::string& S);
+// 3: day and one-digit month; 4: day and month of this year; 6: as typed) and checks it: a day of
+// its month, month 1..12, year 1990..2049. False (the text unchanged) when it is no date; WHY then
+// gets the line row 23 tells the clerk.
+bool COMPLETEDATE(std::string& S, std::string* why = nullptr);
 // The weekday abbreviation of a DDMMYY date (two blanks when it is no date).
 std::string WEEKDAYOF(const std::string& HM);
 

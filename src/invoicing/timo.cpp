@@ -69,23 +69,24 @@ void notice56(const std::string& cp737) {
 
 // ---- Dates -----------------------------------------------------------------------------------------
 
-bool COMPLETEDATE(std::string& S) {
+bool COMPLETEDATE(std::string& S, std::string* why) {
     std::string s = trim(S);
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
     const PLAT::DateTime now = PLAT::now();
     char b[8];
-    if (s.size() == 1) s = "0" + s;
-    if (s.size() == 2) s += std::to_string(now.month);
-    if (s.size() == 3) s = s.substr(0, 2) + "0" + s.substr(2);
-    if (s.size() == 4) {
-        std::snprintf(b, sizeof b, "%02d", now.year % 100);
-        s += b;
+    if (s.find_first_not_of("0123456789") == std::string::npos) {
+        if (s.size() == 1) s = "0" + s;
+        if (s.size() == 2) s += std::to_string(now.month);
+        if (s.size() == 3) s = s.substr(0, 2) + "0" + s.substr(2);
+        if (s.size() == 4) {
+            std::snprintf(b, sizeof b, "%02d", now.year % 100);
+            s += b;
+        }
     }
-    if (s.size() != 6) return false;
-    const int d = std::stoi(s.substr(0, 2)), m = std::stoi(s.substr(2, 2)), y = std::stoi(s.substr(4, 2));
-    if (d < 1 || d > 31 || m < 1 || m > 12) return false;
-    // Two-digit years are 1990 to 2049.
-    if (y >= 50 && y <= 89) return false;
+    // A day its month has (30 February is none), of 1990 to 2049.
+    if (!UMAS::DATEOK(s)) {
+        if (why) *why = UMAS::DATEREFUSAL(s);
+        return false;
+    }
     S = s;
     return true;
 }
@@ -307,8 +308,10 @@ struct Editor {
             return;
         }
         if (k != 0 && k != 2) return;
-        if (!COMPLETEDATE(s)) {
-            beep();
+        std::string why;
+        if (!COMPLETEDATE(s, &why)) {
+            SCR::PRINT(16, 3, padTo(s, 6));
+            PRNS::REPORT(why);  // the bell and why, until a key; then the date as it was
             SCR::PRINT(16, 3, padTo(TIM0::HM, 6));
             return;
         }

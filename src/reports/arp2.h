@@ -34,9 +34,11 @@ constexpr int FIRSTYEAR = 1990, LASTYEAR = 2049;
 int FULLYEAR(int YY);
 // The form a date was typed in: a day, a month (MMYY) or a year (YYYY).
 enum class MODE { HME, MHN, ETH };
-// Completes a typed date (from-date, or to-date with TO) into DDMMYY, checks it and clamps its day.
-// T becomes the completed text also when it is refused (false). FORM is the form it was typed in.
-bool COMPLETE(std::string& T, bool TO, MODE& FORM);
+// Completes a typed date (from-date, or to-date with TO) into DDMMYY and checks it: a typed day
+// must be one its month has; the last day a month's to-date completes to is lowered to the month's
+// length. T becomes the completed text also when it is refused (false), and WHY the line row 23
+// tells the clerk. FORM is the form it was typed in.
+bool COMPLETE(std::string& T, bool TO, MODE& FORM, std::string* why = nullptr);
 // Day, month and full year of a DDMMYY text (0 for what is not a number).
 struct YMD {
     int y = 0, m = 0, d = 0;

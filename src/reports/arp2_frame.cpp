@@ -72,13 +72,16 @@ YMD READDATE(const std::string& HM) {
     return r;
 }
 
-bool COMPLETE(std::string& T, bool TO, MODE& FORM) {
+bool COMPLETE(std::string& T, bool TO, MODE& FORM, std::string* why) {
     if (B4.size() != 4) TODAY();
     FORM = MODE::HME;
     std::string t;
     for (char c : T)
         if (c != ' ') t += c;
-    if (t.find_first_not_of("0123456789") != std::string::npos || t.size() > 6) return false;
+    if (t.find_first_not_of("0123456789") != std::string::npos || t.size() > 6) {
+        if (why) *why = UMAS::DATEREFUSAL(t);
+        return false;
+    }
     if (t.empty()) t = two(ARP0::H);
     if (t.size() == 1) t = "0" + t;
     if (t.size() == 2) t += two(ARP0::M) + B4.substr(2, 2);
@@ -93,17 +96,26 @@ bool COMPLETE(std::string& T, bool TO, MODE& FORM) {
             FORM = MODE::ETH;
         } else {
             T = t;  // neither a month nor a year
+            if (why)
+                *why = PLAT::gr("ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ ") + t + PLAT::gr(": ΟΥΤΕ ΜΗΝΑΣ ΟΥΤΕ ΕΤΟΣ ΑΠΟ 1990 ΕΩΣ 2049");
             return false;
         }
     }
     if (t.size() == 5) t = "0" + t;
     T = t;
-    const YMD r = READDATE(t);
-    if (r.m < 1 || r.m > 12 || r.d < 1 || r.d > 31 || !yearOk(r.y)) return false;
-    if (r.d > 28) {
+    if (FORM == MODE::MHN && TO) {
+        // A month's to-date: its last day, 31 lowered to the month's length.
+        const YMD r = READDATE(t);
         uint16_t y = uint16_t(r.y), m = uint16_t(r.m), d = uint16_t(r.d);
         ELM(y, m, d);
         T = two(d) + t.substr(2);
+        return true;
+    }
+    // A day typed is one its month has (31 February is refused, not taken as another day), of a
+    // year 1990 to 2049 (two-digit years as everywhere: 90..99 and 00..49).
+    if (!UMAS::DATEOK(t)) {
+        if (why) *why = UMAS::DATEREFUSAL(t);
+        return false;
     }
     return true;
 }
@@ -145,8 +157,10 @@ bool dateField(std::string& T, bool TO, MODE& form, int X, int Y, bool blank, in
         if (blank) SCR::PRINT(X, Y, std::string(16, ' '));
         T = SCR::GINPUT(X, Y, 6, T, "", digits, false, true, KK);
         if (KK != 0 && KK != 2) return false;
-        if (!COMPLETE(T, TO, form)) {
-            PLAT::con().bell();
+        std::string why;
+        if (!COMPLETE(T, TO, form, &why)) {
+            SCR::PRINT(X, Y, padTo(T, 6));
+            PRNS::REPORT(why);  // the bell and why on row 23 until a key; the field again
             continue;
         }
         return true;

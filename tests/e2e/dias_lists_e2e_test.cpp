@@ -73,7 +73,7 @@ TEST(DeclarationListsEndToEnd, ByDateAndTemplateSlot) {
     for (int i = 0; i < 100 && TESTS::readFile(ypdi)[0] == 0; ++i) usleep(50000);
     const std::string y = TESTS::readFile(ypdi);
     ASSERT_EQ(y.size(), 55808u);
-    EXPECT_EQ(y.substr(0, 4), std::string("\x03" "500"));
+    EXPECT_EQ(y.substr(0, 11), std::string("\x0A" "500       "));
     EXPECT_EQ(y.substr(31, 3), std::string("\x0A" "IM"));
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("ΥΠΟΔΕΙΓΜΑΤΑ ΔΙΑΣΑΦΗΣΕΩΝ")) << t.screen();

@@ -2,7 +2,8 @@
 // from outside: "DISM.DAT" or "BISM.DAT" cut shorter than what the index names refuses the store
 // of a new declaration or item naming the file, with every store file as it was and the store
 // checker naming the short file; an index entry that names another declaration's record opens as
-// damaged, never as that declaration, and F5 on it frees none of its bytes.
+// damaged, never as that declaration, and F5 on it frees none of its bytes; an item whose record
+// lies beyond a cut "BISM.DAT" is told in Greek within row 23.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,4 +178,43 @@ TEST(StoreDamageEndToEnd, ACutSheetFileRefusesTheStoreOfAnItem) {
     auto [rc, out] = checker(dir);
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("BISM.DAT: 0 bytes, shorter than what is named"), std::string::npos) << out;
+}
+
+// An item whose record lies beyond the end of a cut "BISM.DAT": opening it tells the clerk in Greek,
+// whole within row 23; the checker's own words (English) are left to dstchk, which names the file.
+TEST(StoreDamageEndToEnd, ADamagedItemIsToldInGreekWithinItsRow) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "2001", "010126", {{16, "02"}, {18, "3"}, {12, "GOODS OF 2001"}}));
+    ASSERT_TRUE(storeItem("2001", "02", "02", "ITEM OF 2001"));
+    TESTS::writeFile(dir + "/BISM.DAT", "");
+    {
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "2001")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("GOODS OF 2001")) << t.screen();
+        t.keys("F6");
+        ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+        t.text("02");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+        t.text("02");
+        t.keys("Enter");
+        const std::string told = "ΤΟ ΕΙΔΟΣ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΣΤΟ ΑΡΧΕΙΟ BISM.DAT (έλεγχος: dstchk)";
+        ASSERT_TRUE(t.waitForLine(23, told)) << t.screen();
+        const std::string row = t.line(23);
+        EXPECT_EQ(row.find_first_not_of(' ', row.find(told) + told.size()), std::string::npos) << row;
+        for (const char* english : {"area", "beyond", "file", "damaged"})
+            EXPECT_EQ(row.find(english), std::string::npos) << row;
+        t.keys("Enter");  // the message read
+        ASSERT_TRUE(t.waitGone("ΚΑΤΕΣΤΡΑΜΜΕΝΟ")) << t.screen();
+        endFromForm(t);
+    }
+    auto [rc, out] = checker(dir);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("BISM.DAT"), std::string::npos) << out;
 }

@@ -83,30 +83,57 @@ TEST_F(ReceiptScreen, NumberEntry) {
     EXPECT_EQ(bytes("NUAP.DAT"), std::string(24, '\0'));
 }
 
+// A refused date rings the bell and says why on row 23 until a key; then the same field again,
+// showing the completed text.
 TEST_F(ReceiptScreen, DateEntryWithTodayThirdOfMarch2009) {
     struct Case {
         const char *typed, *shown;
-        bool taken;
+        const char* told;  // nullptr: taken
     } cases[] = {
-        {"5", "050309", true},      {"15", "150309", true},     {"153", "150309", true},
-        {"1512", "151209", true},   {"150322", "150322", true}, {"311249", "311249", true},
-        {"150350", "150350", false}, {"010389", "010389", false}, {"151309", "151309", false},
-        {"320309", "320309", false}, {"12345", "", false},       {"", "", false},
+        {"5", "050309", nullptr},
+        {"15", "150309", nullptr},
+        {"153", "150309", nullptr},
+        {"1512", "151209", nullptr},
+        {"150322", "150322", nullptr},
+        {"311249", "311249", nullptr},
+        {"290208", "290208", nullptr},
+        {"150350", "150350", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 15/03/50: ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049"},
+        {"010389", "010389", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 01/03/89: ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049"},
+        {"151309", "151309", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 15/13/09: Ο ΜΗΝΑΣ ΕΙΝΑΙ ΑΠΟ 01 ΕΩΣ 12"},
+        {"320309", "320309", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 32/03/09: Ο ΜΗΝΑΣ 03/2009 ΕΧΕΙ 31 ΗΜΕΡΕΣ"},
+        {"290209", "290209", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 29/02/09: Ο ΜΗΝΑΣ 02/2009 ΕΧΕΙ 28 ΗΜΕΡΕΣ"},
+        {"3104", "310409", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/04/09: Ο ΜΗΝΑΣ 04/2009 ΕΧΕΙ 30 ΗΜΕΡΕΣ"},
+        {"12345", "12345 ", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
+        {"", "      ", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
     };
     for (const auto& c : cases) {
-        int row = 0;
-        std::string shown;
+        SCOPED_TRACE(c.typed);
+        con->keys("1\r");
+        clearAndType(std::string(c.typed) + "\r");
+        int row = 0, idles = 0;
+        std::string shown, told;
         const int bells = con->bells;
-        run(true, [&] {
-            con->keys("1\r");
-            clearAndType(std::string(c.typed) + "\r");
-        }, [&] {
-            row = con->whereY();
-            shown = con->text(32, 8, 6);
-        });
-        EXPECT_EQ(row, c.taken ? 9 : 8) << c.typed;
-        EXPECT_EQ(con->bells - bells, c.taken ? 0 : 1) << c.typed;
-        if (*c.shown) EXPECT_EQ(shown, c.shown) << c.typed;
+        con->onIdle = [&] {
+            ++idles;
+            if (c.told && idles == 1) {
+                told = PLAT::cp737ToUtf8(con->text(1, 23, 80));
+                con->ch(' ');
+                return;
+            }
+            if (row == 0) {
+                row = con->whereY();
+                shown = con->text(32, 8, 6);
+            }
+            con->ch(27);
+        };
+        APODI::APOD(true);
+        con->onIdle = nullptr;
+        EXPECT_EQ(row, c.told ? 8 : 9);
+        EXPECT_EQ(con->bells - bells, c.told ? 1 : 0);
+        EXPECT_EQ(shown, c.shown);
+        if (c.told) {
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        }
     }
 }
 

@@ -562,7 +562,7 @@ TEST_F(Lists, TemplateSummaryIsWrittenAtItsOffsets) {
     std::string img = TESTS::readFile(dir() + "YPDI.DAT");
     ASSERT_EQ(img.size(), 55808u);
     const size_t o = 218;
-    EXPECT_EQ(S(img, o + 0), "4711");
+    EXPECT_EQ(S(img, o + 0), "4711      ") << "left-aligned and blank-padded to 10, as \"NUDI.DAT\" holds it";
     EXPECT_EQ(S(img, o + 11), box(4).substr(0, 19));
     EXPECT_EQ(S(img, o + 31), (box(2) + " " + box(5)).substr(0, 10));
     EXPECT_EQ(S(img, o + 42), box(84).substr(0, 7));
@@ -662,7 +662,7 @@ TEST_F(Lists, TemplatesSortKeepsASlotStoredMeanwhileElsewhere) {
     EXPECT_EQ(step, 2);
     DIAS::SLOTTABLE after;
     ASSERT_TRUE(DIAS::RUFY(after));
-    EXPECT_EQ(after[0].Y0, "77");
+    EXPECT_EQ(after[0].Y0, "77        ");
     EXPECT_EQ(trim(after[0].Y2), "SEVENTY SEVEN");
     EXPECT_EQ(after[1].Y0, "123");
     EXPECT_EQ(after[2].Y0, "500");
@@ -685,7 +685,7 @@ TEST_F(Lists, TemplateSummaryFollowsItsNumberWhenTheSlotsMoved) {
     ASSERT_TRUE(DIAS::RUFY(after));
     EXPECT_EQ(after[0].Y0, "123");
     EXPECT_EQ(after[0].Y2, "ONE TWO THREE");
-    EXPECT_EQ(after[1].Y0, "500");
+    EXPECT_EQ(after[1].Y0, "500       ") << "the old unpadded slot found and written padded";
     EXPECT_EQ(trim(after[1].Y2), "FIVE HUNDRED");
 
     // slot 1 taken by 123 and 500 gone from the table: a store goes to the first free slot
@@ -694,7 +694,7 @@ TEST_F(Lists, TemplateSummaryFollowsItsNumberWhenTheSlotsMoved) {
     EK0::KATY("IMP", 1, "500");
     ASSERT_TRUE(DIAS::RUFY(after));
     EXPECT_EQ(after[0].Y0, "123");
-    EXPECT_EQ(after[1].Y0, "500");
+    EXPECT_EQ(after[1].Y0, "500       ");
 
     // deleting 500: its slot is freed, 123 stays
     BOD::TM.clear();

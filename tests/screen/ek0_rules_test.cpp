@@ -164,6 +164,48 @@ TEST_F(Rules, CurrencyConversionIntoTheValue) {
     EXPECT_EQ(text(54), "XXX");
 }
 
+// Worked by hand (an export's item 1 out of a two-item invoice): box 55 13500 at 1.085 is the whole
+// invoice, 12442.40 (13500 / 1.085 = 12442.396..); the page's row USD 9000/1.0850 is 8294.93
+// (8294.9308..). With a coded value row the value is the sum of the coded rows, whatever box 54 or
+// 56 does: entered, left, a currency picked or a rate typed. A row without a code is no such row.
+TEST_F(Rules, ACodedValueRowKeepsTheValueTheSumOfTheRows) {
+    for (const char* kind : {"EXP", "IMP"}) {
+        SCOPED_TRACE(kind);
+        form(kind);
+        put(54, "USD");
+        put(55, "13500");
+        put(56, "1.085");
+        put(145, "USD");
+        put(146, "9000 /1.0850");
+        put(147, "EUR");
+        ed.KEY(146, 2);
+        ASSERT_EQ(text(148), "   8294.93");
+        ASSERT_EQ(text(100), "   8294.93");
+        for (int v : {54, 56})
+            for (int sta : {1, 2}) {
+                ed.VV = v;
+                ed.K = 0;
+                ed.KEY(v, sta);
+                EXPECT_EQ(text(100), "   8294.93") << "box " << v << " STA " << sta;
+            }
+        tab(56, downs(0));  // USD at 0.9217 from the table
+        EXPECT_EQ(text(56), "0.9217");
+        EXPECT_EQ(text(100), "   8294.93");
+        put(56, "2");
+        ed.KEY(56, 2);
+        EXPECT_EQ(text(100), "   8294.93");
+
+        // The code box blanked: no coded row, the rate converts the invoice again.
+        form(kind);
+        put(55, "13500");
+        put(56, "1.085");
+        put(146, "9000");
+        put(148, "9000");
+        ed.KEY(56, 2);
+        EXPECT_EQ(text(100), "  12442.40");
+    }
+}
+
 TEST_F(Rules, TransportAndCountryCopies) {
     for (const char* kind : {"IMP", "MTF", "EXP"}) {
         SCOPED_TRACE(kind);

@@ -287,8 +287,8 @@ TEST_F(Editor, EscWithAChangeShowsTheQuestion) {
     EXPECT_FALSE(stored("41"));
 }
 
-// A date box takes only a real day of 1990 to 2049 (or nothing): anything else rings the bell and
-// leaves the box as it was, with the cursor in it.
+// A date box takes only a real day of 1990 to 2049 (or nothing): anything else rings the bell, says
+// why on row 23 until a key, and leaves the box as it was, with the cursor in it.
 TEST_F(Editor, ImpossibleDatesAreRefusedAndTheBoxKept) {
     type("50");
     enter();
@@ -316,8 +316,14 @@ TEST_F(Editor, ImpossibleDatesAreRefusedAndTheBoxKept) {
         const std::string kept = b == 8 ? "101226" : "";
         for (const char* d : {"310299", "000000", "290225", "310426", "010150", "0101", "3202"}) {
             step(look, typeDate(b, d));
+            step(
+                [&, d] {
+                    EXPECT_EQ(con->bells, bells + 1) << d;
+                    EXPECT_NE(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(d)), std::string::npos) << d;
+                },
+                [&] { con->ch(' '); });
             look = [&, b, d, kept] {
-                EXPECT_EQ(con->bells, bells + 1) << d;
+                EXPECT_EQ(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(d)), std::string::npos) << d;
                 EXPECT_EQ(box(b), kept) << d;
                 EXPECT_EQ(box(9), "101226") << d;
                 EXPECT_EQ(con->text(74, 24, 6), gr("αα ") + UMAS::RIJU(std::to_string(b), 3)) << d;

@@ -232,7 +232,7 @@ TEST_F(Sheets, DateBoxFollowsTheYears1990To2049) {
         type(c.date);
         enter();
         const int bells = con->bells;
-        sheet("IMP", {[&] {
+        std::vector<std::function<void()>> snaps = {[&] {
             EXPECT_EQ(cursorBox(), c.ok ? "12" : "11");
             if (c.ok) {
                 EXPECT_EQ(box(12), c.date);
@@ -240,13 +240,23 @@ TEST_F(Sheets, DateBoxFollowsTheYears1990To2049) {
                                                        std::string(c.date).substr(2, 2) + "/" +
                                                        std::string(c.date).substr(4, 2));
             } else {
-                // Refused with the bell: the box stays as it was (empty) and keeps the cursor.
+                // Refused with the bell and why on row 23, until a key.
                 EXPECT_EQ(con->bells, bells + 1);
+                EXPECT_NE(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(c.date)), std::string::npos)
+                    << con->text(1, 23, 80);
+                con->ch(' ');
+            }
+        }};
+        if (!c.ok)
+            snaps.push_back([&] {
+                // The box stays as it was (empty) and keeps the cursor.
+                EXPECT_EQ(cursorBox(), "11");
                 EXPECT_EQ(box(11), "");
                 EXPECT_EQ(box(12), "");
+                EXPECT_EQ(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(c.date)), std::string::npos);
                 con->ch(ESC);
-            }
-        }});
+            });
+        sheet("IMP", snaps);
         if (c.ok)
             EXPECT_EQ(leaves, 2) << "Esc in the date box leaves it and asks about the change";
         else

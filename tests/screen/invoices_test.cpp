@@ -159,7 +159,10 @@ TEST_F(Invoices, ADamagedStoredRecordFillsNoBox) {
     TESTS::writeFile(company(0) + "/DISM.DAT", dism);
     BOD::EF = "TAXOFFICE";
     INVOICES::Record r;
-    EXPECT_NE(INVOICES::FILL(r, INVOICES::READMAP("ParD2In1")), "");
+    // Told in Greek within row 23's 71 cells; the store checker's English detail stays out.
+    const std::string told = INVOICES::FILL(r, INVOICES::READMAP("ParD2In1"));
+    EXPECT_EQ(told, gr("Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ DISM.DAT (έλεγχος: dstchk)"));
+    EXPECT_LE(told.size(), 71u);
     EXPECT_EQ(r.field(1), "");
     EXPECT_EQ(r.field(6), "TAXOFFICE");
 }

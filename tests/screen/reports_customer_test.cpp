@@ -40,8 +40,10 @@ TEST(ReportDates, ShortFormsWithTodayFixed) {
         {"000000", false, false, "000000", ARP2::MODE::HME},
         {"320110", false, false, "320110", ARP2::MODE::HME},
         {"300289", false, false, "300289", ARP2::MODE::HME},  // 1989 is before 1990
-        {"300290", false, true, "280290", ARP2::MODE::HME},
-        {"310496", true, true, "300496", ARP2::MODE::HME},
+        {"300290", false, false, "300290", ARP2::MODE::HME},  // a day February has not: refused,
+        {"310496", true, false, "310496", ARP2::MODE::HME},   // never moved to the month's end
+        {"290296", true, true, "290296", ARP2::MODE::HME},
+        {"3126", false, false, "3126", ARP2::MODE::HME},      // neither a month nor a year
         {"10195", false, true, "010195", ARP2::MODE::HME},
         {"150150", false, false, "150150", ARP2::MODE::HME},  // 2050
     };
@@ -49,14 +51,42 @@ TEST(ReportDates, ShortFormsWithTodayFixed) {
         SCOPED_TRACE(c.typed);
         std::string t = c.typed;
         ARP2::MODE f = ARP2::MODE::HME;
-        EXPECT_EQ(ARP2::COMPLETE(t, c.to, f), c.ok);
+        std::string why;
+        EXPECT_EQ(ARP2::COMPLETE(t, c.to, f, &why), c.ok);
         EXPECT_EQ(t, c.text);
+        EXPECT_EQ(why.empty(), c.ok) << "a refusal says why";
+        EXPECT_LE(why.size(), 71u);
         if (c.ok) EXPECT_EQ(f, c.form);
     }
     EXPECT_EQ(ARP2::SHOWDATE("010305", ARP2::MODE::MHN), gr("ΜΑΡΤΙΟ 2005"));
     EXPECT_EQ(ARP2::SHOWDATE("010195", ARP2::MODE::ETH), "1995");
     EXPECT_EQ(ARP2::SHOWDATE("101226", ARP2::MODE::HME), gr("101226 Πε"));
     PLAT::setFixedNow(std::nullopt);
+}
+
+// A refused date of a period rings the bell and says why on row 23 until a key; the same field is
+// asked again. 31 February is refused, not moved to the month's end, so that the invoice of no day
+// is never asked for; a month's to-date still ends on its last day.
+TEST_F(Reports, ARefusedPeriodDateSaysWhyAndTheFieldIsAskedAgain) {
+    std::string H1 = "101226", H2 = "101226";
+    int KK = -1;
+    const int bells = con->bells;
+    session([&] { ARP2::HMER(H1, H2, 27, 6, 49, 6, KK); },
+            {{date("310226") + std::vector{ENTER}, {}},
+             {{}, [&] {
+                  EXPECT_NE(row(23).find(gr("ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/02/26: Ο ΜΗΝΑΣ 02/2026 ΕΧΕΙ 28 ΗΜΕΡΕΣ")), std::string::npos)
+                      << row(23);
+                  EXPECT_EQ(con->bells, bells + 1);
+              }},
+             {typed(" "), [&] {
+                  EXPECT_EQ(row(23).find(gr("ΑΚΥΡΗ")), std::string::npos);
+                  EXPECT_EQ(con->whereY(), 6) << "the from-date again";
+                  EXPECT_EQ(at(27, 6, 6), "310226");
+              }},
+             {date("0126") + std::vector{ENTER} + date("0226") + std::vector{ENTER}, {}}});
+    EXPECT_EQ(KK, 0);
+    EXPECT_EQ(H1, "010126");
+    EXPECT_EQ(H2, "280226");
 }
 
 TEST(ReportDates, DayBeforeTheFromDate) {

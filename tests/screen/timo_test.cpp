@@ -172,29 +172,48 @@ TEST_F(InvoiceEditor, ANumberOpenOnAnotherWorkstationShowsTheBusyScreen) {
     EXPECT_EQ(after, ".....");  // the number field again, empty
 }
 
+// A refused date rings the bell and says why on row 23 until a key; the field then shows the date as
+// it was and keeps the cursor. 31 February is no date (it would fall between two months' lists).
 TEST_F(InvoiceEditor, DateCompletionAndRefusal) {
     enter();
-    clear();
-    typed("12345");
-    enter();
-    clear();
-    typed("150150");
-    enter();
-    std::string refused;
-    stages({[&] {
-                refused = at(16, 3, 6);
-                clear();
-                typed("5");
-                enter();
-            },
-            [&] {
-                EXPECT_EQ(at(16, 3, 6), "051226");
-                EXPECT_EQ(at(23, 3, 2), PLAT::cp737ToUtf8(UMAS::WE[6]));  // 5 December 2026, a Saturday
-                esc();
-            }});
+    std::vector<std::function<void()>> steps;
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"12345", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
+        {"150150", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 15/01/50: ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049"},
+        {"310226", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/02/26: Ο ΜΗΝΑΣ 02/2026 ΕΧΕΙ 28 ΗΜΕΡΕΣ"},
+        {"3104", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/04/26: Ο ΜΗΝΑΣ 04/2026 ΕΧΕΙ 30 ΗΜΕΡΕΣ"},
+    };
+    int bells = 0;
+    for (const auto& [typedDate, told] : refused) {
+        steps.push_back([&, typedDate] {
+            bells = con->bells;
+            clear();
+            typed(typedDate);
+            enter();
+        });
+        steps.push_back([&, typedDate, told] {
+            EXPECT_EQ(con->bells, bells + 1) << typedDate;
+            EXPECT_NE(at(1, 23, 80).find(told), std::string::npos) << at(1, 23, 80);
+            con->ch(' ');
+        });
+        steps.push_back([&, typedDate] {
+            EXPECT_EQ(at(16, 3, 6), "101226") << typedDate;
+            EXPECT_EQ(con->whereY(), 3) << typedDate << ": the cursor stays in the date";
+            EXPECT_EQ(at(1, 23, 80).find("ΑΚΥΡΗ"), std::string::npos);
+        });
+    }
+    steps.push_back([&] {
+        clear();
+        typed("5");
+        enter();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(at(16, 3, 6), "051226");
+        EXPECT_EQ(at(23, 3, 2), PLAT::cp737ToUtf8(UMAS::WE[6]));  // 5 December 2026, a Saturday
+        esc();
+    });
+    stages(steps);
     run();
-    EXPECT_EQ(refused, "101226");
-    EXPECT_EQ(con->bells, 2);
 }
 
 TEST_F(InvoiceEditor, ATypedNameIsFoldedToCapitalsWithFinalSigma) {

@@ -100,15 +100,18 @@ TEST(InvoiceDateEntry, CompletionAndRange) {
         const char* date;  // nullptr: refused
     } cases[] = {
         {"5", "050304"},      {"1203", "120304"},   {"123", "120304"},    {"12", "120304"},
-        {"300204", "300204"}, {"150120", "150120"}, {"150122", "150122"}, {"311249", "311249"},
+        {"290204", "290204"}, {"300204", nullptr},  {"310226", nullptr},  {"310426", nullptr},
+        {"150120", "150120"}, {"150122", "150122"}, {"311249", "311249"},
         {"010150", nullptr},  {"010189", nullptr},  {"010190", "010190"}, {"12345", nullptr},
         {"", nullptr},        {"320104", nullptr},  {"001204", nullptr},  {"151304", nullptr},
         {"150004", nullptr},  {"0", nullptr},
     };
     for (const auto& c : cases) {
         std::string s = c.typed;
-        const bool ok = TIM::COMPLETEDATE(s);
+        std::string why;
+        const bool ok = TIM::COMPLETEDATE(s, &why);
         EXPECT_EQ(ok, c.date != nullptr) << c.typed;
+        EXPECT_EQ(why.empty(), ok) << c.typed << ": a refusal says why";
         if (c.date) {
             EXPECT_EQ(s, c.date) << c.typed;
         }

@@ -11,6 +11,7 @@
 #include "helpers/fixture.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
+#include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/oslock.h"
@@ -95,6 +96,38 @@ TEST(UmasRoutines, DayNumbers) {
         int32_t z = -1;
         UMAS::HMVAL(c.h, z);
         EXPECT_EQ(z, c.z) << c.h;
+    }
+}
+
+// What every date entry tells on row 23 when it refuses a date: the date and what it lacks, within
+// the 71 cells a message of row 23 has; nothing for a real day of 1990 to 2049.
+TEST(UmasRoutines, DateRefusals) {
+    struct Case {
+        const char* typed;
+        const char* told;  // UTF-8; "" for a date taken
+    } cases[] = {
+        {"280226", ""},
+        {"290224", ""},
+        {"311249", ""},
+        {"010190", ""},
+        {"310226", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/02/26: Ο ΜΗΝΑΣ 02/2026 ΕΧΕΙ 28 ΗΜΕΡΕΣ"},
+        {"290226", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 29/02/26: Ο ΜΗΝΑΣ 02/2026 ΕΧΕΙ 28 ΗΜΕΡΕΣ"},
+        {"300200", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 30/02/00: Ο ΜΗΝΑΣ 02/2000 ΕΧΕΙ 29 ΗΜΕΡΕΣ"},
+        {"310496", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/04/96: Ο ΜΗΝΑΣ 04/1996 ΕΧΕΙ 30 ΗΜΕΡΕΣ"},
+        {"000126", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 00/01/26: Ο ΜΗΝΑΣ 01/2026 ΕΧΕΙ 31 ΗΜΕΡΕΣ"},
+        {"151326", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 15/13/26: Ο ΜΗΝΑΣ ΕΙΝΑΙ ΑΠΟ 01 ΕΩΣ 12"},
+        {"150026", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 15/00/26: Ο ΜΗΝΑΣ ΕΙΝΑΙ ΑΠΟ 01 ΕΩΣ 12"},
+        {"010150", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 01/01/50: ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049"},
+        {"311289", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ 31/12/89: ΤΟ ΕΤΟΣ ΕΙΝΑΙ ΑΠΟ 1990 ΕΩΣ 2049"},
+        {"12345", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
+        {"", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
+        {"31.02.", "ΑΚΥΡΗ ΗΜΕΡΟΜΗΝΙΑ: 6 ΨΗΦΙΑ, ΗΜΕΡΑ ΜΗΝΑΣ ΕΤΟΣ (π.χ. 150326)"},
+    };
+    for (const auto& c : cases) {
+        const std::string told = UMAS::DATEREFUSAL(c.typed);
+        EXPECT_EQ(PLAT::cp737ToUtf8(told), c.told) << c.typed;
+        EXPECT_EQ(told.empty(), UMAS::DATEOK(c.typed)) << c.typed;
+        EXPECT_LE(told.size(), 71u) << c.typed;
     }
 }
 
