@@ -106,7 +106,9 @@ TEST_F(ReceiptScreen, DateEntryWithTodayThirdOfMarch2009) {
         });
         EXPECT_EQ(row, c.taken ? 9 : 8) << c.typed;
         EXPECT_EQ(con->bells - bells, c.taken ? 0 : 1) << c.typed;
-        if (*c.shown) EXPECT_EQ(shown, c.shown) << c.typed;
+        if (*c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.typed;
+        }
     }
 }
 

@@ -505,8 +505,10 @@ TEST_F(Values, TheDeclarantWarningStaysUntilEsc) {
         con->onIdle = nullptr;
         EXPECT_EQ(R.IDIOS, c.idios) << c.b34;
         EXPECT_EQ(waits, c.warned ? 2 : 0) << c.b34;
-        if (c.warned) EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
-        if (c.warned) EXPECT_EQ(sheetLock, std::string(1, '\0')) << "FBIS held during the warning";
+        if (c.warned) {
+            EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
+            EXPECT_EQ(sheetLock, std::string(1, '\0')) << "FBIS held during the warning";
+        }
         EXPECT_EQ(R.OUT, std::string("~123456789~") + (c.idios == 2 ? "GR" : "") + "~" + std::to_string(c.idios));
     }
 }

@@ -51,7 +51,9 @@ TEST(ReportDates, ShortFormsWithTodayFixed) {
         ARP2::MODE f = ARP2::MODE::HME;
         EXPECT_EQ(ARP2::COMPLETE(t, c.to, f), c.ok);
         EXPECT_EQ(t, c.text);
-        if (c.ok) EXPECT_EQ(f, c.form);
+        if (c.ok) {
+            EXPECT_EQ(f, c.form);
+        }
     }
     EXPECT_EQ(ARP2::SHOWDATE("010305", ARP2::MODE::MHN), gr("ΜΑΡΤΙΟ 2005"));
     EXPECT_EQ(ARP2::SHOWDATE("010195", ARP2::MODE::ETH), "1995");
