@@ -24,6 +24,17 @@ void notice(const char* l22, const char* l23) {
     APODI::MESSAGE42(padTo(PLAT::gr(l22), 36), padTo(PLAT::gr(l23), 36));
 }
 
+// Copies FROM to TO of a signing series were not printed (the mark of copy FROM could not be had
+// or kept): the clerk is told which, and that a reprint prints them, the printed ones again with
+// their own marks.
+void notPrinted(int from, int to) {
+    const bool one = from == to;
+    const std::string which = one ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
+    const std::string l22 = PLAT::gr(one ? " ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ " : " ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ ") + which + ".";
+    const std::string l23 = PLAT::gr(one ? "Το τυπώνει η επανεκτύπωση. ESC" : "Τα τυπώνει η επανεκτύπωση. ESC");
+    APODI::MESSAGE42(padTo(l22, 36), padTo(l23, 36));
+}
+
 // The identity of the document in a signing request.
 struct GENPAR {
     int32_t ID = 0;
@@ -239,6 +250,9 @@ bool TIMOS::PRINTPARAST(int KIND) {
             if (rc != 0) {
                 box.close();
                 restore();
+                // A stop among the copies (Esc during the wait, a failed request or store) leaves
+                // the copies before it printed and signed.
+                if (n > 1) notPrinted(n, copies);
                 return false;
             }
         }

@@ -66,7 +66,18 @@ void RUN::error(const std::string& line) {
     ++CERR;
 }
 
-void RUN::errorRow(const std::string& text) { error(gr("Γραμμή ") + std::to_string(I) + text); }
+void RUN::errorRow(const std::string& text) {
+    const MANIFESTPLACE at = EDE == ED_DILO ? MANIFESTCELL(*this) : MANIFESTPLACE{};
+    if (at.line == 0) {
+        error(gr("Γραμμή ") + std::to_string(I) + text);
+        return;
+    }
+    // The clerk looks for the line and the cell on the manifest's pages, not for the row of the
+    // field table. Two rows that check one cell (the kind of line 1) tell it once.
+    const std::string line =
+        gr("Δηλωτικό γραμμή ") + std::to_string(at.line) + gr(" θέση ") + std::to_string(at.cell) + ":" + text;
+    if (std::find(ERR.begin(), ERR.end(), line) == ERR.end()) error(line);
+}
 
 std::string RUN::box(int n) const { return BOD::SOB(BOD::DIA, BOD::GV, n); }
 std::string RUN::sheetBox(int n) const { return BOD::SOB(BOD::BIS, BOD::GB, n); }
@@ -123,15 +134,13 @@ std::string two(int n) { return UMAS::LZ(std::to_string(n), 2).substr(0, 2); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// An attached-document code outside transit: 4 or 5 characters, the first a digit 0..3 or a Latin
-// capital, the second to fourth digits.
-bool validDocCode(const std::string& c) {
+}  // namespace
+
+bool DOCCODE(const std::string& c) {
     if (c.size() != 4 && c.size() != 5) return false;
     if (!((c[0] >= '0' && c[0] <= '3') || (c[0] >= 'A' && c[0] <= 'Z'))) return false;
     return isDigit(c[1]) && isDigit(c[2]) && isDigit(c[3]);
 }
-
-}  // namespace
 
 bool GETBIS(RUN& R) {
     const int n = R.AREIDOS;
@@ -170,7 +179,7 @@ bool GETBIS(RUN& R) {
         const size_t colon = s.size() > 1 ? s.find(':', 1) : std::string::npos;
         if (colon == std::string::npos) continue;
         const std::string code = UMAS::cut(UMAS::trim(s.substr(0, colon)), 5);
-        if (R.EXT != "MTF" && !validDocCode(code)) {
+        if (R.EXT != "MTF" && !DOCCODE(code)) {
             R.error(gr("Λάθος κωδικός ") + code + gr(" σε BIS ") + DISKVAS::ERRMESS(81));
             docs[size_t(k)] = {code, ""};
             continue;

@@ -117,10 +117,10 @@ void ARKYKLOFORIAS(RUN& R) {
 }
 
 void WRITEEIDOSFORTO(RUN& R) {
-    const std::string C = copy(trim(R.BUF ? R.BUF->cell(1) : ""), 1, 1);
-    const bool digit = !C.empty() && C[0] >= '0' && C[0] <= '9';
-    R.EIDOSFORTO = digit ? C[0] - '0' : 0;
-    if (!C.empty() && !digit) R.errorRow(DISKVAS::ERRMESS(57));
+    // Cell 1 of line 1 holds the kind digit, or the code of a document picked from the list.
+    int kind = 0;
+    if (!FREIGHTKIND(trim(R.BUF ? R.BUF->cell(1) : ""), kind)) R.errorRow(DISKVAS::ERRMESS(57));
+    R.EIDOSFORTO = kind;
     static const char* const KIND[] = {"", "", "", "", "", "", "ATA", "T1", "T2", "TIR"};
     R.BS = KIND[R.EIDOSFORTO];
 }

@@ -72,7 +72,9 @@ struct RUN {
     uint16_t KV() const { return row().KV; }
     // One line of the error list (code page 737); raises CERR.
     void error(const std::string& line);
-    // "Γραμμή " + the current row + the text.
+    // "Γραμμή " + the current row + the text. A manifest row that reads a cell of a manifest line
+    // names that line and cell instead ("Δηλωτικό γραμμή 2 θέση 7:"), and the same line of the error
+    // list is written once.
     void errorRow(const std::string& text);
     // Text in code page 737 appended to the segment file through ISO8859.
     void put(const std::string& cp737) { OUT += ISO8859(cp737); }
@@ -85,6 +87,20 @@ struct RUN {
     int item() const { return AREIDOS < 1 ? 1 : AREIDOS; }
     bool isSend() const { return EDE == ED_TIRSEND || EDE == ED_SEND || EDE == ED_AUTOSEND; }
 };
+
+// The manifest line and cell (1..12) whose text the current row of a manifest run reads; line 0
+// when the row reads no cell or no line is current.
+struct MANIFESTPLACE {
+    int line = 0, cell = 0;
+};
+MANIFESTPLACE MANIFESTCELL(const RUN& R);
+// An attached-document code as the documents list and the box 44 entries give it: 4 or 5
+// characters, the first a digit 0..3 or a Latin capital, the second to fourth digits.
+bool DOCCODE(const std::string& c);
+// The bill-of-lading kind of a manifest line's cell 1 (trimmed): its first character as a digit 0
+// to 9, or 0 for an attached-document code (the code picked from the documents list); false for
+// any other text (an empty cell is kind 0 and sound).
+bool FREIGHTKIND(const std::string& cell1, int& kind);
 
 // The field-code value step: the value of the current row into R.BS (codes below 1000 and 999),
 // then the checks and changes that follow the value for some codes.

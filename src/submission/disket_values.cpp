@@ -39,6 +39,38 @@ bool INLIST(const std::string& code, int message) {
     return !code.empty() && DISKVAS::ERRMESS(message).find(code) != std::string::npos;
 }
 
+bool FREIGHTKIND(const std::string& cell1, int& kind) {
+    kind = 0;
+    if (cell1.empty()) return true;
+    if (cell1[0] >= '0' && cell1[0] <= '9') {
+        kind = cell1[0] - '0';
+        return true;
+    }
+    return DOCCODE(cell1);
+}
+
+MANIFESTPLACE MANIFESTCELL(const RUN& R) {
+    int cell = 0;
+    bool first = false;  // the row reads manifest line 1, whichever line is current
+    switch (R.KV()) {
+    case 344: cell = 1; break;
+    case 345: cell = 2; break;
+    case 347: cell = 3; break;
+    case 348: cell = 4; break;
+    case 349: cell = 6; break;
+    case 350: cell = 7; break;
+    case 351: cell = 9; break;
+    case 352: cell = 11; break;
+    case 353: cell = 12; break;
+    case 358: cell = 1, first = true; break;
+    case 359: cell = 3, first = true; break;
+    default: return {};
+    }
+    const int line = first ? 1 : R.AASTIX;
+    if (!R.BUF || line < 1 || line > MAXMANIFESTLINES) return {};
+    return {line, cell};
+}
+
 namespace {
 
 bool mode48(const RUN& R) { return R.EDE == ED_TIRSEND || R.EDE == ED_TIR; }
@@ -475,11 +507,14 @@ void VALUE(RUN& R) {
         BS = std::to_string(R.AASTIX);
         return;
     case 344: {
-        const std::string c = copy(trim(cell(R, 1)), 1, 1);
-        const bool digit = !c.empty() && c[0] >= '0' && c[0] <= '9';
-        R.EIDOSFORTO = digit ? c[0] - '0' : 0;
-        if (!c.empty() && !digit) R.errorRow(DISKVAS::ERRMESS(20));
-        BS = R.EIDOSFORTO > 5 ? "" : c;
+        // A kind digit is written as the kind; a document picked from the list is written as its
+        // code (a document of its own, as kinds 0 to 5, its name or number in cell 2).
+        const std::string c = trim(cell(R, 1));
+        int kind = 0;
+        if (!FREIGHTKIND(c, kind)) R.errorRow(DISKVAS::ERRMESS(20));
+        R.EIDOSFORTO = kind;
+        const bool code = !c.empty() && !(c[0] >= '0' && c[0] <= '9') && DOCCODE(c);
+        BS = kind > 5 ? "" : code ? c : copy(c, 1, 1);
         return;
     }
     case 345: BS = R.EIDOSFORTO <= 5 ? cell(R, 2) : ""; return;

@@ -1,6 +1,7 @@
 // The real program in a terminal with the stand-in signing server running: a new invoice of a
 // signing series printed with Shift-F1 to a file port, each copy carrying its signature line, then
-// cancelled with Shift-F10.
+// cancelled with Shift-F10; on the demo as `make run` lays it out, Esc among the copies told with the
+// copies left unprinted, and the reprint that prints them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -99,6 +100,58 @@ TEST(InvoicesEndToEnd, SignedCopiesPrintedThenCancelled) {
     EXPECT_GT(r.PAIPS[2], r.PAIPS[1]);
     EXPECT_EQ(r.AKNUM, 1);
     EXPECT_GT(r.AKPAIP, r.PAIPS[2]);
+}
+
+TEST(InvoicesEndToEnd, EscAmongTheSignedCopiesIsToldAndTheReprintCompletesThem) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    const std::string port = work.file("drives/ports/LPT1");
+    // A slow signing device: each copy's signature takes a while, time for the clerk's Esc.
+    const DEMOE2E::SigningServer server({"--settings", "DATABASE/ARXEIO0/formi_01.txt", "--state",
+                                         work.file("SRVSTATE"), "--now", "10/12/26 09:05", "--slow", "1500"});
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("100");
+    t.keys("Enter");
+    t.keys("S-F1");
+    ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
+    t.text("N");
+    // Esc while copy 2 waits for its signature: copy 1 is printed and signed, 2 and 3 are not,
+    // and the clerk is told so on the message rows until Esc.
+    ASSERT_TRUE(t.waitFor("Αντίγραφο Νο 2", 20000)) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitForLine(22, "ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ 2-3.", 20000)) << t.screen();
+    EXPECT_TRUE(t.waitForLine(23, "Τα τυπώνει η επανεκτύπωση. ESC")) << t.screen();
+    EXPECT_EQ(count(TESTS::readFile(port), "KVX00000001"), 1);
+    auto marks = [&] {
+        const std::string rec = TESTS::readFile(dir + "/TM.DAT");
+        return rec.size() == TIM0::RTIM::SIZE ? TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(rec.data()))
+                                              : TIM0::RTIM{};
+    };
+    EXPECT_GT(marks().PAIPS[1], 0);
+    EXPECT_EQ(marks().PAIPS[2], 0);
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΔΕΝ ΤΥΠΩΘΗΚΑΝ")) << t.screen();
+
+    // The reprint: copy 1 again with its own mark, copies 2 and 3 signed now.
+    t.keys("S-F1");
+    ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ")) << t.screen();
+    t.text("N");
+    std::string out;
+    for (int i = 0; i < 400 && count(out = TESTS::readFile(port), "KVX00000001") < 4; ++i) usleep(50000);
+    EXPECT_EQ(count(out, "KVX00000001"), 4) << out;
+    const TIM0::RTIM r = marks();
+    EXPECT_GT(r.PAIPS[2], r.PAIPS[1]);
+    EXPECT_GT(r.PAIPS[3], r.PAIPS[2]);
+    EXPECT_FALSE(t.waitFor("ΔΕΝ ΤΥΠΩΘΗΚ", 1000)) << t.screen();
 }
 
 }  // namespace

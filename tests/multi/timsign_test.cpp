@@ -173,11 +173,24 @@ TEST_F(InvoiceSigning, ThreeCopiesSignedThenFetchedAgain) {
 }
 
 TEST_F(InvoiceSigning, AFailureOnCopy2And3TheNextPrintCompletes) {
-    startServer({"--count", "1"});
     TIM::TIMOS t;
     t.SIGNTIMEOUT = 1;
+    // A print that stops among the copies tells, until Esc, which copies it left unprinted; the
+    // screen of that wait.
+    auto stopped = [&] {
+        std::vector<std::string> screens;
+        bool printed = true;
+        EXPECT_EQ(TESTS::runWithWaits(*con, {"N", "\x1b"}, screens, [&] { printed = t.PRINTPARAST(0); }), 2u);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(con->pending(), 0u);
+        EXPECT_EQ(SCR::STACKPOINTER(), 0);
+        return screens.size() == 2 ? screens[1] : std::string();
+    };
+    startServer({"--count", "1"});
     newInvoice(t, 1);
-    EXPECT_FALSE(print(t, 0));
+    std::string told = stopped();
+    EXPECT_NE(told.find("ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ 2-3."), std::string::npos) << told;
+    EXPECT_NE(told.find("Τα τυπώνει η επανεκτύπωση. ESC"), std::string::npos) << told;
     EXPECT_GT(markAt(0, 1), 0);
     EXPECT_EQ(markAt(0, 2), 0);
     EXPECT_EQ(markAt(0, 3), 0);
@@ -190,6 +203,16 @@ TEST_F(InvoiceSigning, AFailureOnCopy2And3TheNextPrintCompletes) {
     EXPECT_GT(markAt(0, 2), markAt(0, 1));
     EXPECT_GT(markAt(0, 3), markAt(0, 2));
     EXPECT_EQ(count(spooled(), "KVX00000001"), 3);
+    stopServer();
+
+    // A stop before the last copy alone.
+    startServer({"--count", "2"});
+    newInvoice(t, 2);
+    told = stopped();
+    EXPECT_NE(told.find("ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3."), std::string::npos) << told;
+    EXPECT_NE(told.find("Το τυπώνει η επανεκτύπωση. ESC"), std::string::npos) << told;
+    EXPECT_EQ(count(spooled(), "KVX00000001"), 2);
+    EXPECT_EQ(markAt(1, 3), 0);
 }
 
 TEST_F(InvoiceSigning, FaultyDevicePrintsWithoutMarks) {

@@ -69,7 +69,9 @@ TEST_F(DeclMenu, ShorthandsClampsAndRefusals) {
         std::string t = c.typed;
         bool ok = DIAS::HMERCOMPLETE(t);
         EXPECT_EQ(ok, c.result != nullptr);
-        if (c.result) EXPECT_EQ(t, c.result);
+        if (c.result) {
+            EXPECT_EQ(t, c.result);
+        }
     }
 }
 

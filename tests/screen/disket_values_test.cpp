@@ -393,7 +393,7 @@ TEST_F(Values, ManifestFields) {
     DISKET::PBUF dil;
     dil.LINES.assign(27, "");
     dil.CELLS.assign(721, "");
-    auto lineRun = [&](std::vector<int> codes) {
+    auto lineRun = [&](std::vector<int> codes, const char* length = "..30") {
         kind("IMP");
         DISKET::RUN R;
         R.EXT = "IMP";
@@ -404,7 +404,8 @@ TEST_F(Values, ManifestFields) {
         R.TAB[0].MIKOS = "..3";
         for (size_t i = 0; i < codes.size(); ++i) {
             R.TAB[i + 1].KV = uint16_t(codes[i]);
-            R.TAB[i + 1].MIKOS = "..30";
+            R.TAB[i + 1].MIKOS = length;
+            R.TAB[i + 1].PEDIO = "P";
         }
         DISKET::WALK(R);
         return R;
@@ -418,13 +419,44 @@ TEST_F(Values, ManifestFields) {
     dil.CELLS[12] = "T5";
     R = lineRun({358, 353});
     EXPECT_EQ(R.OUT, "~1~~T5");
-    EXPECT_EQ(errors(R), "Γραμμή 2 Το είδος Φορτωτικής πρέπει να είναι από 0 έως 9\n"
+    EXPECT_EQ(errors(R), "Δηλωτικό γραμμή 1 θέση 1: Το είδος Φορτωτικής: 0 έως 9 ή κωδικός εγγράφου\n"
                          "Στίχος 1 Η κατάσταση πρέπει να είναι:T,N,T1,C,TRANSIT,T2,T2F,TD,T2M\n");
-    // Container lines must count one package.
+    dil.CELLS[12] = "";
+    // Cell 1 of a line: a kind digit, or the code of a document as the documents list writes it
+    // (a document of its own, as kinds 0 to 5). Line 1 gives the kind of the whole manifest (358),
+    // and a fault of its cell 1 is told once, naming the line and the cell.
+    struct Kind {
+        const char* cell1;
+        const char* out;  // rows 343, 358, 344, 345, 346
+        const char* errors;
+    } kinds[] = {
+        {"N730", "1~~N730~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", ""},
+        {" N730 ", "1~~N730~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", ""},
+        {"Y9231", "1~~Y9231~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", ""},
+        {"3", "1~~3~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", ""},
+        {"7", "1~T1~~~T1", ""},
+        {"", "1~~~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", ""},
+        {"N73", "1~~N~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", "Δηλωτικό γραμμή 1 θέση 1: Το είδος Φορτωτικής: 0 έως 9 ή κωδικός εγγράφου\n"},
+        {"ΦΟΡΤ", "1~~Φ~ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ~", "Δηλωτικό γραμμή 1 θέση 1: Το είδος Φορτωτικής: 0 έως 9 ή κωδικός εγγράφου\n"},
+    };
+    dil.CELLS[2] = gr("ΦΟΡΤΩΤΙΚΗ ΟΔΙΚΗΣ");
+    for (const Kind& k : kinds) {
+        dil.CELLS[1] = gr(k.cell1);
+        R = lineRun({358, 344, 345, 346});
+        EXPECT_EQ(val(R), k.out) << k.cell1;
+        EXPECT_EQ(errors(R), k.errors) << k.cell1;
+    }
+    dil.CELLS[1] = dil.CELLS[2] = "";
+    // Container lines must count one package: the error names the line and its cell 7.
     dil.CELLS[6] = "58";
     dil.CELLS[7] = "2";
     R = lineRun({350});
-    EXPECT_EQ(errors(R), "Γραμμή 2 Οταν η συσκευασία είναι Container [58] η ποσότητα είναι 1\n");
+    EXPECT_EQ(errors(R), "Δηλωτικό γραμμή 1 θέση 7: Οταν η συσκευασία είναι Container [58] η ποσότητα είναι 1\n");
+    // The engine's own checks of a line's cell name it too; a row before the first line names the
+    // row of the field table.
+    dil.CELLS[6] = "580";
+    R = lineRun({349}, "..2");
+    EXPECT_EQ(errors(R), "Δηλωτικό γραμμή 1 θέση 6: Λάθος εγγραφή στη θέση 349 P\n");
     // A cell read before the first line row is empty.
     kind("IMP");
     DISKET::RUN early;
@@ -505,8 +537,10 @@ TEST_F(Values, TheDeclarantWarningStaysUntilEsc) {
         con->onIdle = nullptr;
         EXPECT_EQ(R.IDIOS, c.idios) << c.b34;
         EXPECT_EQ(waits, c.warned ? 2 : 0) << c.b34;
-        if (c.warned) EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
-        if (c.warned) EXPECT_EQ(sheetLock, std::string(1, '\0')) << "FBIS held during the warning";
+        if (c.warned) {
+            EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
+            EXPECT_EQ(sheetLock, std::string(1, '\0')) << "FBIS held during the warning";
+        }
         EXPECT_EQ(R.OUT, std::string("~123456789~") + (c.idios == 2 ? "GR" : "") + "~" + std::to_string(c.idios));
     }
 }

@@ -447,7 +447,9 @@ TEST_F(Oil, TheDeclarantStanding) {
         con->onIdle = nullptr;
         EXPECT_EQ(R.IDIOS, c.idios) << c.b34;
         EXPECT_EQ(waits, c.warned ? 2 : 0) << c.b34;
-        if (c.warned) EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
+        if (c.warned) {
+            EXPECT_NE(screen.find("ΠΡΟΣΟΧΗ: ΑΛΛΟΣ Α.Φ.Μ. ΔΙΑΣΑΦΙΣΤΗ"), std::string::npos);
+        }
     }
 }
 

@@ -941,8 +941,9 @@ TEST_F(Editor, HelpLinesOfBoxesWithAListEndBeforeTheHint) {
         EK0::Disf d;
         d.EXT = kind;
         for (int v = 1; v <= 207; ++v)
-            if (GV.TYP(v) != TY_SHOW && d.hasHint(v))
+            if (GV.TYP(v) != TY_SHOW && d.hasHint(v)) {
                 EXPECT_LE(d.help(v).size(), 59u) << kind << " box " << v << ": " << PLAT::cp737ToUtf8(d.help(v));
+            }
     }
     ASSERT_TRUE(SETFORM("IMP"));
     type("127");

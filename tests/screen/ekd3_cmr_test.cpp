@@ -189,7 +189,9 @@ TEST_F(Cmr, LineOffsetFiles) {
         if (c.content) TESTS::writeFile(work->file("CMR1.TXT"), c.content);
         EXPECT_EQ(EKD3::LINEOFFSET("CMR1.TXT"), c.n);
         EXPECT_TRUE(TESTS::exists(work->file("CMR1.TXT")));
-        if (!c.content) EXPECT_EQ(TESTS::readFile(work->file("CMR1.TXT")), "0\r\n");
+        if (!c.content) {
+            EXPECT_EQ(TESTS::readFile(work->file("CMR1.TXT")), "0\r\n");
+        }
     }
 }
 

@@ -167,8 +167,9 @@ TEST_F(Forms, T5BothPapersGoldenAndNoPrintsNothing) {
                   con->key(printKey);
               },
               [&] {
-                  if (printKey == SC::SF10)
+                  if (printKey == SC::SF10) {
                       EXPECT_NE(screenRow(23).find(gr("ΕΚΔΟΣΗ ΝΕΟΥ ΕΝΤΥΠΟΥ")), std::string::npos);
+                  }
                   con->ch(uint8_t(answer));
               }});
         return port();

@@ -297,7 +297,9 @@ TEST_F(Goods, EntriesOfAMissingShortOrDamagedIndexNeverShareDetails) {
         const std::string after = read("PEMP");
         ASSERT_EQ(after.size(), before.size());
         for (size_t r = 0; r < KVDI::PEMP_N; ++r)
-            if (r != c.record) ASSERT_EQ(after.substr(r * 1075, 1075), before.substr(r * 1075, 1075)) << r;
+            if (r != c.record) {
+                ASSERT_EQ(after.substr(r * 1075, 1075), before.substr(r * 1075, 1075)) << r;
+            }
         EXPECT_EQ(detail(c.record).EE, 1);
         const std::string f = read("EMP");
         ASSERT_EQ(f.size(), KVDI::F_EMP.size);

@@ -56,7 +56,9 @@ TEST(ReportDates, ShortFormsWithTodayFixed) {
         EXPECT_EQ(t, c.text);
         EXPECT_EQ(why.empty(), c.ok) << "a refusal says why";
         EXPECT_LE(why.size(), 71u);
-        if (c.ok) EXPECT_EQ(f, c.form);
+        if (c.ok) {
+            EXPECT_EQ(f, c.form);
+        }
     }
     EXPECT_EQ(ARP2::SHOWDATE("010305", ARP2::MODE::MHN), gr("ΜΑΡΤΙΟ 2005"));
     EXPECT_EQ(ARP2::SHOWDATE("010195", ARP2::MODE::ETH), "1995");

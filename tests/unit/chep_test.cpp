@@ -57,7 +57,9 @@ TEST_F(Lookup, TableOfNames) {
         EXPECT_EQ(APODI::TH1, "2100000000");
         EXPECT_EQ(APODI::EG, gr("ΕΜΠΟΡΟΣ"));
         EXPECT_EQ(APODI::EF, gr("ΦΑΕ"));
-        if (std::string(c.why) == "exact") EXPECT_EQ(APODI::EA, typed);
+        if (std::string(c.why) == "exact") {
+            EXPECT_EQ(APODI::EA, typed);
+        }
     }
     // Nothing was written and the lock is free again.
     UMAS::LOCK("FPEL");

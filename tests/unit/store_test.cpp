@@ -208,7 +208,9 @@ TEST_F(DeclStore, BoxesAndGoodsRecordComeBackAsStored) {
     EXPECT_EQ(BOD::BHM, "150322");
     EXPECT_EQ(BOD::OO, BOD::TM);
     for (int i = 1; i <= 289; ++i)
-        if (i != 1 && i != 16 && i != 21) EXPECT_EQ(BOD::SOB(BOD::DIA, BOD::GV, i), BOD::SOB(BOD::SCB{page.data(), 134}, BOD::GV, i)) << i;
+        if (i != 1 && i != 16 && i != 21) {
+            EXPECT_EQ(BOD::SOB(BOD::DIA, BOD::GV, i), BOD::SOB(BOD::SCB{page.data(), 134}, BOD::GV, i)) << i;
+        }
 }
 
 TEST_F(DeclStore, LoadWithoutShowingWritesOnlyTheDateBoxes) {
@@ -685,8 +687,9 @@ TEST_F(DeclStore, TheInstalledFormsStoreAndLoadBack) {
         ASSERT_TRUE(EKDO::CHOB().found);
         ASSERT_TRUE(EKDO::RUFB(23, true));
         for (int i = 1; i <= BOD::SHEET_BOXES; ++i)
-            if (i != 2 && i != 8 && i != 9 && i != 11 && i != 12)
+            if (i != 2 && i != 8 && i != 9 && i != 11 && i != 12) {
                 EXPECT_EQ(BOD::SOB(BOD::BIS, BOD::GB, i), sheet[size_t(i - 1)]) << kind << " sheet box " << i;
+            }
         EXPECT_EQ(BOD::SOB(BOD::BIS, BOD::GB, 11).substr(0, 6), "010599");
         BOD::DELD();
     }

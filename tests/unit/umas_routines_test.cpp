@@ -389,7 +389,9 @@ protected:
         writeFile(f, image(s, ss));
         others = std::make_unique<PLAT::File>(f, PLAT::File::READWRITE);
         for (size_t k = 0; k < s.size(); ++k)
-            if (!s[k].empty()) ASSERT_TRUE(PLAT::tryLockRange(others->handle(), int64_t(k) * (ss + 1), ss + 1));
+            if (!s[k].empty()) {
+                ASSERT_TRUE(PLAT::tryLockRange(others->handle(), int64_t(k) * (ss + 1), ss + 1));
+            }
     }
     std::unique_ptr<TESTS::TempWorkDir> work;
     std::unique_ptr<PLAT::File> others;
