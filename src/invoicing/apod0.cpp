@@ -10,6 +10,7 @@
 
 #include "common/umas.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim0.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -55,6 +56,9 @@ APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust) {
     const int64_t size = PLAT::fileSize(data(AM));
     if (size % int64_t(TRECAP::SIZE) != 0) return APODI::DAMAGED(AM);
     const int64_t records = size / int64_t(TRECAP::SIZE);
+    // A record file shorter than what its index names lost receipts: the chains that name them past
+    // its end are not the damaged files.
+    if (DOCFILES::RECORDSSHORT(DOCFILES::KIND::RECEIPTS)) return APODI::DAMAGED(AM);
     if (PLAT::fileSize(data(AIX)) % 2 != 0) return APODI::DAMAGED(AIX);
     if (PLAT::fileSize(data(HDA)) < 2) return APODI::DAMAGED(HDA);
     return APODI::CHAINSFAULT("AH", day, "APE", cust, records);
