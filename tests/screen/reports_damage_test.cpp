@@ -76,7 +76,7 @@ std::string named(const DOCFILES::FAULTS& f) {
 
 }  // namespace
 
-// Each damage of the issue: the reports that read the file name it (the others read no damaged file),
+// Each file damaged as a clerk may find it: the reports that read the file name it (the others read none),
 // their totals are those of the documents still readable, and the company choice names the file.
 TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
     {
