@@ -1,6 +1,7 @@
 // APOD0: the receipt record, the receipt files, and the receipt book's store and delete.
 #include "invoicing/apod0.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "common/umas.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim0.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -55,6 +57,9 @@ APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust) {
     const int64_t size = PLAT::fileSize(data(AM));
     if (size % int64_t(TRECAP::SIZE) != 0) return APODI::DAMAGED(AM);
     const int64_t records = size / int64_t(TRECAP::SIZE);
+    // A record file shorter than what its index names lost receipts: the chains that name them past
+    // its end are not the damaged files.
+    if (DOCFILES::RECORDSSHORT(DOCFILES::KIND::RECEIPTS)) return APODI::DAMAGED(AM);
     if (PLAT::fileSize(data(AIX)) % 2 != 0) return APODI::DAMAGED(AIX);
     if (PLAT::fileSize(data(HDA)) < 2) return APODI::DAMAGED(HDA);
     return APODI::CHAINSFAULT("AH", day, "APE", cust, records);
@@ -254,16 +259,50 @@ std::vector<FOUND> OFDAY(int32_t DAY) { return walk("AH", DAY); }
 
 std::string LASTFILE(bool collection) { return collection ? "ARAP1.DAT" : "ARAP2.DAT"; }
 
-int32_t LASTNUMBER(bool collection) {
-    auto lines = PLAT::readLines(UMAS::PATH + LASTFILE(collection));
-    if (!lines) return -1;
-    return lines->empty() ? 0 : UMAS::S2LO(UMAS::trim((*lines)[0]));
+LAST READLAST(bool collection) {
+    const auto lines = PLAT::readLines(UMAS::PATH + LASTFILE(collection));
+    if (!lines) return {};
+    const std::string t = lines->empty() ? std::string() : UMAS::trim((*lines)[0]);
+    if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return {LAST::BAD, -1};
+    const int32_t n = std::stoi(t);
+    if (n >= NUMBERS) return {LAST::BAD, -1};
+    return {LAST::OK, n};
 }
 
-int32_t GETARA(bool collection) {
-    const int32_t n = LASTNUMBER(collection);
-    return n < 0 ? 1 : n + 1;
+int32_t LASTNUMBER(bool collection) { return READLAST(collection).N; }
+
+PROPOSAL PROPOSE(bool collection) {
+    const LAST last = READLAST(collection);
+    // The numbers whose slot names a receipt, and the highest of them holding one of the kind (a
+    // slot past the end of "AM.DAT" counts as taken, of no kind).
+    UMAS::LOCK("FAPO");
+    const std::vector<bool> stored = DOCFILES::STOREDNUMBERS(AIX);
+    int32_t highest = -1;
+    {
+        PLAT::File ix, am;
+        if (ix.open(data(AIX), PLAT::File::READ, false) && am.open(data(AM), PLAT::File::READ, false)) {
+            const int64_t records = am.size() / int64_t(TRECAP::SIZE);
+            for (int64_t n = int64_t(stored.size()) - 1; n >= 0 && highest < 0; --n) {
+                if (!stored[size_t(n)]) continue;
+                const uint16_t xn = APODI::WORDAT(ix, n);
+                if (xn >= records) continue;
+                uint8_t b[TRECAP::SIZE];
+                am.readAt(int64_t(xn) * int64_t(TRECAP::SIZE), b, sizeof b);
+                if (TRECAP::decode(b).collection() == collection) highest = int32_t(n);
+            }
+        }
+    }
+    UMAS::UNLOC("FAPO");
+    PROPOSAL p;
+    p.N = DOCFILES::FIRSTFREE(stored, std::max({last.N, highest, int32_t(0)}), NUMBERS);
+    if (last.STATE == LAST::BAD || (last.STATE == LAST::OK && last.N < highest))
+        p.FAULT = APODI::DAMAGED(LASTFILE(collection));
+    else if (last.STATE == LAST::MISSING && highest >= 0)
+        p.FAULT = {LASTFILE(collection), true};
+    return p;
 }
+
+int32_t GETARA(bool collection) { return PROPOSE(collection).N; }
 
 void RAISELAST(bool collection, int32_t KV) {
     const int32_t n = LASTNUMBER(collection);

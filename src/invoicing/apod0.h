@@ -76,10 +76,26 @@ std::vector<FOUND> OFDAY(int32_t DAY);
 // ---- Last numbers -------------------------------------------------------------------------------------
 // The file of a kind: "ARAP1.DAT" (collection) or "ARAP2.DAT" (payment).
 std::string LASTFILE(bool collection);
-// The highest number stored of the kind; -1 when its file does not exist.
+// What the kind's file holds: its number (one line of digits, a number that can be typed), or
+// that the file is missing or unreadable.
+struct LAST {
+    enum STATE { MISSING, BAD, OK } STATE = MISSING;
+    int32_t N = -1;
+};
+LAST READLAST(bool collection);
+// The highest number stored of the kind; -1 when its file does not exist or cannot be read.
 int32_t LASTNUMBER(bool collection);
-// The proposed number: the last number plus 1, 1 when the file does not exist.
-int32_t GETARA(bool collection);
+// The number proposed for a new receipt of the kind: the first number after the kind's last number
+// and after the highest receipt of the kind stored whose "AI.DAT" slot holds no receipt (of either
+// kind), so that taking it never opens a stored receipt; 1 in a company without receipts of the
+// kind. FAULT names the last-number file when it is missing while receipts of the kind are stored,
+// cannot be read, or is behind them: the clerk is told (DOCFILES::TELLCOUNTER).
+struct PROPOSAL {
+    int32_t N = 1;
+    APODI::FILEFAULT FAULT;
+};
+PROPOSAL PROPOSE(bool collection);
+int32_t GETARA(bool collection);  // PROPOSE(collection).N
 // Raises the kind's last number to KV (creates the file when missing; never lowers it).
 void RAISELAST(bool collection, int32_t KV);
 

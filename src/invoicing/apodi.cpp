@@ -112,7 +112,7 @@ bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records) {
     if (K < 0 || K >= heads || !PLAT::fileExists(fn)) return false;
     PLAT::File f(fn, PLAT::File::READ);
     const int64_t nodes = f.size() / 4;
-    if (nodes < heads) return false;  // told by LINK as a key outside the file, never written
+    if (nodes < heads) return true;  // a chain file is made with all its heads: it lost nodes
     if (f.size() % 4 != 0) return true;
     int64_t Z = K;
     for (int64_t steps = 0;; ++steps) {

@@ -5,6 +5,7 @@
 #include "customers/pelat.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/priapod.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
@@ -173,7 +174,9 @@ struct Screen {
             t = trim(input(7, 5, t, SCR::socDigits(), K, true));
             if (K == ESC) return quit();
             if (K == TAB) {
-                t = std::to_string(a.GETARA());
+                const APOD0::PROPOSAL p = APOD0::PROPOSE(a.BBB);
+                DOCFILES::TELLCOUNTER(p.FAULT, p.N);
+                t = std::to_string(p.N);
                 continue;
             }
             if (K == ALT_C) {

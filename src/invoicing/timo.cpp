@@ -8,6 +8,7 @@
 #include "customers/arp0.h"
 #include "customers/pelat.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -224,19 +225,41 @@ struct Editor {
         UMAS::LOCK("FPAR");
         auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
         UMAS::UNLOC("FPAR");
-        if (img && img->size() >= PARAMS::SEIRES_SIZE) {
+        APODI::FILEFAULT fault;
+        int slot = -1;
+        PARAMS::RECSEIRES r;
+        if (!img) {
+            fault = {t.SERIESFILE(), true};
+        } else if (img->size() < PARAMS::SEIRES_SIZE) {
+            fault = APODI::DAMAGED(t.SERIESFILE());
+        } else {
             const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
-            int slot = -1;
             if (TIM0::SEIRA.empty())
                 slot = 0;
             else
                 for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
                     if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
-            if (slot >= 0) {
-                const int32_t aa = s[size_t(slot)].AA;
-                TIM0::TM = padTo(aa >= 0 && aa <= 99999 ? std::to_string(aa) : "", 6);
-            }
+            if (slot >= 0) r = s[size_t(slot)];
         }
+        if (!fault && slot < 0) {
+            f = F::NUMBER;
+            return;
+        }
+        // A signing series keeps its counter (an unsigned document may be stored under it); in any
+        // other the number proposed never opens a stored document: a counter lost, or behind the
+        // highest number stored, gives way to the first free number after that one, and is told.
+        int32_t n = r.AA;
+        if (fault || r.FORMIX == 0) {
+            UMAS::LOCK("FTIM");
+            const std::vector<bool> stored = DOCFILES::STOREDNUMBERS(t.INDEXFILE());
+            UMAS::UNLOC("FTIM");
+            int32_t highest = int32_t(stored.size()) - 1;
+            while (highest >= 0 && !stored[size_t(highest)]) --highest;
+            if (!fault && (r.AA < 0 || r.AA <= highest)) fault = APODI::DAMAGED(t.SERIESFILE());
+            if (fault) n = DOCFILES::FIRSTFREE(stored, std::max(highest, int32_t(0)), 100000);
+        }
+        TIM0::TM = padTo(n >= 0 && n <= 99999 ? std::to_string(n) : "", 6);
+        DOCFILES::TELLCOUNTER(fault, n);
         f = F::NUMBER;
     }
 

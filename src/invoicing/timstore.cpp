@@ -6,6 +6,7 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -56,6 +57,10 @@ APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uin
     const int64_t size = PLAT::fileSize(UMAS::PATH + t.RECFILE());
     if (size % int64_t(TIM0::RTIM::SIZE) != 0) return APODI::DAMAGED(t.RECFILE());
     const int64_t records = size / int64_t(TIM0::RTIM::SIZE);
+    // A record file shorter than what its indexes name lost documents: the chains and the stack that
+    // name them past its end are not the damaged files.
+    if (DOCFILES::RECORDSSHORT(t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES))
+        return APODI::DAMAGED(t.RECFILE());
     if (PLAT::fileSize(UMAS::PATH + t.INDEXFILE()) != int64_t(INDEX_ENTRIES) * 2) return APODI::DAMAGED(t.INDEXFILE());
     {
         PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READ);

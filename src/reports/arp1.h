@@ -22,6 +22,7 @@ struct BFK {
 struct KIPRLIST {
     std::vector<BFK> rows;  // CC rows, sorted
     double S1 = 0, S2 = 0, S3 = 0;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int KIPR_ROWS = 5500;
@@ -44,6 +45,7 @@ struct PERIODLIST {
     std::vector<BFP> rows;
     double SX = 0, SP = 0;
     ARP2::MODE MO = ARP2::MODE::HME;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int PLPR_ROWS = 5000;
@@ -72,6 +74,7 @@ struct TURNOVER {
     std::vector<BFT> K1, K2;  // index order, turnover order
     int count = 0;            // invoices counted
     double SP = 0, SX = 0;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(K1.size()); }
 };
 constexpr int PRPL_ROWS = 100;
@@ -83,7 +86,9 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
 void TURNSORT(std::vector<BFT>& K, int L, int R);
 // True when S1 sorts after S2 in the customer collation.
 bool ELE(const std::string& S1, const std::string& S2);
-void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const ARP2::PERIOD& P);
+// F: the damaged files met by the collection, told under the totals.
+void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const ARP2::PERIOD& P,
+               const DOCFILES::FAULTS& F = DOCFILES::FAULTS{});
 void PRPL();
 
 }  // namespace ARP1

@@ -50,12 +50,12 @@ KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1) {
     KIPRLIST L;
     UMAS::LOCK("FTIM");
     {
-        const std::string days = ARP2::CHAINS("TH.DAT");
-        PLAT::File docs(UMAS::PATH + "TM.DAT", PLAT::File::READ);
+        DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
         for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && L.CC() < KIPR_ROWS && N < APODI::DAYHEADS; ++N)
-            ARP2::WALK(days, APODI::DAYHEADS, N, [&](uint16_t HR) {
+            days.walk(N, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
-                if (!ARP2::READDOC(docs, HR, r) || r.AKNUM != 0 || r.AKPAIP != 0) return true;
+                ARP2::DOCFIELDS(p, r);
+                if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 BFK b = rowOf(r, KB);
                 L.S1 += b.PI;
                 L.S2 += b.AM;
@@ -63,6 +63,7 @@ KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1) {
                 L.rows.push_back(std::move(b));
                 return L.CC() < KIPR_ROWS;
             });
+        L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
     std::vector<int64_t> keys;
@@ -110,6 +111,7 @@ void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::str
             }
             p.line();
             p.line("+==========================================+===========+===========+===========+");
+            ARP2::PRINTINCOMPLETE(L.FAULTS, p);
         }
         p.mode(11);
     }
@@ -209,12 +211,15 @@ void KIPR(uint8_t KB) {
         if (KK == 3) break;
         L = KIPRCOLLECT(KB, UMAS::HMVAL(P.H1), UMAS::HMVAL(P.H2));
         II = 0;
+        DOCFILES::TELLFAULTS(L.FAULTS);
         if (L.CC() == 0) {
             BOX(0);
             totals(false);
-            ARP2::UNTILESC(50);
+            // a collection that met a damaged file has told it: nothing found is not the answer
+            if (L.FAULTS.empty()) ARP2::UNTILESC(50);
             continue;
         }
+        const ARP2::INCOMPLETE mark(L.FAULTS);
         ARP2::LEGEND();
         totals(true);
         BOX(II);

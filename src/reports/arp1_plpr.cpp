@@ -27,8 +27,7 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
     int year = std::atoi(padTo(H1, 6).substr(4, 2).c_str());
     UMAS::LOCK("FTIM");
     {
-        const std::string days = ARP2::CHAINS("TH.DAT");
-        PLAT::File docs(UMAS::PATH + "TM.DAT", PLAT::File::READ);
+        DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
         bool full = false;
         for (int32_t RN = std::max<int32_t>(Z0, 0); RN <= Z1 && !full; ++RN) {
             if (MO == MODE::MHN && RN % 31 == 0) {
@@ -43,9 +42,10 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
                 L.rows.push_back(BFP{"0101" + ARP2::TWO(year), 0, 0});
                 year = (year + 1) % 100;
             }
-            ARP2::WALK(days, APODI::DAYHEADS, RN, [&](uint16_t HR) {
+            days.walk(RN, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
-                if (!ARP2::READDOC(docs, HR, r) || r.AKNUM != 0 || r.AKPAIP != 0) return true;
+                ARP2::DOCFIELDS(p, r);
+                if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 if (COUNTS && !COUNTS(r)) return true;
                 if (MO == MODE::HME) L.rows.push_back(BFP{r.HM, 0, 0});
                 if (L.rows.empty()) return true;
@@ -59,6 +59,7 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
                 return !full;
             });
         }
+        L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
     return L;
@@ -122,6 +123,7 @@ void PLPRPRINT(const PERIODLIST& L) {
             p.line();
             p.tab(11);
             p.line(rule);
+            ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
     }
@@ -153,6 +155,8 @@ void PLPR() {
         if (KK == 3) break;
         L = PERIODWALK(P.Q1, P.H1, P.H2, PLPR_ROWS);
         II = 0;
+        DOCFILES::TELLFAULTS(L.FAULTS);
+        const ARP2::INCOMPLETE mark(L.FAULTS);
         ARP2::LEGEND();
         for (int x : {37, 48, 59}) SCR::PRINT(x, 20, std::string(10, ' '));
         SCR::PRINT(37, 20, AMT(L.SX, 10, 10));

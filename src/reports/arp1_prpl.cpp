@@ -23,8 +23,7 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
     int damaged = 0;
     {
         const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
-        const std::string chains = ARP2::CHAINS("TPE.DAT");
-        PLAT::File docs(UMAS::PATH + "TM.DAT", PLAT::File::READ);
+        DOCFILES::CHAINWALK chains(DOCFILES::KIND::INVOICES, false);
         const std::string e1 = padTo(E1, 30), e2 = padTo(E2, 30);
         const int first = e1[0] == ' ' ? 0 : int(ARP0::INS(e1[0])) - 1;
         bool inRange = false;
@@ -47,9 +46,10 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
                 b.PO = padTo(UMAS::cut(c.R.PO, 20), 20);
                 b.EG = padTo(UMAS::cut(c.R.EP, 20), 20);
             }
-            ARP2::WALK(chains, APODI::PEHEADS, c.KV, [&](uint16_t HR) {
+            chains.walk(c.KV, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
-                if (!ARP2::READDOC(docs, HR, r) || r.AKNUM != 0 || r.AKPAIP != 0) return true;
+                ARP2::DOCFIELDS(p, r);
+                if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 const int32_t z = UMAS::HMVAL(r.HM);
                 if (z < Z0 || z > Z1) return true;
                 if (summary) {
@@ -68,6 +68,7 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
             });
             if (b.AT > 0) T.K1.push_back(std::move(b));
         }
+        T.FAULTS.add(chains.fault());
     }
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");
@@ -93,7 +94,8 @@ void TURNSORT(std::vector<BFT>& K, int L, int R) {
     if (I < R) TURNSORT(K, I, R);
 }
 
-void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const ARP2::PERIOD& P) {
+void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const ARP2::PERIOD& P,
+               const DOCFILES::FAULTS& F) {
     ARP2::PRINTOUT p;
     p.line();
     const int dec = UMAS::TIMEUR == 0 ? 2 : 0;
@@ -161,6 +163,7 @@ void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const 
     p.mode(5);
     p.line(" |");
     p.line(rule);
+    ARP2::PRINTINCOMPLETE(F, p);
     p.finish();
 }
 
@@ -218,11 +221,14 @@ void PRPL() {
         }
         T = PRPLCOLLECT(E1, E2, UMAS::HMVAL(P.H1), UMAS::HMVAL(P.H2), summary);
         state = 0;
+        DOCFILES::TELLFAULTS(T.FAULTS);
         if (T.CC() == 0) {
             blankList();
-            ARP2::UNTILESC(48);
+            // a collection that met a damaged file has told it: nothing found is not the answer
+            if (T.FAULTS.empty()) ARP2::UNTILESC(48);
             continue;
         }
+        const ARP2::INCOMPLETE mark(T.FAULTS);
         SCR::CALLM(83, true);
         ARP2::LEGEND();
         const std::vector<BFT>* KI = &T.K1;
@@ -252,7 +258,7 @@ void PRPL() {
             const ARP2::LK what = ARP2::LISTKEY(II, T.CC(), 12, k);
             if (what == ARP2::LK::ESC) break;
             if (what == ARP2::LK::MOVED) BOX(II);
-            if (what == ARP2::LK::PRINT && ARP2::ASKPRINT()) PRPLPRINT(*KI, KI == &T.K1, summary, P);
+            if (what == ARP2::LK::PRINT && ARP2::ASKPRINT()) PRPLPRINT(*KI, KI == &T.K1, summary, P, T.FAULTS);
             if (what == ARP2::LK::OTHER && k.extended() && (k.scan == PLAT::SC::F1 || k.scan == PLAT::SC::F2)) {
                 KI = k.scan == PLAT::SC::F1 ? &T.K1 : &T.K2;
                 II = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "customers/arp0.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim0.h"
 #include "platform/console.h"
 #include "print/prns.h"
@@ -90,16 +91,24 @@ struct FEEVAT {
 FEEVAT AMOUNTS(const TIM0::RTIM& r);
 
 // ---- Document walks ------------------------------------------------------------------------------
-// A chain file of 4-byte nodes of the company folder read whole (empty when missing).
-std::string CHAINS(const std::string& name);
-// Follows the chain of head HEAD in the nodes of a chain file: calls ROW with every document record
-// number below 65000 until it returns false. Heads at or beyond HEADS, or beyond the file, are
-// empty; a link outside the file or a loop ends the walk.
-void WALK(const std::string& NODES, int64_t HEADS, int64_t HEAD, const std::function<bool(uint16_t)>& ROW);
-// Invoice or credit note N of a record file open as F, the fields the reports read (number, date,
-// declaration, customer, name, tax number, lines, captions 13-16, costs, rate, cancellation); false
-// when N lies beyond the file.
+// The fields the reports read of an invoice or credit note (number, date, declaration, customer,
+// name, tax number, lines, captions 13-16, costs, rate, cancellation) from its record image.
+void DOCFIELDS(const uint8_t* b, TIM0::RTIM& R);
+// Invoice or credit note N of a record file open as F, as DOCFIELDS; false when N lies beyond the file.
 bool READDOC(const PLAT::File& F, uint16_t N, TIM0::RTIM& R);
+// A search that met damaged files (each told on mask 42 until Esc, DOCFILES::TELLFAULTS, before its
+// list): while its list is shown, the line that says the totals lack documents stands on row 24 in
+// red, the screen under it saved and put back when the object goes; nothing when F is empty.
+class INCOMPLETE {
+public:
+    explicit INCOMPLETE(const DOCFILES::FAULTS& F);
+    ~INCOMPLETE();
+    INCOMPLETE(const INCOMPLETE&) = delete;
+    INCOMPLETE& operator=(const INCOMPLETE&) = delete;
+
+private:
+    bool shown_ = false;
+};
 // The document belongs to the customer: the first five characters of the names (blank-padded)
 // agree, or the tax numbers are equal.
 bool SAMECUSTOMER(const std::string& docEA, const std::string& docAF, const std::string& EA,
@@ -193,6 +202,8 @@ struct PRINTOUT {
     // Closes the print file, hands a spooled file to the printer and restores the screen of mask 63.
     void finish(bool notepad = false);
 };
+// The line that says the totals lack documents (INCOMPLETE) under the printed totals.
+void PRINTINCOMPLETE(const DOCFILES::FAULTS& F, PRINTOUT& p);
 // Pages of 45 rows for N rows (at least one).
 int PAGES(int N);
 
@@ -204,6 +215,7 @@ struct KINT {
 struct TIMPLIST {
     std::vector<KINT> rows;  // LM rows, sorted
     double SX = 0, SP = 0, SF = 0;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int LM() const { return int(rows.size()); }
 };
 constexpr int TIMP_ROWS = 5000;
@@ -223,6 +235,7 @@ struct KARPCARD {
     std::vector<KINK> rows;  // LM + LL rows, sorted, with their running balances
     int LM = 1, LL = 0;
     double SX = 0, SP = 0;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
 };
 constexpr int KARP_ROWS = 10000;
 // The day before a DDMMYY from-date as the balance row's date.

@@ -265,23 +265,8 @@ FEEVAT AMOUNTS(const TIM0::RTIM& r) {
 
 // ---- Document walks --------------------------------------------------------------------------------
 
-std::string CHAINS(const std::string& name) {
-    std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-    return b ? *b : std::string();
-}
-
-void WALK(const std::string& NODES, int64_t HEADS, int64_t HEAD, const std::function<bool(uint16_t)>& ROW) {
-    if (HEAD >= HEADS) return;
-    APODI::WALKNODES(reinterpret_cast<const uint8_t*>(NODES.data()), int64_t(NODES.size()) / int64_t(APODI::RTIM1::SIZE),
-                     HEADS, HEAD, [&](uint16_t HR) { return HR >= 65000 || ROW(HR); });
-}
-
-bool READDOC(const PLAT::File& F, uint16_t N, TIM0::RTIM& R) {
+void DOCFIELDS(const uint8_t* b, TIM0::RTIM& R) {
     using T = TIM0::RTIM;
-    const int64_t at = int64_t(N) * int64_t(T::SIZE);
-    if (at + int64_t(T::SIZE) > F.size()) return false;
-    uint8_t b[T::SIZE];
-    F.readAt(at, b, sizeof b);
     // the fields the reports read, at their places in the record
     R = T{};
     R.TM = PLAT::getS(b + T::O_TM, 6);
@@ -296,7 +281,29 @@ bool READDOC(const PLAT::File& F, uint16_t N, TIM0::RTIM& R) {
     R.FF[1] = PLAT::getW(b + T::O_FF);
     R.AKNUM = PLAT::getL(b + T::O_AKNUM);
     R.AKPAIP = PLAT::getL(b + T::O_AKPAIP);
+}
+
+bool READDOC(const PLAT::File& F, uint16_t N, TIM0::RTIM& R) {
+    using T = TIM0::RTIM;
+    const int64_t at = int64_t(N) * int64_t(T::SIZE);
+    if (at + int64_t(T::SIZE) > F.size()) return false;
+    uint8_t b[T::SIZE];
+    F.readAt(at, b, sizeof b);
+    DOCFIELDS(b, R);
     return true;
+}
+
+INCOMPLETE::INCOMPLETE(const DOCFILES::FAULTS& F) {
+    if (F.empty()) return;
+    const std::string line = UMAS::cut(DOCFILES::INCOMPLETELINE(F), 76);
+    SCR::SAVE(1, 24, 80, 24);
+    SCR::PRINT(3, 24, line);
+    UMAS::ATR(3, 24, int(line.size()), 0x4F);
+    shown_ = true;
+}
+
+INCOMPLETE::~INCOMPLETE() {
+    if (shown_) SCR::RECALL();
 }
 
 bool SAMECUSTOMER(const std::string& docEA, const std::string& docAF, const std::string& EA,
@@ -510,6 +517,10 @@ void PRINTOUT::finish(bool notepad) {
     else
         UMAS::PRINTUSB();
     SCR::RECALL();
+}
+
+void PRINTINCOMPLETE(const DOCFILES::FAULTS& F, PRINTOUT& p) {
+    if (!F.empty()) p.line(DOCFILES::INCOMPLETELINE(F));
 }
 
 int PAGES(int N) { return (N + 44) / 45; }

@@ -39,28 +39,6 @@ std::string DAYBEFORE(const std::string& H1) {
 
 namespace {
 
-// The receipts on the customer's chain ("APE.DAT") in chain order, read under "FAPO" with the
-// receipt file opened once; nodes naming a record past "AM.DAT" are passed over.
-std::vector<APOD0::TRECAP> receiptsOf(uint16_t PR) {
-    std::vector<APOD0::TRECAP> out;
-    UMAS::LOCK("FAPO");
-    const std::vector<uint16_t> xs = APODI::WALK("APE", PR);
-    PLAT::File am;
-    if (!xs.empty() && am.open(UMAS::PATH + "AM.DAT", PLAT::File::READ, false)) {
-        const int64_t records = am.size() / int64_t(APOD0::TRECAP::SIZE);
-        out.reserve(xs.size());
-        uint8_t b[APOD0::TRECAP::SIZE];
-        for (uint16_t xn : xs) {
-            if (xn >= records) continue;
-            am.readAt(int64_t(xn) * int64_t(APOD0::TRECAP::SIZE), b, sizeof b);
-            out.push_back(APOD0::TRECAP::decode(b));
-        }
-    }
-    am.close();
-    UMAS::UNLOC("FAPO");
-    return out;
-}
-
 // The number a row carries for its place within its day.
 int64_t rowNumber(const std::string& AI) {
     auto at = [&](size_t pos) {
@@ -75,15 +53,14 @@ int64_t rowNumber(const std::string& AI) {
 }
 
 // One pass over the invoice or credit-note chain of customer PR.
-void documents(KARPCARD& C, const char* chainFile, const char* docFile, bool credit, uint16_t PR,
-               const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1, int limit) {
-    // a company without credit notes has no credit-note files
-    const std::string chains = CHAINS(chainFile);
-    PLAT::File docs;
-    if (!docs.open(UMAS::PATH + docFile, PLAT::File::READ, false)) return;
-    WALK(chains, APODI::PEHEADS, PR, [&](uint16_t HR) {
+void documents(KARPCARD& C, DOCFILES::KIND kind, uint16_t PR, const std::string& EA, const std::string& AF,
+               int32_t Z0, int32_t Z1, int limit) {
+    const bool credit = kind == DOCFILES::KIND::CREDITS;
+    // a company that never held credit notes has no credit-note files, and nothing is missing
+    DOCFILES::CHAINWALK chains(kind, false);
+    chains.walk(PR, [&](uint16_t, const uint8_t* b) {
         TIM0::RTIM r;
-        if (!READDOC(docs, HR, r)) return true;
+        DOCFIELDS(b, r);
         if (r.AKNUM != 0 || r.AKPAIP != 0 || !SAMECUSTOMER(r.EA, r.AF, EA, AF)) return true;
         const int32_t z = UMAS::HMVAL(r.HM);
         if (z <= 0 || z > Z1) return true;
@@ -97,6 +74,34 @@ void documents(KARPCARD& C, const char* chainFile, const char* docFile, bool cre
         }
         return C.LM < limit;
     });
+    C.FAULTS.add(chains.fault());
+}
+
+// The pass over the receipt chain of customer PR, under "FAPO".
+void receipts(KARPCARD& C, uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1) {
+    UMAS::LOCK("FAPO");
+    {
+        DOCFILES::CHAINWALK chains(DOCFILES::KIND::RECEIPTS, false);
+        chains.walk(PR, [&](uint16_t, const uint8_t* b) {
+            if (C.LM + C.LL >= KARP_ROWS) return false;
+            const APOD0::TRECAP a = APOD0::TRECAP::decode(b);
+            if (!SAMECUSTOMER(a.EA, a.AF, EA, AF)) return true;
+            const int32_t z = UMAS::HMVAL(a.HM);
+            if (z <= 0 || z > Z1) return true;
+            const double amount = DISPLAY(DOCUNIT(a.PS, a.HM), a.HM);
+            C.SP += amount;
+            if (z < Z0) {
+                C.rows[0].PI += amount;
+            } else {
+                ++C.LL;
+                const std::string AI = PLAT::gr(amount >= 0 ? "ΑΠ. " : "ΑΠ.ΠΛ. ") + std::to_string(a.KV) + " " + a.AI;
+                C.rows.push_back(KINK{a.HM, a.KD, UMAS::cut(AI, 22), 0, amount, 0});
+            }
+            return true;
+        });
+        C.FAULTS.add(chains.fault());
+    }
+    UMAS::UNLOC("FAPO");
 }
 
 }  // namespace
@@ -109,24 +114,10 @@ KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, c
     const std::string bd = DAYBEFORE(H1);
     C.rows.push_back(KINK{bd, "", PLAT::gr("ΥΠΟΛΟΙΠΟ ΕΩΣ ") + SLASHED(bd), 0, 0, 0});
     UMAS::LOCK("FTIM");
-    documents(C, "TPE.DAT", "TM.DAT", false, PR, EA, AF, Z0, Z1, 999);
-    documents(C, "SPE.DAT", "SM.DAT", true, PR, EA, AF, Z0, Z1, 4999);
+    documents(C, DOCFILES::KIND::INVOICES, PR, EA, AF, Z0, Z1, 999);
+    documents(C, DOCFILES::KIND::CREDITS, PR, EA, AF, Z0, Z1, 4999);
     UMAS::UNLOC("FTIM");
-    for (const APOD0::TRECAP& a : receiptsOf(PR)) {
-        if (C.LM + C.LL >= KARP_ROWS) break;
-        if (!SAMECUSTOMER(a.EA, a.AF, EA, AF)) continue;
-        const int32_t z = UMAS::HMVAL(a.HM);
-        if (z <= 0 || z > Z1) continue;
-        const double amount = DISPLAY(DOCUNIT(a.PS, a.HM), a.HM);
-        C.SP += amount;
-        if (z < Z0) {
-            C.rows[0].PI += amount;
-        } else {
-            ++C.LL;
-            const std::string AI = PLAT::gr(amount >= 0 ? "ΑΠ. " : "ΑΠ.ΠΛ. ") + std::to_string(a.KV) + " " + a.AI;
-            C.rows.push_back(KINK{a.HM, a.KD, UMAS::cut(AI, 22), 0, amount, 0});
-        }
-    }
+    receipts(C, PR, EA, AF, Z0, Z1);
     const int N = C.LM + C.LL;
     std::vector<int64_t> keys;
     keys.reserve(size_t(N));
@@ -190,6 +181,7 @@ void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2) 
     }
     p.line();
     p.line("+===========================================+===========+===========+==========+");
+    PRINTINCOMPLETE(C.FAULTS, p);
     p.mode(11);
     p.finish();
 }
@@ -231,6 +223,8 @@ void KARP() {
         if (KK == 1) continue;
         C = KARPSEARCH(APODI::PR, APODI::EA, APODI::AF, H1, H2);
         II = 0;
+        DOCFILES::TELLFAULTS(C.FAULTS);
+        const INCOMPLETE mark(C.FAULTS);
         LEGEND();
         SCR::PRINT(14, 23, RIJU(std::to_string(C.LM - 1), 4));
         SCR::PRINT(32, 23, RIJU(std::to_string(C.LL), 4));

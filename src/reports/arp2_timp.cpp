@@ -15,11 +15,10 @@ TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, i
     TIMPLIST L;
     UMAS::LOCK("FTIM");
     {
-        const std::string chains = CHAINS("TPE.DAT");
-        PLAT::File docs(UMAS::PATH + "TM.DAT", PLAT::File::READ);
-        WALK(chains, APODI::PEHEADS, PR, [&](uint16_t HR) {
+        DOCFILES::CHAINWALK chains(DOCFILES::KIND::INVOICES, false);
+        chains.walk(PR, [&](uint16_t, const uint8_t* b) {
             TIM0::RTIM r;
-            if (!READDOC(docs, HR, r)) return true;
+            DOCFIELDS(b, r);
             if (r.AKNUM != 0 || r.AKPAIP != 0 || !SAMECUSTOMER(r.EA, r.AF, EA, AF)) return true;
             const int32_t z = UMAS::HMVAL(r.HM);
             if (z < Z0 || z > Z1) return true;
@@ -31,6 +30,7 @@ TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, i
             L.rows.push_back(std::move(k));
             return L.LM() < TIMP_ROWS;
         });
+        L.FAULTS.add(chains.fault());
     }
     UMAS::UNLOC("FTIM");
     std::vector<int64_t> keys;
@@ -92,6 +92,7 @@ void TIMPPRINT(const TIMPLIST& L) {
     }
     p.line();
     p.line("+==============================+===========+===========+===========+===========+");
+    PRINTINCOMPLETE(L.FAULTS, p);
     p.mode(11);
     p.finish();
 }
@@ -205,12 +206,15 @@ void TIMP() {
         if (KK == 1) continue;
         L = TIMPSEARCH(APODI::PR, APODI::EA, APODI::AF, UMAS::HMVAL(H1), UMAS::HMVAL(H2));
         II = 0;
+        DOCFILES::TELLFAULTS(L.FAULTS);
         if (L.LM() == 0) {
             BX1(0);
             blankRow23();
-            UNTILESC(NOTHINGFOUND);
+            // a search that met a damaged file has told it: nothing found is not the answer
+            if (L.FAULTS.empty()) UNTILESC(NOTHINGFOUND);
             continue;
         }
+        const INCOMPLETE mark(L.FAULTS);
         LEGEND();
         blankRow23();
         SCR::PRINT(25, 23, RIJU(std::to_string(L.LM()), 3));

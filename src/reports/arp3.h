@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "customers/arp0.h"
+#include "invoicing/docfiles.h"
 
 namespace ARP3 {
 
@@ -18,6 +19,7 @@ struct BFI {
 struct ITEMLIST {
     std::vector<BFI> rows;  // in walk order
     double S1 = 0;
+    DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int KONDYL_ROWS = 1200;

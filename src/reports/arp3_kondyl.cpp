@@ -21,18 +21,19 @@ ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1) {
     ITEMLIST L;
     UMAS::LOCK("FTIM");
     {
-        const std::string days = ARP2::CHAINS("TH.DAT");
-        PLAT::File docs(UMAS::PATH + "TM.DAT", PLAT::File::READ);
+        DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
         for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && L.CC() < KONDYL_ROWS && N < APODI::DAYHEADS; ++N)
-            ARP2::WALK(days, APODI::DAYHEADS, N, [&](uint16_t HR) {
+            days.walk(N, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
-                if (!ARP2::READDOC(docs, HR, r) || r.AKNUM != 0 || r.AKPAIP != 0) return true;
+                ARP2::DOCFIELDS(p, r);
+                if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 BFI b{UMAS::cut(r.EA, 27), r.HM, r.TM,
                       ARP2::DISPLAY(ARP2::DOCUNIT(r.XR[size_t(std::clamp(J, 1, 19))], r.HM), r.HM)};
                 L.S1 += b.PI;
                 L.rows.push_back(std::move(b));
                 return L.CC() < KONDYL_ROWS;
             });
+        L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
     return L;
@@ -74,6 +75,7 @@ void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& H
             p.mode(5);
             p.line(" |");
             p.line("+==========================================+===========+");
+            ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
     }
@@ -158,11 +160,14 @@ void KONDYL() {
             SCR::PRINT(24, 21, std::string(3, ' '));
             for (int x : {52, 62}) SCR::PRINT(x, 21, std::string(9, ' '));
             SCR::PRINT(72, 21, std::string(7, ' '));
+            DOCFILES::TELLFAULTS(L.FAULTS);
             if (L.CC() == 0) {
                 BOX(0);
-                ARP2::UNTILESC(50);
+                // a collection that met a damaged file has told it: nothing found is not the answer
+                if (L.FAULTS.empty()) ARP2::UNTILESC(50);
                 continue;
             }
+            const ARP2::INCOMPLETE mark(L.FAULTS);
             ARP2::LEGEND();
             SCR::PRINT(24, 21, RIJU(std::to_string(L.CC()), 3));
             SCR::PRINT(52, 21, AMT(L.S1, 9, 9));

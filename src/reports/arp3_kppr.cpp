@@ -88,6 +88,7 @@ void print(const ARP1::PERIODLIST& L, const CUSTOMER& c) {
             }
             p.line();
             p.line(rule);
+            ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
     }
@@ -152,6 +153,8 @@ void KPPR() {
                 return r.PR == pr && ARP2::SAMECUSTOMER(r.EA, r.AF, ea, af);
             });
             int II = 0;
+            DOCFILES::TELLFAULTS(L.FAULTS);
+            const ARP2::INCOMPLETE mark(L.FAULTS);
             ARP2::LEGEND();
             for (int x : {37, 49, 61}) SCR::PRINT(x, 20, std::string(10, ' '));
             SCR::PRINT(37, 20, AMT(L.SX, 10, 10));

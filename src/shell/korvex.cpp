@@ -15,6 +15,7 @@
 #include "customers/arpel.h"
 #include "declarations/dias.h"
 #include "invoicing/apod0.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/formix.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
@@ -112,6 +113,8 @@ void afterChoice() {
     for (const APODI::COMPLETED& c : {TIM::RECOVER(), APOD0::RECOVER()})
         if (c) REBUILDS::TELL(APODI::COMPLETEDLINE(c));
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
+    // The invoice, credit-note and receipt files that would make a report or a store lose documents.
+    for (const std::string& m : DOCFILES::CHECK()) REBUILDS::TELL(m);
     for (int MN : {0, 1}) {
         for (const ARP0::Disagreement& d : ARP0::CHECKFILES(MN)) REBUILDS::TELL(d.line);
         for (const ARP0::Disagreement& d : ARP0::CHECKRECORDS(MN)) REBUILDS::TELL(d.line);

@@ -26,6 +26,9 @@ TEST(DateUpgradesEndToEnd, DayTablesOf2019WidenedBeforeTheMainMenu) {
     dish.node(10000, 123, 0);
     TESTS::writeFile(co + "TH.DAT", th.bytes());
     TESTS::writeFile(co + "DISH.DAT", dish.bytes());
+    // The invoices the chain names are in the record file: the company choice tells a chain that
+    // names records past its end.
+    TESTS::writeFile(co + "TM.DAT", std::string(9 * 1638, '\0'));
 
     TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
     ASSERT_TRUE(t.waitFor("1. " + companies[0][0])) << t.screen();

@@ -46,8 +46,11 @@ protected:
         dish.node(3000, 2000, 7440);
         dish.node(7440, 3000, 7441);
         dish.node(7441, 4000, 0);
+        // The invoices the chains name are in the record file: the company choice tells a chain that
+        // names records past its end.
         for (auto& [name, bytes] : std::map<std::string, std::string>{{"TH.DAT", th.bytes()}, {"AH.DAT", ah.bytes()},
-                                                                      {"DISH.DAT", dish.bytes()}})
+                                                                      {"DISH.DAT", dish.bytes()},
+                                                                      {"TM.DAT", std::string(22 * 1638, '\0')}})
             TESTS::writeFile(dir() + "/" + name, bytes);
         old = snapshot(dir());
         KORVEX::afterChoice();

@@ -36,6 +36,9 @@ protected:
     std::string read(const std::string& name) const { return TESTS::readFile(dir() + "/" + name); }
     void write(const std::string& name, const std::string& bytes) const { TESTS::writeFile(dir() + "/" + name, bytes); }
     bool has(const std::string& name) const { return TESTS::exists(dir() + "/" + name); }
+    // A record file of N empty records of SIZE bytes: the documents the fixture's chains name are
+    // there (the company choice tells a chain that names records past the end of its record file).
+    static std::string records(int N, size_t size) { return std::string(size_t(N) * size, '\0'); }
     void remove(const std::string& name) const { std::filesystem::remove(dir() + "/" + name); }
     bool readOnly(const std::string& name) const {
         struct stat st;
@@ -95,6 +98,7 @@ TEST_F(DateUpgrades, DayTablesOf2009GainTheSlotsTo2049OnceAndTheMarkersLast) {
     write("TH.DAT", t.th.bytes());
     write("AH.DAT", t.ah.bytes());
     write("DISH.DAT", t.dish.bytes());
+    write("TM.DAT", records(31, 1638));
     KORVEX::afterChoice();
 
     for (auto [name, table] : {std::pair{"TH", &t.th}, {"AH", &t.ah}, {"DISH", &t.dish}}) {
@@ -147,6 +151,10 @@ TEST_F(DateUpgrades, TheWideningTo2049AndDocumentsOf2026StoredAndFoundByDate) {
     write("SH.DAT", sh.bytes());
     write("AH.DAT", ah.bytes());
     write("DISH.DAT", dish.bytes());
+    write("TM.DAT", records(6, 1638));
+    write("SM.DAT", records(9, 1638));
+    write("SPE.DAT", APODI::EMPTYHEADS(APODI::PEHEADS));
+    write("AM.DAT", records(13, 153));
     KORVEX::afterChoice();
 
     for (auto [name, table] : {std::pair{"TH", &th}, {"SH", &sh}, {"AH", &ah}, {"DISH", &dish}}) {
@@ -184,7 +192,7 @@ TEST_F(DateUpgrades, TheWideningTo2049AndDocumentsOf2026StoredAndFoundByDate) {
     TIM0::XR[1] = 100;
     ASSERT_TRUE(inv.KTT(true, false));
     PLAT::setFixedNow(std::nullopt);
-    EXPECT_EQ(walk("TH.DAT", 4, day), std::vector<int32_t>{0});
+    EXPECT_EQ(walk("TH.DAT", 4, day), std::vector<int32_t>{6});  // appended after the six records
 
     // A receipt of that day, through the chains of the documents.
     EXPECT_EQ(APODI::LINK("AH", 3, day), APODI::LINKED::DONE);
@@ -200,6 +208,7 @@ TEST_F(DateUpgrades, CurrentTablesWithoutMarkersGetOnlyTheMarkers) {
     th.node(22320, 2, 0);
     th.node(12000, 3, 0);
     write("TH.DAT", th.bytes());
+    write("TM.DAT", records(4, 1638));
     auto before = snapshot(dir());
     KORVEX::afterChoice();
     auto after = snapshot(dir());
@@ -251,6 +260,8 @@ TEST_F(DateUpgrades, AStopBetweenTwoTablesIsFinishedByTheNextStart) {
     write("TH.049", th.bytes());
     write("TH.DAT", th.widened(11160, 11160).bytes());
     write("AH.DAT", ah.bytes());
+    write("TM.DAT", records(3, 1638));
+    write("AM.DAT", records(6, 153));
     KORVEX::afterChoice();
     EXPECT_TRUE(read("TH.DAT") == th.widened(11160, 11160).bytes());
     EXPECT_TRUE(read("TH.049") == th.bytes());

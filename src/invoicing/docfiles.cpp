@@ -1,0 +1,315 @@
+// DOCFILES: the files of invoices, credit notes and receipts as a whole: the walk of their chains
+// for the reports, the check of the company choice, and the free numbers of an index.
+#include "invoicing/docfiles.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "common/umas.h"
+#include "config/params.h"
+#include "invoicing/apod0.h"
+#include "invoicing/tim0.h"
+#include "platform/codec.h"
+#include "platform/codepage.h"
+
+namespace DOCFILES {
+
+namespace {
+
+constexpr uint16_t NONE = 65000;
+
+const KINDFILES KINDS[3] = {{"TM.DAT", TIM0::RTIM::SIZE, "TH", "TPE"},
+                            {"SM.DAT", TIM0::RTIM::SIZE, "SH", "SPE"},
+                            {"AM.DAT", APOD0::TRECAP::SIZE, "AH", "APE"}};
+
+// A file of the company folder.
+std::string inFolder(const std::string& name) { return UMAS::PATH + name; }
+
+struct Text {
+    size_t at;
+    uint8_t cap;
+};
+// The texts of the heading of each record: where its length byte is and its capacity.
+const Text RTIM_TEXTS[] = {{TIM0::RTIM::O_SEIRA, 2}, {TIM0::RTIM::O_TM, 6},  {TIM0::RTIM::O_HM, 6},
+                           {TIM0::RTIM::O_KD, 10},   {TIM0::RTIM::O_EA, 30}, {TIM0::RTIM::O_ON, 30},
+                           {TIM0::RTIM::O_PO, 20},   {TIM0::RTIM::O_DI, 30}, {TIM0::RTIM::O_AF, 10},
+                           {TIM0::RTIM::O_TH1, 13}};
+const Text TRECAP_TEXTS[] = {{APOD0::TRECAP::O_HM, 6}, {APOD0::TRECAP::O_KD, 10}, {APOD0::TRECAP::O_EA, 30},
+                             {APOD0::TRECAP::O_DI, 30}, {APOD0::TRECAP::O_PO, 20}, {APOD0::TRECAP::O_AF, 10},
+                             {APOD0::TRECAP::O_AI, 30}};
+
+// The highest record an index names, and the index that names it.
+struct Named {
+    int64_t record = -1;
+    std::string index;
+};
+Named highestNamed(KIND k) {
+    Named n;
+    for (const std::string& ix : INDEXES(k)) {
+        const std::optional<std::string> b = PLAT::readWhole(inFolder(ix));
+        if (!b) continue;
+        const auto* p = reinterpret_cast<const uint8_t*>(b->data());
+        for (size_t i = 0; i + 1 < b->size(); i += 2) {
+            const uint16_t w = PLAT::getW(p + i);
+            if (w < NONE && int64_t(w) > n.record) n = {int64_t(w), ix};
+        }
+    }
+    return n;
+}
+
+std::string num(int64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+// ---- The kinds and their files ------------------------------------------------------------------
+
+const KINDFILES& FILES(KIND k) { return KINDS[size_t(k)]; }
+
+std::vector<std::string> INDEXES(KIND k) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& n) {
+        if (PLAT::fileExists(inFolder(n)) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    };
+    if (k == KIND::RECEIPTS) {
+        add("AI.DAT");
+        return out;
+    }
+    const std::string prefix = k == KIND::INVOICES ? "TI" : "SI";
+    add(prefix + ".DAT");
+    const std::optional<std::string> s = PLAT::readWhole(inFolder(PARAMS::SEIRES_FILE(k == KIND::INVOICES ? 0 : 1) + ".DAT"));
+    if (s && s->size() >= PARAMS::SEIRES_SIZE) {
+        const PARAMS::SEIRESTABLE t = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(s->data()));
+        for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i) {
+            const std::string suf = PARAMS::SEIRES_SUFFIX(t[size_t(i)].SEIRA);
+            if (!suf.empty()) add(prefix + "_" + suf + ".DAT");
+        }
+    }
+    return out;
+}
+
+bool DAMAGEDRECORD(KIND k, const uint8_t* p) {
+    auto bad = [p](const Text& t) { return p[t.at] > t.cap; };
+    if (k == KIND::RECEIPTS) return std::any_of(std::begin(TRECAP_TEXTS), std::end(TRECAP_TEXTS), bad);
+    return std::any_of(std::begin(RTIM_TEXTS), std::end(RTIM_TEXTS), bad);
+}
+
+int64_t HIGHESTNAMED(KIND k) { return highestNamed(k).record; }
+
+bool RECORDSSHORT(KIND k) {
+    const KINDFILES& f = FILES(k);
+    const int64_t size = PLAT::fileSize(inFolder(f.REC));
+    if (size < 0) return false;
+    if (size % int64_t(f.SIZE) != 0) return true;
+    return HIGHESTNAMED(k) >= size / int64_t(f.SIZE);
+}
+
+bool HASDOCUMENTS(KIND k) { return PLAT::fileSize(inFolder(FILES(k).REC)) > 0 || HIGHESTNAMED(k) >= 0; }
+
+// ---- Walking the chains -----------------------------------------------------------------------------
+
+CHAINWALK::CHAINWALK(KIND k, bool days) : k_(k) {
+    const KINDFILES& f = FILES(k);
+    chain_ = std::string(days ? f.DAY : f.CUST) + ".DAT";
+    heads_ = days ? APODI::DAYHEADS : APODI::PEHEADS;
+    if (rec_.open(inFolder(f.REC), PLAT::File::READ, false)) records_ = rec_.size() / int64_t(f.SIZE);
+    buf_.resize(f.SIZE);
+    std::optional<std::string> b = PLAT::readWhole(inFolder(chain_));
+    if (!b) {
+        if (HASDOCUMENTS(k)) note(chain_, true);
+        return;
+    }
+    img_ = std::move(*b);
+    nodes_ = int64_t(img_.size() / APODI::RTIM1::SIZE);
+    if (nodes_ < heads_) note(chain_);
+    walked_.assign(size_t(nodes_), false);
+}
+
+void CHAINWALK::note(const std::string& file, bool missing) {
+    if (!fault_) fault_ = {file, missing};
+}
+
+void CHAINWALK::walk(int64_t K, const std::function<bool(uint16_t, const uint8_t*)>& ROW) {
+    if (K < 0 || K >= heads_ || K >= nodes_) return;
+    const KINDFILES& f = FILES(k_);
+    const auto* img = reinterpret_cast<const uint8_t*>(img_.data());
+    std::vector<int64_t> seen;
+    for (int64_t Z = K;;) {
+        const APODI::RTIM1 n = APODI::RTIM1::decode(img + APODI::RTIM1::SIZE * size_t(Z));
+        if (n.HR < NONE) {
+            if (!rec_.isOpen()) {
+                note(f.REC, true);
+            } else if (n.HR >= records_) {
+                if (short_ < 0) short_ = RECORDSSHORT(k_) ? 1 : 0;
+                note(short_ ? f.REC : chain_);
+            } else {
+                rec_.readAt(int64_t(n.HR) * int64_t(f.SIZE), buf_.data(), buf_.size());
+                if (DAMAGEDRECORD(k_, buf_.data()))
+                    note(f.REC);
+                else if (!ROW(n.HR, buf_.data()))
+                    break;
+            }
+        }
+        if (n.NR == 0) break;
+        // A next link points into the node area, at a node this walk has not met.
+        if (n.NR < heads_ || n.NR >= nodes_ || walked_[n.NR]) {
+            note(chain_);
+            break;
+        }
+        walked_[n.NR] = true;
+        seen.push_back(n.NR);
+        Z = n.NR;
+    }
+    for (int64_t z : seen) walked_[size_t(z)] = false;
+}
+
+void FAULTS::add(const FAULT& f) {
+    if (!f) return;
+    for (const FAULT& g : list)
+        if (g.FILE == f.FILE) return;
+    list.push_back(f);
+}
+
+namespace {
+
+std::string said(const FAULT& f) { return f.FILE + (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ" : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ"); }
+
+}  // namespace
+
+void TELLFAULTS(const FAULTS& f) {
+    for (const FAULT& g : f.list) APODI::NOTICE42((" ΑΡΧΕΙΟ " + said(g) + ".").c_str(), "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.");
+}
+
+std::string INCOMPLETELINE(const FAULTS& f) {
+    std::string s = "ΕΛΛΙΠΗ ΣΥΝΟΛΑ: ";
+    for (size_t i = 0; i < f.list.size(); ++i) s += (i ? ", " : "") + said(f.list[i]);
+    return PLAT::gr(s.c_str());
+}
+
+// ---- The check of the company choice --------------------------------------------------------------
+
+namespace {
+
+// One line per file, the first problem found in it.
+struct Lines {
+    std::vector<std::string> out;
+    std::set<std::string> told;
+    void tell(const std::string& file, const std::string& utf8) {
+        if (told.insert(file).second) out.push_back(file + PLAT::gr((": " + utf8).c_str()));
+    }
+    bool has(const std::string& file) const { return told.count(file) != 0; }
+};
+
+// The records of a record file read in large blocks: how many are damaged and the first of them.
+void damagedRecords(KIND k, Lines& L) {
+    const KINDFILES& f = FILES(k);
+    PLAT::File rec;
+    if (!rec.open(inFolder(f.REC), PLAT::File::READ, false)) return;
+    const int64_t n = rec.size() / int64_t(f.SIZE);
+    constexpr int64_t CHUNK = 512;
+    std::vector<uint8_t> buf(size_t(CHUNK) * f.SIZE);
+    int64_t count = 0, first = -1;
+    for (int64_t at = 0; at < n; at += CHUNK) {
+        const int64_t cnt = std::min(CHUNK, n - at);
+        rec.readAt(at * int64_t(f.SIZE), buf.data(), size_t(cnt) * f.SIZE);
+        for (int64_t i = 0; i < cnt; ++i)
+            if (DAMAGEDRECORD(k, buf.data() + size_t(i) * f.SIZE)) {
+                if (first < 0) first = at + i;
+                ++count;
+            }
+    }
+    if (count > 0) L.tell(f.REC, num(count) + " αλλοιωμένες εγγραφές, πρώτη η " + num(first));
+}
+
+// Every chain of a chain file walked from its head, each node met once in all.
+void checkChains(KIND k, const std::string& stem, int64_t heads, bool recShort, bool hasDocs, Lines& L) {
+    const KINDFILES& f = FILES(k);
+    const std::string file = stem + ".DAT";
+    const std::optional<std::string> b = PLAT::readWhole(inFolder(file));
+    if (!b) {
+        if (hasDocs) L.tell(file, "δεν υπάρχει");
+        return;
+    }
+    const int64_t nodes = int64_t(b->size() / APODI::RTIM1::SIZE);
+    if (nodes < heads) {
+        L.tell(file, num(nodes) + " κόμβοι, λιγότεροι από τις " + num(heads) + " κεφαλές");
+        return;
+    }
+    if (b->size() % APODI::RTIM1::SIZE != 0) L.tell(file, num(int64_t(b->size())) + " bytes, όχι πολλαπλάσιο του 4");
+    const int64_t recSize = PLAT::fileSize(inFolder(f.REC));
+    const int64_t records = recSize < 0 ? 0 : recSize / int64_t(f.SIZE);
+    const auto* p = reinterpret_cast<const uint8_t*>(b->data());
+    std::vector<bool> met(size_t(nodes), false);
+    for (int64_t h = 0; h < heads && !L.has(file); ++h)
+        for (int64_t Z = h;;) {
+            const APODI::RTIM1 n = APODI::RTIM1::decode(p + APODI::RTIM1::SIZE * size_t(Z));
+            if (n.HR < NONE && n.HR >= records) {
+                if (recSize < 0)
+                    L.tell(f.REC, "δεν υπάρχει, το " + file + " ονομάζει την εγγραφή " + num(n.HR));
+                else if (!recShort)
+                    L.tell(file, "ο κόμβος " + num(Z) + " ονομάζει την εγγραφή " + num(n.HR) + ", πέρα από το " + f.REC);
+            }
+            if (n.NR == 0) break;
+            if (n.NR < heads || n.NR >= nodes) {
+                L.tell(file, "ο κόμβος " + num(Z) + " δείχνει στον κόμβο " + num(n.NR) + ", εκτός ορίων");
+                break;
+            }
+            if (met[n.NR]) {
+                L.tell(file, "ο κόμβος " + num(n.NR) + " σε δύο αλυσίδες ή σε κύκλο");
+                break;
+            }
+            met[n.NR] = true;
+            Z = n.NR;
+        }
+}
+
+void checkKind(KIND k, Lines& L) {
+    const KINDFILES& f = FILES(k);
+    const int64_t size = PLAT::fileSize(inFolder(f.REC));
+    const Named named = highestNamed(k);
+    const int64_t records = size < 0 ? 0 : size / int64_t(f.SIZE);
+    if (size < 0 && named.record >= 0)
+        L.tell(f.REC, "δεν υπάρχει, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
+    if (size >= 0 && size % int64_t(f.SIZE) != 0)
+        L.tell(f.REC, num(size) + " bytes, όχι πολλαπλάσιο του " + num(int64_t(f.SIZE)));
+    if (size >= 0 && named.record >= records)
+        L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
+    const bool recShort = size >= 0 && (size % int64_t(f.SIZE) != 0 || named.record >= records);
+    if (!L.has(f.REC)) damagedRecords(k, L);
+    const bool hasDocs = size > 0 || named.record >= 0;
+    checkChains(k, f.DAY, APODI::DAYHEADS, recShort, hasDocs, L);
+    checkChains(k, f.CUST, APODI::PEHEADS, recShort, hasDocs, L);
+}
+
+}  // namespace
+
+std::vector<std::string> CHECK() {
+    Lines L;
+    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, L);
+    return L.out;
+}
+
+// ---- Numbers proposed for a new document ------------------------------------------------------------
+
+std::vector<bool> STOREDNUMBERS(const std::string& INDEX) {
+    std::vector<bool> out;
+    const std::optional<std::string> b = PLAT::readWhole(inFolder(INDEX));
+    if (!b) return out;
+    const auto* p = reinterpret_cast<const uint8_t*>(b->data());
+    out.resize(b->size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = PLAT::getW(p + 2 * i) < NONE;
+    return out;
+}
+
+int32_t FIRSTFREE(const std::vector<bool>& STORED, int32_t FROM, int32_t LIMIT) {
+    for (int64_t n = int64_t(FROM) + 1; n < LIMIT; ++n)
+        if (size_t(n) >= STORED.size() || !STORED[size_t(n)]) return int32_t(n);
+    return FROM + 1;
+}
+
+void TELLCOUNTER(const FAULT& F, int32_t N) {
+    if (!F) return;
+    APODI::NOTICE42((" ΑΡΧΕΙΟ " + said(F) + ".").c_str(), ("ΠΡΟΤΕΙΝΕΤΑΙ Ο " + std::to_string(N) + ". Πατήστε ESC.").c_str());
+}
+
+}  // namespace DOCFILES

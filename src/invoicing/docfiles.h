@@ -1,0 +1,105 @@
+// DOCFILES: the files of the three kinds of document (invoices, credit notes, receipts) taken as a
+// whole: which record file, number indexes and chains belong to a kind, the walk of a kind's chains
+// for the readers that list documents (telling the first file found damaged on the way), the check
+// of the company choice, and the number proposed for a new document.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "invoicing/apodi.h"
+#include "platform/files.h"
+
+namespace DOCFILES {
+
+// ---- The kinds and their files ------------------------------------------------------------------
+enum class KIND { INVOICES, CREDITS, RECEIPTS };
+struct KINDFILES {
+    const char* REC;   // the record file
+    size_t SIZE;       // its record size
+    const char* DAY;   // the chain file by day, without ".DAT"
+    const char* CUST;  // the chain file by customer, without ".DAT"
+};
+const KINDFILES& FILES(KIND k);
+// The number indexes of a kind that exist: "TI.DAT" and the index of every named series of
+// "SEIRES.DAT" ("SI.DAT", "PSEIRES.DAT" for credit notes), "AI.DAT" for receipts.
+std::vector<std::string> INDEXES(KIND k);
+// The record image at p is damaged: a text of its heading (number, date, declaration, customer)
+// with a length byte beyond its capacity, which no write leaves.
+bool DAMAGEDRECORD(KIND k, const uint8_t* p);
+// The highest record number that an index of the kind names (-1 when none names any).
+int64_t HIGHESTNAMED(KIND k);
+// The record file is shorter than what the kind's number indexes name, or not a whole number of
+// records: a chain node naming a record past its end blames the record file, not the chain.
+bool RECORDSSHORT(KIND k);
+// The kind holds documents: its record file is not empty or an index names a record. A kind that
+// never held one needs none of its files (a company without credit notes has no credit-note files).
+bool HASDOCUMENTS(KIND k);
+
+// ---- Walking the chains -----------------------------------------------------------------------------
+// A file found damaged or missing by a reader (a record file, a chain file), APODI::FILEFAULT.
+using FAULT = APODI::FILEFAULT;
+
+// The documents of kind K along its chains by day (DAYS) or by customer, for a reader that holds the
+// kind's lock ("FTIM" or "FAPO") from construction to the last walk. The chain file is read whole at
+// construction and the record file opened. What loses documents is noted as a fault, the first one
+// kept: the chain file missing while the kind holds documents, shorter than its heads, a next link
+// outside the node area or back to a node walked already; a node naming a record of a missing record
+// file, or past the record file's end (the record file blamed when it is short, RECORDSSHORT, else
+// the chain file), or a damaged record (the record file).
+class CHAINWALK {
+public:
+    CHAINWALK(KIND k, bool days);
+    // ROW(record number, record image) for every document on the chain of head K, in chain order,
+    // until it returns false. A head at or beyond the heads gives nothing.
+    void walk(int64_t K, const std::function<bool(uint16_t, const uint8_t*)>& ROW);
+    const FAULT& fault() const { return fault_; }
+
+private:
+    void note(const std::string& file, bool missing = false);
+    KIND k_;
+    std::string chain_;  // "TPE.DAT", ...
+    int64_t heads_ = 0, nodes_ = 0, records_ = 0;
+    std::string img_;
+    PLAT::File rec_;
+    std::vector<uint8_t> buf_;
+    std::vector<bool> walked_;
+    int short_ = -1;  // RECORDSSHORT, read once when first needed
+    FAULT fault_;
+};
+
+// The faults met by the walks of a report, each file once, in the order met.
+struct FAULTS {
+    std::vector<FAULT> list;
+    void add(const FAULT& f);
+    bool empty() const { return list.empty(); }
+};
+// The notice of a report that met damaged files: for each, on mask 42 until Esc,
+// " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." (or "ΔΕΝ ΥΠΑΡΧΕΙ.") and "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.".
+void TELLFAULTS(const FAULTS& f);
+// The line that says the totals shown lack documents of a damaged file (code page 737).
+std::string INCOMPLETELINE(const FAULTS& f);
+
+// ---- The check of the company choice --------------------------------------------------------------
+// What the company choice tells of the files of the three kinds, one line per damaged file (code page
+// 737, beginning with the file's name): a record file missing while named, not a whole number of
+// records, shorter than its indexes name, or holding damaged records; a chain file missing while its
+// kind holds documents, shorter than its heads, not a whole number of nodes, with a link outside the
+// node area, a node on two chains or in a loop, or a node naming a record past the end of a record
+// file that is whole. Nothing is repaired.
+std::vector<std::string> CHECK();
+
+// ---- Numbers proposed for a new document ------------------------------------------------------------
+// The numbers of index file INDEX (a file of WORDs, one per number) whose entry names a record.
+std::vector<bool> STOREDNUMBERS(const std::string& INDEX);
+// The first number after FROM whose slot in STORED holds no document (below LIMIT); FROM + 1 when
+// none is free.
+int32_t FIRSTFREE(const std::vector<bool>& STORED, int32_t FROM, int32_t LIMIT);
+// The notice of a number proposed in place of what a counter file at fault would give (nothing when
+// F names no file): " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ." or " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." and
+// "ΠΡΟΤΕΙΝΕΤΑΙ Ο <n>. Πατήστε ESC." on mask 42 until Esc.
+void TELLCOUNTER(const FAULT& F, int32_t N);
+
+}  // namespace DOCFILES

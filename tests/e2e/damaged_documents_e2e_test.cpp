@@ -1,0 +1,413 @@
+// The real program in a terminal on the demo as `make run` lays it out, its second company holding
+// three invoices, a credit note and two receipts, its files damaged from outside one at a time: the
+// company choice and the customer's ledger card name the damaged file and the card's totals say they
+// lack its documents; the period's movements name a damaged day chain or invoice file in place of
+// "no invoices"; a store refused names the damaged file; and a lost counter never proposes the
+// number of a stored receipt or invoice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "common/umas.h"
+#include "config/params.h"
+#include "e2e/demo_e2e.h"
+#include "helpers/fixture.h"
+#include "helpers/invoices.h"
+#include "helpers/tmux.h"
+#include "invoicing/apod0.h"
+#include "invoicing/apodi.h"
+#include "invoicing/tim.h"
+#include "invoicing/tim0.h"
+#include "platform/codec.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "shell/install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DIR = "DATABASE/ARXEIO1";
+
+// The line of the screen that holds NEEDLE (empty when none does).
+std::string lineWith(const std::string& screen, const std::string& needle) {
+    const size_t at = screen.find(needle);
+    if (at == std::string::npos) return "";
+    const size_t from = screen.rfind('\n', at);
+    const size_t to = screen.find('\n', at);
+    const size_t b = from == std::string::npos ? 0 : from + 1;
+    return screen.substr(b, (to == std::string::npos ? screen.size() : to) - b);
+}
+
+std::string randomOfSize(size_t n) {
+    std::mt19937 rng(2026);
+    std::string b(n, '\0');
+    for (char& c : b) c = char(rng());
+    return b;
+}
+
+// The demo laid out in WORK, its second company given, by this process through the stores of the
+// invoice editor and the receipt book: invoices 1 to 3 of ΑΛΕΞΙΟΥ (fees of 30, 30 and 40 with VAT at
+// 24 %: 37.20, 37.20, 49.60), credit note 1 (12.40), collection receipt 1 of 60.00 and collection
+// receipt 2 of KOSTA of 20.00, all of December 2026. The files of the company folder as stored.
+std::map<std::string, std::string> companyWithDocuments(TESTS::TempWorkDir& work) {
+    EXPECT_TRUE(DEMOE2E::layOutDemo(work));
+    PLAT::setThrowOnExit(true);
+    TESTS::headless();
+    TESTS::loadMasks();
+    UMAS::PATH = "DATABASE\\ARXEIO1\\";
+    UMAS::USER_ID = "1";
+    UMAS::EURO = 340.75;
+    TIM0::FP = "24";
+    TIM0::SEIRA.clear();
+    if (!PLAT::fileExists(UMAS::PATH + "SI.DAT")) {
+        const std::string b = TESTS::readFile(DIR + "/PSEIRES.DAT");
+        PARAMS::SEIRES_CREATEFILES(1, PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(b.data())));
+    }
+    auto document = [](int kind, int n, const char* hm, double fee) {
+        TIM::TIMOS t{static_cast<uint8_t>(kind)};
+        EXPECT_FALSE(TESTS::openDoc(t, n));
+        TIM0::HM = hm;
+        TESTS::setCustomer("ΑΛΕΞΙΟΥ");
+        TIM0::XR[18] = fee;
+        EXPECT_TRUE(t.KTT(false, false)) << kind << " " << n;
+    };
+    document(0, 1, "011226", 30);
+    document(0, 2, "021226", 30);
+    document(0, 3, "031226", 40);
+    document(2, 1, "041226", 10);
+    auto receipt = [](int n, const char* hm, const char* name, const char* ps) {
+        APOD0::APODS a(true);
+        a.KV = std::to_string(n);
+        a.CHO();
+        EXPECT_FALSE(APODI::BOO);
+        a.CLLS();
+        a.BKV = a.KV;
+        a.HM = hm;
+        TESTS::setCustomer(name);
+        a.PS = ps;
+        EXPECT_TRUE(a.KTT()) << n;
+    };
+    receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60");
+    receipt(2, "061226", "KOSTA", "20");
+    UMAS::releaseAllLocks();
+    return TESTS::folderFiles(DIR, true);
+}
+
+void restore(const std::map<std::string, std::string>& sound) {
+    for (const auto& [name, bytes] : sound) TESTS::writeFile(DIR + "/" + name, bytes);
+}
+
+// From the start screen: the second company chosen; the box of its files' problems, when one comes,
+// read into TOLD and taken away. False when the main menu did not come.
+bool chooseSecondCompany(TESTS::Tmux& t, std::string* told = nullptr) {
+    if (!t.waitFor("4.30")) return false;
+    t.keys("Down");
+    t.keys("Enter");
+    for (int i = 0; i < 100; ++i) {
+        const std::string s = t.screen();
+        if (s.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
+            if (told) *told = s;
+            t.keys("Enter");
+            if (!t.waitGone("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) return false;
+            break;
+        }
+        if (s.find("1-9→Επιλογή") != std::string::npos) break;
+        usleep(50000);
+    }
+    return t.waitFor("1-9→Επιλογή");
+}
+
+TEST(DamagedDocumentsEndToEnd, TheCompanyChoiceAndTheReportsNameTheDamagedFileAndSayTheTotalsLackIt) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::map<std::string, std::string> sound = companyWithDocuments(work);
+    ASSERT_FALSE(HasFailure());
+    const std::string customer = "ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ";
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* file;         // the file the program names
+        bool missing;
+        const char* told;         // the company choice's line
+        const char* totals;       // the card's totals: debit, credit, balance
+        bool card;                // the ledger card reads the file
+        bool period;              // the movements of the period read the file
+    };
+    auto emptied = [](const char* f) { return [f] { TESTS::writeFile(DIR + "/" + f, ""); }; };
+    auto removed = [](const char* f) { return [f] { fs::remove(DIR + "/" + f); }; };
+    auto random = [&sound](const char* f) {
+        return [f, &sound] { TESTS::writeFile(DIR + "/" + f, randomOfSize(sound.at(f).size())); };
+    };
+    const Case cases[] = {
+        {"sound", [] {}, nullptr, false, nullptr, "111.60      60.00      51.60", false, false},
+        {"TM.DAT emptied", emptied("TM.DAT"), "TM.DAT", false, "TM.DAT: 0 εγγραφές, το TI.DAT ονομάζει την εγγραφή 2",
+         "-12.40      60.00     -72.40", true, true},
+        {"AM.DAT emptied", emptied("AM.DAT"), "AM.DAT", false, "AM.DAT: 0 εγγραφές, το AI.DAT ονομάζει την εγγραφή 1",
+         "111.60       0.00     111.60", true, false},
+        {"SM.DAT deleted", removed("SM.DAT"), "SM.DAT", true, "SM.DAT: δεν υπάρχει, το SI.DAT ονομάζει την εγγραφή 0",
+         "124.00      60.00      64.00", true, false},
+        {"SM.DAT emptied", emptied("SM.DAT"), "SM.DAT", false, "SM.DAT: 0 εγγραφές, το SI.DAT ονομάζει την εγγραφή 0",
+         "124.00      60.00      64.00", true, false},
+        {"SM.DAT cut", [&sound] { TESTS::writeFile(DIR + "/SM.DAT", sound.at("SM.DAT").substr(0, 819)); }, "SM.DAT", false,
+         "SM.DAT: 819 bytes, όχι πολλαπλάσιο του 1638", "124.00      60.00      64.00", true, false},
+        {"SM.DAT random", random("SM.DAT"), "SM.DAT", false, "SM.DAT: 1 αλλοιωμένες εγγραφές, πρώτη η 0",
+         "124.00      60.00      64.00", true, false},
+        {"SPE.DAT deleted", removed("SPE.DAT"), "SPE.DAT", true, "SPE.DAT: δεν υπάρχει", "124.00      60.00      64.00",
+         true, false},
+        {"SPE.DAT emptied", emptied("SPE.DAT"), "SPE.DAT", false, "SPE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές",
+         "124.00      60.00      64.00", true, false},
+        {"SPE.DAT random", random("SPE.DAT"), "SPE.DAT", false, "SPE.DAT: ", "124.00      60.00      64.00", true, false},
+        {"TPE.DAT emptied", emptied("TPE.DAT"), "TPE.DAT", false, "TPE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές",
+         "-12.40      60.00     -72.40", true, false},
+        {"TH.DAT emptied", emptied("TH.DAT"), "TH.DAT", false, "TH.DAT: 0 κόμβοι, λιγότεροι από τις 22320 κεφαλές",
+         "111.60      60.00      51.60", false, true},
+        {"APE.DAT emptied", emptied("APE.DAT"), "APE.DAT", false, "APE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές",
+         "111.60       0.00     111.60", true, false},
+    };
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(sound);
+        c.damage();
+        std::string told;
+        ASSERT_TRUE(chooseSecondCompany(t, &told)) << t.screen();
+        if (c.told)
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        else
+            EXPECT_EQ(told, "");
+        const std::string notice = c.file ? std::string("ΑΡΧΕΙΟ ") + c.file + (c.missing ? " ΔΕΝ ΥΠΑΡΧΕΙ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.") : "";
+
+        // The ledger card from the first of December: the file named, then the totals with the line
+        // that says they lack its documents.
+        t.text("7");
+        ASSERT_TRUE(t.waitFor("3. ΚΑΡΤΕΛΑ ΠΕΛΑΤΗ")) << t.screen();
+        t.keys("Down");
+        t.keys("Down");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("╡ ΚΑΡΤΕΛΑ ΠΕΛΑΤΗ ╞")) << t.screen();
+        ASSERT_TRUE(DEMOE2E::customer(t, "αλε", customer)) << t.screen();
+        t.keys("C-y");
+        t.text("0112");
+        t.keys("Enter");
+        t.keys("Enter");  // to today
+        if (c.card) {
+            ASSERT_TRUE(t.waitFor(notice)) << t.screen();
+            EXPECT_NE(t.screen().find("ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC."), std::string::npos) << t.screen();
+            t.keys("Escape");
+            ASSERT_TRUE(t.waitGone(notice)) << t.screen();
+        }
+        ASSERT_TRUE(t.waitFor("ΣΥΝΟΛΑ:")) << t.screen();
+        ASSERT_TRUE(t.waitFor(c.totals)) << t.screen();
+        std::string s = t.screen();
+        EXPECT_NE(lineWith(s, "ΣΥΝΟΛΑ:").find(c.totals), std::string::npos) << s;
+        if (c.card)
+            EXPECT_NE(lineWith(s, "ΕΛΛΙΠΗ ΣΥΝΟΛΑ:").find(std::string(c.file) + (c.missing ? " ΔΕΝ ΥΠΑΡΧΕΙ" : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ")),
+                      std::string::npos)
+                << s;
+        else
+            EXPECT_EQ(s.find("ΕΛΛΙΠΗ"), std::string::npos) << s;
+        t.keys("Escape");  // the list, then the customer prompt
+        ASSERT_TRUE(t.waitGone("ΕΛΛΙΠΗ")) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitFor("6. ΚΙΝΗΣΕΙΣ ΠΕΡΙΟΔΟΥ")) << t.screen();
+
+        // The movements of the period: a damaged invoice file or day chain is named in place of "no
+        // invoices in the period".
+        if (c.period) {
+            t.keys("Down");
+            t.keys("Down");
+            t.keys("Down");
+            t.keys("Enter");
+            ASSERT_TRUE(t.waitFor("ΚΙΝΗΣΕΙΣ ΠΕΡΙΟΔΟΥ ╞")) << t.screen();
+            t.keys("C-y");
+            t.text("0112");
+            t.keys("Enter");
+            t.keys("Enter");
+            ASSERT_TRUE(t.waitFor(notice)) << t.screen();
+            t.keys("Escape");
+            ASSERT_TRUE(t.waitGone(notice)) << t.screen();
+            EXPECT_EQ(t.screen().find("ΔΕΝ ΒΡΕΘΗΚΑΝ"), std::string::npos) << t.screen();
+            t.keys("Escape");
+            ASSERT_TRUE(t.waitFor("6. ΚΙΝΗΣΕΙΣ ΠΕΡΙΟΔΟΥ")) << t.screen();
+        }
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    }
+    t.keys("End");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(DamagedDocumentsEndToEnd, AStoreRefusedNamesTheDamagedFileNeverASoundOneACustomerOrADate) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::map<std::string, std::string> sound = companyWithDocuments(work);
+    ASSERT_FALSE(HasFailure());
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(chooseSecondCompany(t)) << t.screen();
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.text("1");
+    ASSERT_TRUE(t.waitFor("ΓΕΝΙΚΟ ΣΥΝΟΛΟ")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("5");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("5.00")) << t.screen();
+    // Each file damaged in turn under the invoice on screen; F1 refused naming it, nothing written.
+    bool first = true;
+    for (const char* f : {"TM.DAT", "TPE.DAT", "TH.DAT"}) {
+        SCOPED_TRACE(f);
+        restore(sound);
+        TESTS::writeFile(DIR + "/" + f, "");
+        const auto before = TESTS::folderFiles(DIR, true);
+        // a refused store leaves the cursor on the number: number, date, declaration, name looked
+        // up, confirmed
+        if (!first)
+            for (int i = 0; i < 5; ++i) t.keys("Enter");
+        first = false;
+        t.keys("F1");
+        const std::string said = std::string("ΑΡΧΕΙΟ ") + f + " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.";
+        ASSERT_TRUE(t.waitFor(said)) << t.screen();
+        EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC."), std::string::npos) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitGone(said)) << t.screen();
+        EXPECT_EQ(TESTS::folderFiles(DIR, true), before);
+    }
+    restore(sound);
+    t.keys("Escape");
+    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+
+    // A collection receipt with "AM.DAT" emptied, then cut to its first record.
+    t.text("3");
+    ASSERT_TRUE(t.waitFor("ΕΙΣΠΡΑΞΕΩΣ")) << t.screen();
+    t.text("7");
+    t.keys("Enter");
+    t.keys("Enter");  // today
+    t.keys("Enter");  // no declaration
+    ASSERT_TRUE(DEMOE2E::customer(t, "αλε", "ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ")) << t.screen();
+    t.text("30");
+    t.keys("Enter");
+    for (const std::string& am : {std::string(), sound.at("AM.DAT").substr(0, APOD0::TRECAP::SIZE)}) {
+        SCOPED_TRACE(am.size());
+        restore(sound);
+        TESTS::writeFile(DIR + "/AM.DAT", am);
+        const auto before = TESTS::folderFiles(DIR, true);
+        t.keys("F1");
+        ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ AM.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AM.DAT")) << t.screen();
+        EXPECT_EQ(TESTS::folderFiles(DIR, true), before);
+        t.keys("Enter");  // from the number field, where a refused store leaves the cursor, to the date
+        usleep(100000);
+    }
+    restore(sound);
+    t.keys("Escape");
+    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
+}
+
+// The receipt with the number proposed by Tab, then typed and stored: what the file of a kind's last
+// number held does not matter, the proposal is never a stored receipt.
+TEST(DamagedDocumentsEndToEnd, ALostCounterNeverProposesAStoredReceiptOrInvoice) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::map<std::string, std::string> sound = companyWithDocuments(work);
+    ASSERT_FALSE(HasFailure());
+    const std::string receipt1 = sound.at("AM.DAT").substr(0, APOD0::TRECAP::SIZE);
+    ASSERT_EQ(sound.at("ARAP1.DAT"), "2\r\n");
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(chooseSecondCompany(t)) << t.screen();
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    struct Case {
+        const char* what;
+        std::optional<std::string> arap1;
+        const char* said;
+        int proposed;
+    } cases[] = {
+        {"deleted", std::nullopt, "ΑΡΧΕΙΟ ARAP1.DAT ΔΕΝ ΥΠΑΡΧΕΙ.", 3},
+        {"emptied", std::string(), "ΑΡΧΕΙΟ ARAP1.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.", 4},
+        {"random", randomOfSize(9), "ΑΡΧΕΙΟ ARAP1.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.arap1)
+            TESTS::writeFile(DIR + "/ARAP1.DAT", *c.arap1);
+        else
+            fs::remove(DIR + "/ARAP1.DAT");
+        t.text("3");
+        ASSERT_TRUE(t.waitFor("ΕΙΣΠΡΑΞΕΩΣ")) << t.screen();
+        t.keys("Tab");
+        ASSERT_TRUE(t.waitFor(c.said)) << t.screen();
+        const std::string proposed = "ΠΡΟΤΕΙΝΕΤΑΙ Ο " + std::to_string(c.proposed) + ". Πατήστε ESC.";
+        EXPECT_NE(t.screen().find(proposed), std::string::npos) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitGone(c.said)) << t.screen();
+        ASSERT_TRUE(t.waitForLine(7, std::to_string(c.proposed))) << t.screen();
+        // Taken: a new receipt, whatever the keys of the clerk do to it.
+        t.keys("Enter");
+        t.keys("Enter");  // today
+        t.keys("Enter");  // no declaration
+        ASSERT_TRUE(DEMOE2E::customer(t, "αλε", "ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ")) << t.screen();
+        t.text("50");
+        t.keys("Enter");
+        t.keys("F1");
+        const std::string am = DEMOE2E::fileOnce(DIR + "/AM.DAT", [&](const std::string& b) {
+            return b.size() >= size_t(c.proposed) * APOD0::TRECAP::SIZE;
+        });
+        EXPECT_EQ(am.size(), size_t(c.proposed) * APOD0::TRECAP::SIZE);
+        EXPECT_EQ(am.substr(0, APOD0::TRECAP::SIZE), receipt1) << "stored receipt 1 is as it was";
+        const APOD0::TRECAP r = APOD0::TRECAP::decode(reinterpret_cast<const uint8_t*>(am.data()) +
+                                                      size_t(c.proposed - 1) * APOD0::TRECAP::SIZE);
+        EXPECT_EQ(r.KV, c.proposed);
+        EXPECT_EQ(r.PS, 5000);
+        EXPECT_EQ(DEMOE2E::fileOnce(DIR + "/ARAP1.DAT", [&](const std::string& b) { return b == std::to_string(c.proposed) + "\r\n"; }),
+                  std::to_string(c.proposed) + "\r\n");
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    }
+
+    // The invoice series whose counter in "SEIRES.DAT" is lost (the file made again by the company
+    // choice, with its first number): the editor proposes 4, says so, and 4 is stored as a new invoice.
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    fs::remove(DIR + "/SEIRES.DAT");
+    ASSERT_TRUE(chooseSecondCompany(t)) << t.screen();
+    ASSERT_TRUE(TESTS::exists(DIR + "/SEIRES.DAT"));
+    const std::string tm = TESTS::readFile(DIR + "/TM.DAT");
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.text("1");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ SEIRES.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    EXPECT_NE(t.screen().find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 4. Πατήστε ESC."), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ SEIRES.DAT")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("5");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("6.20")) << t.screen();
+    t.keys("F1");
+    const std::string after =
+        DEMOE2E::fileOnce(DIR + "/TM.DAT", [&](const std::string& b) { return b.size() > tm.size(); });
+    ASSERT_EQ(after.size(), tm.size() + TIM0::RTIM::SIZE);
+    EXPECT_EQ(after.substr(0, tm.size()), tm) << "the stored invoices are as they were";
+    EXPECT_EQ(UMAS::trim(TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(after.data()) + tm.size()).TM), "4");
+    EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0);
+}
+
+}  // namespace
