@@ -18,19 +18,25 @@
 // customer chains ("TH", "TPE", "SH", "SPE", "AH", "APE": links inside the node area, no cycles,
 // every document on its day's and its customer's chain once, none other); and every customer's
 // totals in "MF.DAT" against the postings of its documents (the debit total against its invoices
-// minus credit notes, the credit total against its receipts, euro documents at the rate of the
-// folder's "NOM.DAT" or --euro RATE). Each fault is an error that names its file.
+// minus credit notes, the credit total against its receipts), each document's posting worked out
+// as its store did, from the folder's item headings ("PARTIM1") and euro rate ("NOM.DAT", or
+// --euro RATE): a heading or a rate changed since a document was stored shows as a difference.
+// Each fault is an error that names its file.
 //
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
 // Exit code: 0 sound, 1 errors found, 2 usage.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/umas.h"
+#include "config/params.h"
 #include "declarations/store.h"
 #include "invoicing/tim.h"
+#include "platform/files.h"
 #include "upgrades/rebuilds.h"
 
 int main(int argc, char** argv) {
@@ -66,6 +72,12 @@ int main(int argc, char** argv) {
         UMAS::EURO = euro;
     else
         REBUILDS::READEURO();
+    // The item headings, which tell the lines that bear VAT, as the company choice loads them.
+    if (auto img = PLAT::readWhole(PARAMS::PARFILE("PARTIM1"))) {
+        std::vector<uint8_t> buf(PARAMS::PARTIM1_SIZE, 0);
+        std::copy_n(img->begin(), std::min(img->size(), buf.size()), buf.begin());
+        PARAMS::decodePARTIM1(buf.data(), PARAMS::PARTIM1);
+    }
     const TIM::CHECKED d = TIM::CHECKSTORES();
     for (const auto& e : d.PROBLEMS) std::printf("ERROR: %s\n", e.c_str());
 

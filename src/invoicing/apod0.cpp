@@ -325,8 +325,6 @@ std::optional<APODI::RECOVERY> completeOlder() {
 APODI::FILEFAULT STORESFAULT() {
     const TIM::CHECKED c = TIM::CHECKRECEIPTS();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
-    const TIM::CHECKED totals = TIM::CHECKTOTALS(TIM::CHECKED{}, c, false, true);
-    if (!totals.FILES.empty()) return APODI::DAMAGED(totals.FILES.front());
     return {};
 }
 

@@ -110,8 +110,8 @@ constexpr const char* AJOURNAL = "AJOURNAL.DAT";
 // refused, naming its file.
 APODI::RECOVERY RECOVER();
 APODI::RECOVERY RECOVERLOCKED();
-// The first receipt file that the store checker finds damaged, the customers' credit totals
-// included (the check that a refusal after a damaged journal waits for).
+// The first receipt file that the store checker finds damaged (the check that a refusal after a
+// damaged journal waits for; the customers' totals are not part of it, as TIM::STORESFAULT).
 APODI::FILEFAULT STORESFAULT();
 
 // ---- The files of a new company folder ------------------------------------------------------------

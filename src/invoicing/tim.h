@@ -149,8 +149,10 @@ void APPLYDELETE(const TIMJ& j);
 // the kind are refused, naming its file.
 APODI::RECOVERY RECOVER();
 APODI::RECOVERY RECOVERLOCKED();
-// The first file of the invoice and credit-note stores that the store checker finds damaged, the
-// customers' debit totals included (the check that a refusal after a damaged journal waits for).
+// The first file of the invoice and credit-note stores that the store checker finds damaged (the
+// check that a refusal after a damaged journal waits for). The customers' totals are not part of
+// it: they are compared with postings worked out from today's item headings and euro rate, which
+// the clerk may have changed since a document was stored.
 APODI::FILEFAULT STORESFAULT();
 
 // The number of the last cancellation document ("AKAR.DAT", 0 when missing), and its rewrite.

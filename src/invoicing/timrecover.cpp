@@ -205,8 +205,6 @@ std::optional<APODI::RECOVERY> completeOlder() {
 APODI::FILEFAULT STORESFAULT() {
     const CHECKED c = CHECKFILES();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
-    const CHECKED totals = CHECKTOTALS(c, CHECKED{}, true, false);
-    if (!totals.FILES.empty()) return APODI::DAMAGED(totals.FILES.front());
     return {};
 }
 
