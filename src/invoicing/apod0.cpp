@@ -494,8 +494,8 @@ bool APODS::KTT() {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first, and told.
-    APODI::TELLRECOVERY(RECOVER());
+    // A store or deletion stopped midway on any workstation is completed first (told once the
+    // lock is released).
     UMAS::LOCK("FAPO");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into receipt files with one missing or damaged; the clerk is told which.
@@ -570,7 +570,7 @@ bool APODS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    APODI::TELLRECOVERY(RECOVER());
+    // A store or deletion stopped midway is completed first (told once the lock is released).
     UMAS::LOCK("FAPO");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Every file the deletion writes must be there before the first of them is written.

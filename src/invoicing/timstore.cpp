@@ -347,8 +347,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first, and told.
-    APODI::TELLRECOVERY(RECOVER());
+    // A store or deletion stopped midway on any workstation is completed first (told once the
+    // lock is released).
     UMAS::LOCK("FTIM");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into a store with a file missing or damaged; the clerk is told which.
@@ -444,7 +444,7 @@ bool TIMOS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    APODI::TELLRECOVERY(RECOVER());
+    // A store or deletion stopped midway is completed first (told once the lock is released).
     UMAS::LOCK("FTIM");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Every file the deletion writes must be there before the first of them is written.
