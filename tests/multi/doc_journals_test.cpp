@@ -78,8 +78,8 @@ protected:
 };
 
 // A damaged journal, over a store whose journal was flushed and nothing more: told at the company
-// choice, kept aside with its bytes, never applied (the folder as before the store), and the
-// stores of its kind go on, the files being sound.
+// choice (or by the next store of its kind), kept aside with its bytes, never applied (the folder
+// as before the store), and the stores of its kind go on, the files being sound.
 TEST_F(DocJournals, DamagedJournalsAreToldKeptAsideAndNeverApplied) {
     struct Damage {
         const char* name;
@@ -119,6 +119,13 @@ TEST_F(DocJournals, DamagedJournalsAreToldKeptAsideAndNeverApplied) {
         {"random bytes", DocOp::CHANGED_RECEIPT, true,
          [](const std::string&, const std::string&) { return randomBytes(APODI::JOURNAL::HEAD + APOD0::RJ::SIZE, 13); }},
     };
+    // The folder after the next store of each kind, made on the folder as before.
+    std::map<std::string, std::string> nextOnly[2];
+    for (bool receipt : {false, true}) {
+        ASSERT_TRUE(next(receipt));
+        nextOnly[receipt] = data();
+        OLD::restore(base, dir());
+    }
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         const Recorded r = recorded(d.op);
@@ -134,6 +141,18 @@ TEST_F(DocJournals, DamagedJournalsAreToldKeptAsideAndNeverApplied) {
         ASSERT_GT(damaged.size(), 20u);
         TESTS::writeFile(journalFile(d.receipt), damaged);
 
+        // Found at the company choice, or by the next store of the kind, which then goes on.
+        const bool byStore = &d - damages >= 4;
+        if (byStore) {
+            screens.clear();
+            keepScreens();
+            EXPECT_TRUE(next(d.receipt));
+            EXPECT_TRUE(shown(d.receipt ? "ΑΡΧΕΙΟ AJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ." : "ΑΡΧΕΙΟ TJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ."));
+            EXPECT_TRUE(shown(d.receipt ? "ΦΥΛΑΧΤΗΚΕ ΩΣ AJOURNAL.B01" : "ΦΥΛΑΧΤΗΚΕ ΩΣ TJOURNAL.B01"));
+            EXPECT_TRUE(data() == nextOnly[d.receipt]) << "applied";
+            OLD::restore(base, dir());
+            continue;
+        }
         start();
         EXPECT_TRUE(shown(asideLine(d.receipt))) << (screens.empty() ? "" : screens.back());
         EXPECT_TRUE(data() == r.beforeData) << "applied";
