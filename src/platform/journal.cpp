@@ -340,6 +340,8 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
                 break;
         }
     }
+    // The writeback of every file started at once, then each waited for: the flushes overlap.
+    for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     std::map<std::string, int64_t> sizes;
     for (auto& [name, f] : open) {
         syncData(f->handle(), f->path());
