@@ -198,7 +198,8 @@ namespace TIM {
 // named once; every record is indexed or free; every chain ("TH", "TPE", "SH", "SPE") keeps its
 // links inside the node area without cycles and names each document at most once; every indexed
 // document is on the chain of its day (when its day has a head) and of its customer (when the
-// customer has a head), and no other document is on a chain. POSTED holds, per customer, the sum
+// customer has a head; an invoice of a deleted customer may be on none, as the deletion leaves it),
+// and no other document is on a chain. POSTED holds, per customer, the sum
 // of what the documents post (invoices minus credit notes, in drachmas at UMAS::EURO). Each problem
 // names its file first; FILES holds those files in the same order.
 struct CHECKED {

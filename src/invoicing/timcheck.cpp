@@ -78,7 +78,7 @@ void walkChains(const std::string& S, int64_t records, std::map<uint16_t, std::v
 // (when the customer has a head), once; no document on a chain that no index names.
 void checkChains(const std::string& days, const std::string& custs, int64_t records,
                  const std::map<uint16_t, std::string>& live, const std::map<uint16_t, std::pair<int32_t, uint16_t>>& keys,
-                 CHECKED& out) {
+                 CHECKED& out, const std::set<uint16_t>& offCustomers = {}) {
     std::map<uint16_t, std::vector<int32_t>> byDay, byCustomer;
     walkChains(days, records, byDay, out);
     walkChains(custs, records, byCustomer, out);
@@ -91,7 +91,8 @@ void checkChains(const std::string& days, const std::string& custs, int64_t reco
         const bool custHead = pr < APODI::PEHEADS;
         if (d.size() != (dayHead ? 1u : 0u) || (dayHead && d[0] != day))
             fault(out, days + ".DAT", at + " is on " + std::to_string(d.size()) + " day chains, day " + std::to_string(day));
-        if (c.size() != (custHead ? 1u : 0u) || (custHead && c[0] != pr))
+        const bool off = c.empty() && offCustomers.count(pr);
+        if (!off && (c.size() != (custHead ? 1u : 0u) || (custHead && c[0] != pr)))
             fault(out, custs + ".DAT",
                   at + " is on " + std::to_string(c.size()) + " customer chains, customer " + std::to_string(pr));
     }
@@ -170,7 +171,11 @@ void checkKind(bool credit, CHECKED& out) {
     for (int64_t r = 0; r < records; ++r)
         if (!live.count(uint16_t(r)) && !freeRecs.count(uint16_t(r)))
             fault(out, recFile, "record " + std::to_string(r) + " neither indexed nor free");
-    checkChains(credit ? "SH" : "TH", credit ? "SPE" : "TPE", records, live, keys, out);
+    // Deleting a customer takes its invoices off its chain (they stay stored and indexed).
+    std::set<uint16_t> deleted;
+    if (!credit && PLAT::fileExists(ARP0::fileName(0, "PD")))
+        for (uint16_t n : ARP0::deletedNumbers(0)) deleted.insert(n);
+    checkChains(credit ? "SH" : "TH", credit ? "SPE" : "TPE", records, live, keys, out, deleted);
     for (const auto& [r, at] : live) {
         const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(r) * TIM0::RTIM::SIZE);
         bool ok = true;
