@@ -1,6 +1,6 @@
 // The store checker on the invoice, credit-note and receipt stores and the customers' totals: a
-// sound folder is sound; each damage is found and named with its file, by the checker the stores
-// wait on and by `dstchk`.
+// sound folder is sound (a deleted customer's invoices off its chain included); each damage is
+// found and named with its file, by the checker the stores wait on and by `dstchk`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "helpers/docstores.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
@@ -83,6 +84,17 @@ TEST_F(DocChecker, EachDamageIsNamedWithItsFile) {
         {"a debit total one drachma off", "MF.DAT", [&] { addToTotals(B, 1, 0); }},
         {"a credit total one drachma off", "MF.DAT", [&] { addToTotals(A, 0, -1); }},
     };
+    // A deleted customer's invoices are taken off its chain and stay stored: sound.
+    ARP0::RR0 b;
+    ASSERT_TRUE(ARP0::readRecord(0, B, b));
+    UMAS::LOCK("FTIM");
+    ASSERT_TRUE(ARP0::DELETE(0, B, b.EA));
+    ARPEL::clearInvoiceChain(B);
+    UMAS::UNLOC("FTIM");
+    const TIM::CHECKED afterDeletion = TIM::CHECKSTORES();
+    EXPECT_TRUE(afterDeletion.PROBLEMS.empty()) << afterDeletion.PROBLEMS.front();
+    EXPECT_EQ(APODI::WALK("TPE", B).size(), 0u);
+
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         OLD::restore(base, dir());
