@@ -2,10 +2,9 @@
 //   - store of a new invoice (record, number index, series, day and customer chains, posting),
 //   - load of a stored invoice by number (index, record, customer looked up again by name),
 //   - store of a changed invoice (chains and posting reversed first).
-// The folder lies in /dev/shm when there is one: the two files a store rewrites whole (the series
-// file and "DAPANES.TXT") are flushed to the disk each time, and on a disk that flush alone takes
-// longer than the rest of the store; its cost on /tmp is measured and shown apart, and so is the
-// store of a new invoice in a folder on /tmp (the series file's rewrite and the journal flushed).
+// The folder lies in /dev/shm when there is one: a store flushes its journal and its files, and on
+// a disk those flushes alone take longer than the rest of the store; the stores of invoices and
+// receipts on the disk of /tmp are measured apart, each beside a flushed rewrite of a 4 KB file.
 // Run with `make bench`.
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +23,7 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "customers/arp0.h"
+#include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
@@ -86,9 +87,11 @@ struct Stats {
     }
 };
 
-// The store of a new invoice in a company folder on the disk of /tmp, where every flush reaches the
-// disk: a new invoice's number raises the series' next number (one flushed rewrite of the series
-// file) and the store's journal is flushed once.
+// The stores of invoices and receipts in a company folder on the disk of /tmp, where every flush
+// reaches the disk: each store (journal written and flushed, the files it writes flushed, the
+// journal cleared and flushed) is set beside one flushed rewrite of a 4 KB file in the same folder
+// (temporary file, flush, rename), taken right after it so that both see the same disk. Each kind
+// of store should cost under four such rewrites.
 int diskStores() {
     char tmpl[] = "/tmp/korvex-tim-disk-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -104,19 +107,68 @@ int diskStores() {
         if (ARP0::STORE(0, r) != ARP0::Stored::WRITTEN) return 1;
         few.push_back(r.EA);
     }
-    Stats disk;
-    for (int i = 1; i <= 100; ++i) {
+    auto rewrite = [] {
+        auto a = Clock::now();
+        PLAT::writeWholeAtomic("CO\\REWRITE.DAT", std::string(4096, 'R'));
+        return std::chrono::duration<double, std::micro>(Clock::now() - a).count();
+    };
+    constexpr int N = 60;
+    struct Kind {
+        const char* name;
+        std::function<bool(int)> store;
+    };
+    auto invoice = [&](int i, double amount) {
         TIM::TIMOS t;
         open(t, i);
         TIM0::HM = dateOf(i);
         APODI::EA = few[size_t(i) % few.size()];
         APODI::CHEP();
-        TIM0::XR[1] = double(i);
-        auto a = Clock::now();
-        if (!t.KTT(true, false)) return 1;
-        disk.add(a, Clock::now());
+        TIM0::XR[1] = amount;
+        return t.KTT(true, false);
+    };
+    auto receipt = [&](int i, const char* amount) {
+        APOD0::APODS a(true);
+        a.KV = std::to_string(i);
+        a.CHO();
+        bool zb = false;
+        if (APODI::BOO)
+            a.RUF(zb);
+        else
+            a.CLLS();
+        a.BKV = a.KV;
+        a.HM = dateOf(i);
+        APODI::EA = few[size_t(i) % few.size()];
+        APODI::CHEP();
+        a.PS = amount;
+        return a.KTT();
+    };
+    const Kind kinds[] = {
+        {"new invoice", [&](int i) { return invoice(i, double(i)); }},
+        {"changed invoice", [&](int i) { return invoice(i, double(i) + 1); }},
+        {"new receipt", [&](int i) { return receipt(i, "12"); }},
+        {"changed receipt", [&](int i) { return receipt(i, "13"); }},
+    };
+    bool over = false;
+    for (const Kind& k : kinds) {
+        Stats store, flush;
+        for (int i = 1; i <= N; ++i) {
+            auto a = Clock::now();
+            const bool stored = k.store(i);
+            store.add(a, Clock::now());
+            if (!stored) {
+                std::fprintf(stderr, "%s %d refused\n", k.name, i);
+                return 1;
+            }
+            flush.us.push_back(rewrite());
+        }
+        std::sort(store.us.begin(), store.us.end());
+        std::sort(flush.us.begin(), flush.us.end());
+        const double s = store.us[store.us.size() / 2], f = flush.us[flush.us.size() / 2];
+        std::printf("%-16s on the disk of /tmp: median %8.1f us = %4.2f flushed 4 KB rewrites (%6.1f us)  (aim: under 4)\n",
+                    k.name, s, s / f, f);
+        if (s >= 4 * f) over = true;
     }
-    disk.print("store a new invoice on the disk of /tmp");
+    if (over) std::printf("a store took 4 flushed rewrites or more\n");
     if (chdir("/") != 0) return 1;
     std::filesystem::remove_all(dir);
     return 0;

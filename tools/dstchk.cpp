@@ -1,28 +1,49 @@
-// dstchk: checks the declaration and continuation-sheet stores of a company folder, read only.
+// dstchk: checks the stores of a company folder, read only.
 //
 //   dstchk [--strict] [--expect FILE] [--quiet] FOLDER
 //
-// Verifies the number indexes ("DISI.DAT", "BISI.DAT": key order, links, blocks, freed slots in
-// "DISN.DAT"/"BISN.DAT"), every declaration's and sheet item's area chain and fields, that no two
-// declarations and no free area of "DISD.DAT" share a byte of "DISM.DAT", that no two entries name
-// one position, that "DISM.DAT" and "BISM.DAT" hold every byte their entries and free areas name
-// (a shorter one was cut, and the next store would append over it), that a declaration's box 1 and
-// an item's box 10 hold the number they are indexed under, and the day and customer chains
-// ("DISH.DAT", "DIPE.DAT"). --strict makes a declaration missing from its day or customer
-// chain an error (a store stopped midway leaves that). --expect compares the stored data with
-// lines "D <number>\t<hex>" / "B <key>\t<hex>" ("-" for not stored).
-// Run it while no workstation stores (or holding the locks "FDIA" and "FBIS").
+// Declarations and continuation sheets: verifies the number indexes ("DISI.DAT", "BISI.DAT": key
+// order, links, blocks, freed slots in "DISN.DAT"/"BISN.DAT"), every declaration's and sheet item's
+// area chain and fields, that no two declarations and no free area of "DISD.DAT" share a byte of
+// "DISM.DAT", that no two entries name one position, that "DISM.DAT" and "BISM.DAT" hold every byte
+// their entries and free areas name (a shorter one was cut, and the next store would append over
+// it), that a declaration's box 1 and an item's box 10 hold the number they are indexed under, and
+// the day and customer chains ("DISH.DAT", "DIPE.DAT"). --strict makes a declaration missing from
+// its day or customer chain an error (a store stopped midway leaves that). --expect compares the
+// stored data with lines "D <number>\t<hex>" / "B <key>\t<hex>" ("-" for not stored).
+//
+// Invoices, credit notes and receipts: the free-record stacks, every number index of every series
+// ("TI.DAT", "TI_<suffix>.DAT", "SI...", "AI.DAT") against the records ("TM.DAT", "SM.DAT", "AM.DAT":
+// each entry names a record that holds its number, none free, none named twice), the day and
+// customer chains ("TH", "TPE", "SH", "SPE", "AH", "APE": links inside the node area, no cycles,
+// every document on its day's and its customer's chain once, none other); and every customer's
+// totals in "MF.DAT" against the postings of its documents (the debit total against its invoices
+// minus credit notes, the credit total against its receipts), each document's posting worked out
+// as its store did, from the folder's item headings ("PARTIM1") and euro rate ("NOM.DAT", or
+// --euro RATE): a heading or a rate changed since a document was stored shows as a difference.
+// Each fault is an error that names its file.
+//
+// Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
 // Exit code: 0 sound, 1 errors found, 2 usage.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/umas.h"
+#include "config/params.h"
 #include "declarations/store.h"
+#include "invoicing/tim.h"
+#include "platform/files.h"
+#include "upgrades/rebuilds.h"
 
 int main(int argc, char** argv) {
     STORE::CheckOptions o;
     bool quiet = false;
     std::string dir;
+    double euro = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--strict"))
             o.strict = true;
@@ -30,20 +51,38 @@ int main(int argc, char** argv) {
             quiet = true;
         else if (!std::strcmp(argv[i], "--expect") && i + 1 < argc)
             o.expectFile = argv[++i];
+        else if (!std::strcmp(argv[i], "--euro") && i + 1 < argc)
+            euro = std::atof(argv[++i]);
         else if (argv[i][0] != '-' && dir.empty())
             dir = argv[i];
         else
             dir.clear(), i = argc;
     }
     if (dir.empty()) {
-        std::fprintf(stderr, "usage: dstchk [--strict] [--expect FILE] [--quiet] FOLDER\n");
+        std::fprintf(stderr, "usage: dstchk [--strict] [--expect FILE] [--quiet] [--euro RATE] FOLDER\n");
         return 2;
     }
     STORE::Report r = STORE::check(dir, o);
     for (const auto& e : r.errors) std::printf("ERROR: %s\n", e.c_str());
     if (!quiet)
         for (const auto& w : r.warnings) std::printf("warning: %s\n", w.c_str());
-    std::printf("%zu declarations, %zu sheet items, %zu free areas: %s\n", r.declarations, r.sheets, r.freeAreas,
-                r.errors.empty() ? "sound" : "DAMAGED");
-    return r.errors.empty() ? 0 : 1;
+
+    UMAS::PATH = dir + (dir.back() == '/' ? "" : "/");
+    if (euro >= 0)
+        UMAS::EURO = euro;
+    else
+        REBUILDS::READEURO();
+    // The item headings, which tell the lines that bear VAT, as the company choice loads them.
+    if (auto img = PLAT::readWhole(PARAMS::PARFILE("PARTIM1"))) {
+        std::vector<uint8_t> buf(PARAMS::PARTIM1_SIZE, 0);
+        std::copy_n(img->begin(), std::min(img->size(), buf.size()), buf.begin());
+        PARAMS::decodePARTIM1(buf.data(), PARAMS::PARTIM1);
+    }
+    const TIM::CHECKED d = TIM::CHECKSTORES();
+    for (const auto& e : d.PROBLEMS) std::printf("ERROR: %s\n", e.c_str());
+
+    const bool sound = r.errors.empty() && d.PROBLEMS.empty();
+    std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
+                r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
+    return sound ? 0 : 1;
 }

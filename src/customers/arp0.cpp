@@ -220,6 +220,15 @@ void writeRecord(int MN, uint16_t n, const RR0& R) {
     f.writeAt(int64_t(n) * int64_t(RR0::SIZE), b, RR0::SIZE);
 }
 
+void writeTotals(int MN, uint16_t n, const RR0& R, bool DEBIT, bool CREDIT) {
+    PLAT::File f(fileName(MN, "MF"), PLAT::File::READWRITE);
+    uint8_t b[RR0::SIZE];
+    R.encode(b);
+    const int64_t at = int64_t(n) * int64_t(RR0::SIZE);
+    if (DEBIT) f.writeAt(at + 263, b + 263, 4);
+    if (CREDIT) f.writeAt(at + 267, b + 267, 4);
+}
+
 std::vector<uint16_t> deletedNumbers(int MN) {
     std::vector<uint16_t> v;
     PLAT::File f(fileName(MN, "PD"), PLAT::File::READ);

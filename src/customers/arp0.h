@@ -131,6 +131,9 @@ std::string damagedMessage(int MN, const std::string& what);
 std::string skippedMessage(int MN);
 // Writes customer n in place (n below the record file's size) or appended (n equal to it).
 void writeRecord(int MN, uint16_t n, const RR0& R);
+// Writes the debit total XR (DEBIT) and the credit total PI (CREDIT) of R into customer n's record in
+// place, and nothing else of it: what the postings of the documents change.
+void writeTotals(int MN, uint16_t n, const RR0& R, bool DEBIT, bool CREDIT);
 // The deleted customers' numbers in order of deletion.
 std::vector<uint16_t> deletedNumbers(int MN);
 

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
+#include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -78,23 +80,18 @@ std::vector<FOUND> walk(const std::string& S, int32_t K) {
     return out;
 }
 
-// The file work of a store from its journal, each step one that may be done again: the count, the
-// record, its index slot, the day and customer chains (RECOVERING: a receipt found on its new chain
-// is not linked again). The results of the two links.
+// The file work of a store: the count, the record, its index slot, the day and customer chains
+// (RECOVERING: a receipt found on its new chain is not linked again). The results of the two links.
 std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING) {
     if (j.NEW) {
         PLAT::File hda(data(HDA), PLAT::File::READWRITE);
         APODI::PUTWORDAT(hda, 0, uint16_t(j.HDA0 + 1));
-        hda.close();
-        APODI::STEP();
     }
     {
         uint8_t b[TRECAP::SIZE];
         j.R.encode(b);
         PLAT::File rec(data(AM), PLAT::File::READWRITE);
         rec.writeAt(int64_t(j.XN) * int64_t(TRECAP::SIZE), b, sizeof b);
-        rec.close();
-        APODI::STEP();
     }
     {
         PLAT::File ix(data(AIX), PLAT::File::READWRITE);
@@ -106,39 +103,15 @@ std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING)
             ix.writeAt(have * 2, fill.data(), fill.size());
         }
         APODI::PUTWORDAT(ix, j.Z, j.XN);
-        ix.close();
-        APODI::STEP();
     }
     auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
         return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
     };
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) {
-        APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
-        APODI::STEP();
-    }
+    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
     const APODI::LINKED day = link("AH", j.XN, UMAS::HMVAL(j.R.HM));
-    APODI::STEP();
-    if (!j.NEW) {
-        APODI::UNLINK("APE", j.XN, j.BPR);
-        APODI::STEP();
-    }
+    if (!j.NEW) APODI::UNLINK("APE", j.XN, j.BPR);
     const APODI::LINKED pe = link("APE", j.XN, j.R.PR);
-    APODI::STEP();
     return {day, pe};
-}
-
-// The posting of the journal under "FPEL"; after a store the kind's last number raised; the journal
-// cleared. False when a total was out of range.
-bool postAndClear(APODI::JOURNAL& J, const RJ& j) {
-    UMAS::LOCK("FPEL");
-    const bool posted = APODI::JPOST(AJOURNAL, J);
-    UMAS::UNLOC("FPEL");
-    if (J.STATE == 1) {
-        RAISELAST(j.BBB, j.Z);
-        APODI::STEP();
-    }
-    APODI::JCLEAR(AJOURNAL);
-    return posted;
 }
 
 // The index slot and the chain nodes of a deleted receipt.
@@ -146,17 +119,30 @@ void applyDelete(const RJ& j) {
     if (j.Z >= 0 && j.Z < NUMBERS) {
         PLAT::File ix(data(AIX), PLAT::File::READWRITE);
         if (ix.size() >= int64_t(j.Z + 1) * 2 && APODI::WORDAT(ix, j.Z) == j.XN) APODI::PUTWORDAT(ix, j.Z, NONE);
-        ix.close();
-        APODI::STEP();
     }
     if (UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
-    APODI::STEP();
     APODI::UNLINK("APE", j.XN, j.BPR);
-    APODI::STEP();
 }
 
-APODI::COMPLETED named(const RJ& j, bool deletion) {
-    return {PLAT::gr(j.BBB ? "ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ " : "ΑΠΟΔΕΙΞΗ ΠΛΗΡΩΜΗΣ ") + std::to_string(j.Z), deletion, AM};
+// The journal of stage marks that an older version left pending, when the journal is one: of the
+// size that version wrote, its bytes exactly as it wrote them, and the posting of the receipt as
+// the record in it gives it. Random bytes, or a record image overwritten in part, are no such
+// journal.
+std::optional<std::pair<APODI::JOURNAL, RJ>> olderJournal() {
+    const auto img = PLAT::readWhole(data(AJOURNAL));
+    if (!img || img->size() != APODI::JOURNAL::HEAD + RJ::SIZE) return std::nullopt;
+    auto J = APODI::JREAD(AJOURNAL, RJ::SIZE);
+    if (!J || J->encode() != *img) return std::nullopt;
+    const RJ j = RJ::decode(J->BODY);
+    if (j.encode() != J->BODY || j.Z < 0 || j.Z >= NUMBERS || j.R.KV != j.Z) return std::nullopt;
+    // The call that posts the record of the journal: the new version's, or the reversal of a
+    // deleted one.
+    const bool deletion = J->STATE == 2;
+    const APODI::POSTCALL& c = J->CALLS[deletion ? 0 : 1];
+    bool ok = true;
+    const double want = (deletion ? -1.0 : 1.0) * POSTING(j.R, ok);
+    if (c.PEL != (deletion ? j.BPR : j.R.PR) || !(std::fabs(c.P - want) < 0.01) || c.X != 0) return std::nullopt;
+    return std::make_pair(*J, j);
 }
 
 }  // namespace
@@ -341,32 +327,55 @@ RJ RJ::decode(const std::string& b) {
     return j;
 }
 
-APODI::COMPLETED RECOVERLOCKED(APODI::FILEFAULT* stuck) {
-    auto J = APODI::JREAD(AJOURNAL, RJ::SIZE);
-    if (!J) return {};
-    const RJ j = RJ::decode(J->BODY);
-    const bool deletion = J->STATE == 2;
-    // With one of its files missing or without its customers the journal is left as it is, and the
-    // stores and deletions of the kind are refused (told which file) until the file is back.
-    if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, deletion ? j.BPR : j.R.PR, j.NEW ? NONE : j.BPR)) {
-        if (stuck) *stuck = f;
-        return {};
-    }
-    if (deletion)
-        applyDelete(j);
-    else
-        applyStore(j, true);
-    postAndClear(*J, j);
-    return named(j, deletion);
+APODI::COMPLETED RJ::DOC(bool deletion) const {
+    return {PLAT::gr(BBB ? "ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ " : "ΑΠΟΔΕΙΞΗ ΠΛΗΡΩΜΗΣ ") + std::to_string(Z), deletion, AM};
 }
 
-APODI::COMPLETED RECOVER() {
+namespace {
+
+// The completion of the older journal, the old way, in one commit: the file work done again (what
+// is on its chain already is not linked again), the posting made from its stage on, the last
+// number raised.
+std::optional<APODI::RECOVERY> completeOlder() {
+    auto older = olderJournal();
+    if (!older) return std::nullopt;
+    auto& [J, j] = *older;
+    const bool deletion = J.STATE == 2;
+    APODI::RECOVERY r;
+    if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, deletion ? j.BPR : j.R.PR, j.NEW ? NONE : j.BPR)) {
+        r.WAITING = j.DOC(deletion);
+        r.STUCK = f;
+        return r;
+    }
+    APODI::COMMIT(AJOURNAL, j.DOC(deletion), [&] {
+        if (deletion)
+            applyDelete(j);
+        else
+            applyStore(j, true);
+        APODI::JPOST(J);
+        if (!deletion) RAISELAST(j.BBB, j.Z);
+    });
+    r.DONE = j.DOC(deletion);
+    return r;
+}
+
+}  // namespace
+
+APODI::FILEFAULT STORESFAULT() {
+    const TIM::CHECKED c = TIM::CHECKRECEIPTS();
+    if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
+    return {};
+}
+
+APODI::RECOVERY RECOVERLOCKED() { return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder); }
+
+APODI::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
-    if (!APODI::JREAD(AJOURNAL, RJ::SIZE)) return {};
+    if (APODI::JOURNALQUIET(AJOURNAL)) return {};
     UMAS::LOCK("FAPO");
-    const APODI::COMPLETED c = RECOVERLOCKED();
+    const APODI::RECOVERY r = RECOVERLOCKED();
     UMAS::UNLOC("FAPO");
-    return c;
+    return r;
 }
 
 // ---- The files of a new company folder ------------------------------------------------------------
@@ -524,17 +533,17 @@ bool APODS::KTT() {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first, and told.
-    APODI::TELLCOMPLETED(RECOVER());
+    // A store or deletion stopped midway on any workstation is completed first (told once the
+    // lock is released).
     UMAS::LOCK("FAPO");
-    APODI::FILEFAULT stuck;
-    const APODI::COMPLETED late = RECOVERLOCKED(&stuck);
+    const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into receipt files with one missing or damaged; the clerk is told which.
-    const APODI::FILEFAULT fault = storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
-    if (fault || stuck) {
+    const APODI::FILEFAULT fault =
+        late.STUCK ? late.STUCK : storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
+    if (fault) {
         UMAS::UNLOC("FAPO");
-        APODI::TELLCOMPLETED(late);
-        APODI::REFUSE(stuck ? stuck : fault, NOSTORE);
+        APODI::TELLRECOVERY(late);
+        APODI::REFUSE(fault, NOSTORE);
         return false;
     }
     RJ j;
@@ -553,7 +562,7 @@ bool APODS::KTT() {
         const bool full = records >= NONE;
         if (taken || full) {
             UMAS::UNLOC("FAPO");
-            APODI::TELLCOMPLETED(late);
+            APODI::TELLRECOVERY(late);
             APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΑΠΟΔΕΙΞΕΩΝ ΓΕΜΑΤΟ.", NOSTORE);
             return false;
         }
@@ -561,20 +570,22 @@ bool APODS::KTT() {
         j.HDA0 = APODI::WORDAT(hda, 0);
         j.XN = uint16_t(records);
     }
-    // The journal first (the one flushed write), then the files, then the posting: the old version
-    // reversed, the new one posted; then the kind's last number. "FAPO" is held until the journal
-    // is cleared, "FPEL" taken inside it.
-    APODI::JOURNAL J;
-    J.STATE = 1;
-    if (APODI::BOO) J.CALLS[0] = {APODI::BPR, 0, -oldPost, 0, 0};
-    J.CALLS[1] = {APODI::PR, 0, newPost, 0, 0};
-    J.BODY = j.encode();
-    APODI::JWRITE(AJOURNAL, J);
+    // One commit through the journal: the files, then the posting (the old version reversed, the
+    // new one posted), then the kind's last number. "FAPO" is held throughout, "FPEL" inside it.
     APODI::XN = j.XN;
-    const auto [dayLink, peLink] = applyStore(j, false);
-    const bool posted = postAndClear(J, j);
+    std::pair<APODI::LINKED, APODI::LINKED> links;
+    bool posted = true;
+    UMAS::LOCK("FPEL");
+    APODI::COMMIT(AJOURNAL, j.DOC(false), [&] {
+        links = applyStore(j, false);
+        if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
+        posted = APODI::MAIN(APODI::PR, 0, newPost) && posted;
+        RAISELAST(j.BBB, j.Z);
+    });
+    UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FAPO");
-    APODI::TELLCOMPLETED(late);
+    APODI::TELLRECOVERY(late);
+    const auto [dayLink, peLink] = links;
 
     AP = img;
     APODI::BOO = true;
@@ -598,16 +609,15 @@ bool APODS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    APODI::TELLCOMPLETED(RECOVER());
+    // A store or deletion stopped midway is completed first (told once the lock is released).
     UMAS::LOCK("FAPO");
-    APODI::FILEFAULT stuck;
-    const APODI::COMPLETED late = RECOVERLOCKED(&stuck);
+    const APODI::RECOVERY late = RECOVERLOCKED();
     // Every file the deletion writes must be there before the first of them is written.
-    const APODI::FILEFAULT fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
-    if (fault || stuck) {
+    const APODI::FILEFAULT fault = late.STUCK ? late.STUCK : APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+    if (fault) {
         UMAS::UNLOC("FAPO");
-        APODI::TELLCOMPLETED(late);
-        APODI::REFUSE(stuck ? stuck : fault, NODELETE);
+        APODI::TELLRECOVERY(late);
+        APODI::REFUSE(fault, NODELETE);
         return false;
     }
     // The receipt's own number (the number field may hold another one, typed but not taken).
@@ -618,15 +628,16 @@ bool APODS::DEL() {
     j.BHM = APODI::BHM;
     j.BPR = APODI::BPR;
     j.R = AP;
-    APODI::JOURNAL J;
-    J.STATE = 2;
-    J.CALLS[0] = {APODI::BPR, 0, -oldPost, 0, 0};
-    J.BODY = j.encode();
-    APODI::JWRITE(AJOURNAL, J);
-    applyDelete(j);
-    const bool posted = postAndClear(J, j);
+    // One commit: the index slot, the chains, the posting reversed.
+    bool posted = true;
+    UMAS::LOCK("FPEL");
+    APODI::COMMIT(AJOURNAL, j.DOC(true), [&] {
+        applyDelete(j);
+        posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
+    });
+    UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FAPO");
-    APODI::TELLCOMPLETED(late);
+    APODI::TELLRECOVERY(late);
     UMAS::MHNU(BKV, "NUAP", 5);
     KV.clear();
     BKV.clear();

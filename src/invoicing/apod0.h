@@ -99,9 +99,10 @@ int32_t GETARA(bool collection);  // PROPOSE(collection).N
 // Raises the kind's last number to KV (creates the file when missing; never lowers it).
 void RAISELAST(bool collection, int32_t KV);
 
-// ---- Interrupted stores and deletions -------------------------------------------------------------------
-// The journal of the receipt stores and deletions: "AJOURNAL.DAT" in the company folder, written under
-// "FAPO" (APODI::JOURNAL); its part of the kind:
+// ---- Stores and deletions ------------------------------------------------------------------------------
+// The plan of a receipt store or deletion: what its file work needs. (Also the kind's part of the
+// journal of stage marks that an older version wrote, "AJOURNAL.DAT" in the company folder; the
+// journal of a store is now the one of PLAT::Journal, under the same name.)
 struct RJ {
     static constexpr size_t SIZE = 19 + TRECAP::SIZE;
     bool BBB = true;        // the kind of the screen: collection (true) or payment
@@ -114,14 +115,20 @@ struct RJ {
     TRECAP R;               // the receipt as stored (for a deletion: as it was)
     std::string encode() const;
     static RJ decode(const std::string& b);
+    // The receipt as the clerk is told of it ("ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ 8", code page 737), its record file.
+    APODI::COMPLETED DOC(bool deletion) const;
 };
 constexpr const char* AJOURNAL = "AJOURNAL.DAT";
-// A receipt store or deletion stopped midway, completed from the journal (the posting once, the
-// last number raised); the receipt named for the clerk, none when nothing was pending. RECOVER takes
-// "FAPO" (and "FPEL" inside it) when the journal is pending; RECOVERLOCKED is for a holder of "FAPO"; a journal
-// whose files are missing or damaged is left pending, its fault in *stuck.
-APODI::COMPLETED RECOVER();
-APODI::COMPLETED RECOVERLOCKED(APODI::FILEFAULT* stuck = nullptr);
+// The completion of a receipt store or deletion stopped midway, from the journal "AJOURNAL.DAT" (or
+// from the journal of stage marks of an older version): what it did and what it found
+// (APODI::RECOVERY). RECOVER takes "FAPO" (and "FPEL" inside it) unless the journal is clear;
+// RECOVERLOCKED is for a holder of "FAPO". While STUCK is set the receipt stores and deletions are
+// refused, naming its file.
+APODI::RECOVERY RECOVER();
+APODI::RECOVERY RECOVERLOCKED();
+// The first receipt file that the store checker finds damaged (the check that a refusal after a
+// damaged journal waits for; the customers' totals are not part of it, as TIM::STORESFAULT).
+APODI::FILEFAULT STORESFAULT();
 
 // ---- The files of a new company folder ------------------------------------------------------------
 // Written only where missing, in folder dir (a Linux path): "AM.DAT" empty, "AI.DAT" 65000 slots of

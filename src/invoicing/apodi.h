@@ -116,56 +116,6 @@ bool MAIN(int32_t PEL, double X, double P);
 // euro years. ok becomes false when the rate is 0 in a euro year.
 double DRACHMAS(double total, const std::string& HM, bool& ok);
 
-// ---- Interrupted stores -------------------------------------------------------------------------------
-// A store or a deletion writes its intent into the journal of its kind (a small file of the company
-// folder, under the lock of the kind) and flushes it before it writes anything else; the journal is
-// cleared once the posting is made. A journal found pending under the lock belongs to a store that was
-// stopped midway (the lock is held from before the journal is written until after it is cleared): the
-// next taker of the lock completes it from the journal. Each write of the completion may be done
-// again without harm; the posting is made exactly once: before each of its two calls of MAIN the
-// customer's totals are noted in the journal, and a call is done again only while they still stand.
-struct POSTCALL {
-    uint16_t PEL = 65000;  // the customer; 65000 no call
-    double X = 0, P = 0;   // MAIN's amounts
-    int32_t XR0 = 0, PI0 = 0;  // the customer's totals just before the call
-};
-struct JOURNAL {
-    static constexpr size_t HEAD = 2 + 2 * 30;
-    uint8_t STATE = 0;  // 0 nothing pending, 1 a store, 2 a deletion
-    uint8_t STAGE = 0;  // 0 the posting not begun; k: call k (1 or 2) begun, its totals noted
-    std::array<POSTCALL, 2> CALLS;
-    std::string BODY;   // the kind's own part
-};
-// The pending journal of file NAME of the company folder (BODY of BODYSIZE bytes); nullopt when the
-// file is missing, short or clear.
-std::optional<JOURNAL> JREAD(const std::string& NAME, size_t BODYSIZE);
-// Writes the whole journal and flushes it to the disk.
-void JWRITE(const std::string& NAME, const JOURNAL& j);
-// Clears the journal (not flushed: a power loss would lose the postings' writes as well).
-void JCLEAR(const std::string& NAME);
-// The posting of the journal, from its STAGE on (the caller holds "FPEL"); false when a call was
-// refused (a total out of range), as MAIN tells.
-bool JPOST(const std::string& NAME, JOURNAL& j);
-// A document whose interrupted store or deletion was completed: DOC its kind and number (code page
-// 737), empty when none; DELETION a deletion; FILE its record file.
-struct COMPLETED {
-    std::string DOC;
-    bool DELETION = false;
-    std::string FILE;
-    explicit operator bool() const { return !DOC.empty(); }
-};
-// The line that tells it at the company choice (code page 737), naming its record file.
-std::string COMPLETEDLINE(const COMPLETED& c);
-// The same on mask 42 until Esc (nothing when none).
-void TELLCOMPLETED(const COMPLETED& c);
-// Test hook: with n > 0 the process ends at once (as if killed) right after the n-th write step of
-// the stores and deletions; STEP counts one. 0 (the default) never stops.
-void STOPAFTERSTEP(int n);
-void STEP();
-// The document record N linked on the chain of key K of file S exactly once: a second link is not
-// made (the completion of an interrupted store links what the store had not).
-LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K);
-
 // ---- Customer lookup -----------------------------------------------------------------------------
 // Finds the customer named EA (or the next one in collation order, or the last one before it) in
 // the domestic customer index under "FPEL"; PR := 65000 when there is no customer at all. Damaged
@@ -199,6 +149,100 @@ FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& C
 // The refusal on mask 42 until Esc: " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ." or " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ."
 // on row 22, line23 (UTF-8) on row 23.
 void REFUSE(const FILEFAULT& f, const char* line23);
+
+// ---- Stores all or nothing ----------------------------------------------------------------------------
+// Every store and deletion of a document is one commit through the journal of its kind, a file of
+// the company folder ("TJOURNAL.DAT" for invoices and credit notes under "FTIM", "AJOURNAL.DAT" for
+// receipts under "FAPO"): its writes (record, index, stack, counters, chains, the posting to the
+// customer's totals, ...) are made by the usual code with the company folder's writes held
+// (PLAT::Capture), and then made whole or not at all (PLAT::Journal). A store stopped at any point
+// leaves either nothing of it or a checked journal that holds all of it, which the completion makes
+// again (at the company choice and before each store of the kind, on any workstation), posting
+// exactly once.
+
+// A document whose interrupted store or deletion was completed: DOC its kind and number (code page
+// 737), empty when none; DELETION a deletion; FILE its record file.
+struct COMPLETED {
+    std::string DOC;
+    bool DELETION = false;
+    std::string FILE;
+    explicit operator bool() const { return !DOC.empty(); }
+};
+// The line that tells it at the company choice (code page 737), naming its record file.
+std::string COMPLETEDLINE(const COMPLETED& c);
+// The same on mask 42 until Esc (nothing when none).
+void TELLCOMPLETED(const COMPLETED& c);
+// The journal's own description of a store (what PLAT::Journal keeps) and back.
+std::string WHAT(const COMPLETED& c);
+COMPLETED FROMWHAT(const std::string& what);
+
+// The journal of the stores of an older version: a head of STATE, STAGE and two posting calls, then
+// the kind's part; left pending (STATE 1 a store, 2 a deletion) by a store that was stopped. It is
+// completed once, the old way: the kind's file work done again, each call of the posting made
+// unless the customer's totals noted before it (STAGE) no longer stand.
+struct POSTCALL {
+    uint16_t PEL = 65000;  // the customer; 65000 no call
+    double X = 0, P = 0;   // MAIN's amounts
+    int32_t XR0 = 0, PI0 = 0;  // the customer's totals just before the call
+};
+struct JOURNAL {
+    static constexpr size_t HEAD = 2 + 2 * 30;
+    uint8_t STATE = 0;  // 0 nothing pending, 1 a store, 2 a deletion
+    uint8_t STAGE = 0;  // 0 the posting not begun; k: call k (1 or 2) begun, its totals noted
+    std::array<POSTCALL, 2> CALLS;
+    std::string BODY;   // the kind's own part
+    // The journal's bytes (a test makes one as an older version left it).
+    std::string encode() const;
+};
+// The older journal of file NAME of the company folder (BODY of BODYSIZE bytes) left pending;
+// nullopt when the file is missing, short, or not of that kind.
+std::optional<JOURNAL> JREAD(const std::string& NAME, size_t BODYSIZE);
+// Its posting, from its STAGE on (the caller holds "FPEL"); false when a call was refused (a total
+// out of range), as MAIN tells.
+bool JPOST(JOURNAL& j);
+// The document record N linked on the chain of key K of file S exactly once: a second link is not
+// made (the completion of an older journal links what the store had not).
+LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K);
+
+// Makes the writes of WRITES one store of the journal NAME, described by DOC: WRITES runs with the
+// company folder's writes held, which are then committed all or nothing. The caller holds the lock
+// of the kind and every lock that WRITES needs (none may be taken while the writes are held: a
+// lock file lies in the company folder).
+void COMMIT(const std::string& NAME, const COMPLETED& DOC, const std::function<void()>& WRITES);
+
+// What the completion of the journal of a kind found and did.
+struct RECOVERY {
+    COMPLETED DONE;       // a store that was stopped midway, now completed
+    COMPLETED WAITING;    // a stopped store left pending: a file it writes is missing (STUCK)
+    std::string ASIDE;    // a journal that failed its check: never applied, kept under this name
+    std::string NAME;     // the journal's name ("TJOURNAL.DAT")
+    // What keeps the stores of the kind from writing: the file WAITING waits for (missing), or,
+    // after a journal that failed its check, the first file the store checker finds damaged.
+    FILEFAULT STUCK;
+};
+// The check of the kind's files after a journal that failed its check: the first file damaged.
+using KINDCHECK = std::function<FILEFAULT()>;
+// The completion of the journal NAME when it is one that an older version left pending (DONE, or
+// WAITING and STUCK, as RECOVERY); nullopt when it is none (it then failed its check).
+using OLDWAY = std::function<std::optional<RECOVERY>()>;
+// The completion of the journal NAME by a holder of the kind's lock, taking LOCKS (in their
+// order) around its writes: a pending store is completed, unless a file it writes (not whole) is
+// missing: it then waits, and the stores of the kind are refused naming the file, for completing
+// would create the file anew with nothing but the store's bytes. A journal that fails its check is
+// never applied: it is set aside, and the stores of the kind are refused, naming the damaged file,
+// until CHECK finds their files sound (a refusal that lasts is marked by the file NAME with the
+// extension ".CHK", removed once CHECK finds them sound).
+RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
+                         const OLDWAY& OLD);
+// The journal NAME holds nothing to complete and no refusal lasts: a completion need not take the
+// lock (read without it).
+bool JOURNALQUIET(const std::string& NAME);
+// The lines that tell a completion at the company choice (code page 737); KIND names the kind's
+// documents in the refusal ("ΤΙΜΟΛΟΓΙΩΝ", UTF-8).
+std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND);
+// What a completion before a store did, on mask 42 until Esc: the document completed, the journal
+// set aside (a refusal is told by the store itself).
+void TELLRECOVERY(const RECOVERY& r);
 
 // ---- Messages ------------------------------------------------------------------------------------------
 // A refusal or notice on mask 42: two lines (CP737) at column 3 of rows 22 and 23, until Esc.

@@ -1,4 +1,5 @@
-// APODI: the journal of the stores and deletions of documents, and the completion of its posting.
+// APODI: the stores and deletions of documents made all or nothing through the journal of their
+// kind, the completion of one that was stopped, and the older journal of stage marks.
 #include <algorithm>
 
 #include "customers/arp0.h"
@@ -8,121 +9,136 @@
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace APODI {
 
 namespace {
 
-int stopAt = 0;
-int steps = 0;
-
-// The head: STATE, STAGE, then the two calls of 30 bytes each: PEL WORD, X and P doubles, the
-// totals before the call XR0 and PI0 LONGINTs. The kind's part follows.
+// The older journal's head: STATE, STAGE, then the two calls of 30 bytes each: PEL WORD, X and P
+// doubles, the totals before the call XR0 and PI0 LONGINTs. The kind's part follows.
 constexpr size_t CALL = 30;
 constexpr size_t HEADSIZE = JOURNAL::HEAD;
 static_assert(HEADSIZE == 2 + 2 * CALL, "the journal's head");
 
-std::string encodeHead(const JOURNAL& j) {
-    std::string b(HEADSIZE, '\0');
-    uint8_t* p = reinterpret_cast<uint8_t*>(b.data());
-    PLAT::putB(p, j.STATE);
-    PLAT::putB(p + 1, j.STAGE);
-    for (size_t k = 0; k < 2; ++k) {
-        uint8_t* c = p + 2 + CALL * k;
-        const POSTCALL& x = j.CALLS[k];
-        PLAT::putW(c, x.PEL);
-        PLAT::putD(c + 2, x.X);
-        PLAT::putD(c + 10, x.P);
-        PLAT::putL(c + 18, x.XR0);
-        PLAT::putL(c + 22, x.PI0);
-    }
-    return b;
+PLAT::Journal journalOf(const std::string& NAME) { return PLAT::Journal(UMAS::PATH + NAME); }
+
+// "TJOURNAL.DAT" -> "TJOURNAL.CHK": present while a refusal after a damaged journal lasts.
+std::string markerOf(const std::string& NAME) {
+    const size_t dot = NAME.find_last_of('.');
+    return UMAS::PATH + (dot == std::string::npos ? NAME : NAME.substr(0, dot)) + ".CHK";
 }
 
-void writeHead(const std::string& NAME, const JOURNAL& j) {
-    PLAT::File f(UMAS::PATH + NAME, PLAT::File::READWRITE);
-    const std::string h = encodeHead(j);
-    f.writeAt(0, h.data(), h.size());
+void mark(const std::string& NAME, const std::string& aside) {
+    const std::string m = markerOf(NAME), tmp = m + "_";
+    const std::string text = aside + "\r\n";
+    PLAT::writeSynced(tmp, text.data(), text.size());
+    PLAT::renameFile(tmp, m);
 }
+
+// The first file of the first op that writes into a file of the folder that is not there (a file
+// the op gives whole is created by it, as the store itself does).
+std::string missingFile(const std::vector<PLAT::JournalOp>& ops) {
+    for (const PLAT::JournalOp& op : ops)
+        if (op.kind != PLAT::JournalOp::WHOLE && !PLAT::fileExists(UMAS::PATH + op.file)) return op.file;
+    return {};
+}
+
+struct Locks {
+    std::vector<std::string> names;
+    explicit Locks(std::initializer_list<const char*> l) {
+        for (const char* n : l) {
+            UMAS::LOCK(n);
+            names.emplace_back(n);
+        }
+    }
+    ~Locks() {
+        for (auto it = names.rbegin(); it != names.rend(); ++it) UMAS::UNLOC(*it);
+    }
+};
 
 }  // namespace
 
-std::optional<JOURNAL> JREAD(const std::string& NAME, size_t BODYSIZE) {
-    PLAT::File f;
-    if (!f.open(UMAS::PATH + NAME, PLAT::File::READ, false)) return std::nullopt;
-    if (f.size() < int64_t(HEADSIZE + BODYSIZE)) return std::nullopt;
-    std::string b(HEADSIZE + BODYSIZE, '\0');
-    f.readAt(0, b.data(), b.size());
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(b.data());
-    JOURNAL j;
-    j.STATE = PLAT::getB(p);
-    if (j.STATE == 0) return std::nullopt;
-    j.STAGE = std::min<uint8_t>(PLAT::getB(p + 1), 2);
-    for (size_t k = 0; k < 2; ++k) {
-        const uint8_t* c = p + 2 + CALL * k;
-        POSTCALL& x = j.CALLS[k];
-        x.PEL = PLAT::getW(c);
-        x.X = PLAT::getD(c + 2);
-        x.P = PLAT::getD(c + 10);
-        x.XR0 = PLAT::getL(c + 18);
-        x.PI0 = PLAT::getL(c + 22);
+// ---- The description of a store ----------------------------------------------------------------------
+
+std::string WHAT(const COMPLETED& c) { return c.DOC + "\n" + (c.DELETION ? "D" : "S") + "\n" + c.FILE; }
+
+COMPLETED FROMWHAT(const std::string& what) {
+    COMPLETED c;
+    const size_t a = what.find('\n');
+    const size_t b = a == std::string::npos ? a : what.find('\n', a + 1);
+    if (b == std::string::npos) {
+        c.DOC = what.empty() ? std::string("?") : what;
+        return c;
     }
-    j.BODY = b.substr(HEADSIZE);
-    return j;
+    c.DOC = what.substr(0, a);
+    c.DELETION = what.substr(a + 1, b - a - 1) == "D";
+    c.FILE = what.substr(b + 1);
+    if (c.DOC.empty()) c.DOC = "?";
+    return c;
 }
 
-void JWRITE(const std::string& NAME, const JOURNAL& j) {
-    PLAT::File f(UMAS::PATH + NAME, PLAT::File::READWRITE_CREATE);
-    const std::string b = encodeHead(j) + j.BODY;
-    f.writeAt(0, b.data(), b.size());
-    f.sync();
-    f.close();
-    STEP();
+// ---- The commit and the completion --------------------------------------------------------------------
+
+void COMMIT(const std::string& NAME, const COMPLETED& DOC, const std::function<void()>& WRITES) {
+    std::vector<PLAT::JournalOp> ops;
+    {
+        PLAT::Capture held(UMAS::PATH);
+        WRITES();
+        ops = held.take();
+    }
+    journalOf(NAME).commit(ops, WHAT(DOC));
 }
 
-void JCLEAR(const std::string& NAME) {
-    PLAT::File f(UMAS::PATH + NAME, PLAT::File::READWRITE);
-    const uint8_t zero = 0;
-    f.writeAt(0, &zero, 1);
-    f.close();
-    STEP();
+bool JOURNALQUIET(const std::string& NAME) {
+    return journalOf(NAME).read().state == PLAT::Journal::State::CLEAR && !PLAT::fileExists(markerOf(NAME));
 }
 
-bool JPOST(const std::string& NAME, JOURNAL& j) {
-    bool ok = true;
-    for (uint8_t k = 0; k < 2; ++k) {
-        POSTCALL& c = j.CALLS[k];
-        if (c.PEL == 65000) continue;
-        ARP0::RR0 r;
-        const bool there = ARP0::readRecord(0, c.PEL, r);
-        if (j.STAGE > k + 1) continue;  // made
-        if (j.STAGE == k + 1) {
-            // Begun: made when a total it changes no longer stands as noted.
-            if (!there) continue;
-            const bool made = (TIM0::ROUND(c.X) != 0 && r.XR != c.XR0) || (TIM0::ROUND(c.P) != 0 && r.PI != c.PI0);
-            if (made) continue;
-        } else {
-            c.XR0 = there ? r.XR : 0;
-            c.PI0 = there ? r.PI : 0;
-            j.STAGE = uint8_t(k + 1);
-            writeHead(NAME, j);
-            STEP();
+RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
+                         const OLDWAY& OLD) {
+    RECOVERY r;
+    PLAT::Journal J = journalOf(NAME);
+    const PLAT::Journal::Read pending = J.read();
+    if (pending.state == PLAT::Journal::State::PENDING) {
+        const COMPLETED c = FROMWHAT(pending.what);
+        if (const std::string f = missingFile(pending.ops); !f.empty()) {
+            r.WAITING = c;
+            r.STUCK = {f, true};
+            r.NAME = NAME;
+            return r;
         }
-        ok = MAIN(c.PEL, c.X, c.P) && ok;
-        STEP();
+        Locks held(LOCKS);
+        J.complete(pending);
+        r.DONE = c;
+    } else if (pending.state == PLAT::Journal::State::DAMAGED) {
+        // A journal an older version left pending is completed the old way.
+        std::optional<RECOVERY> old;
+        {
+            Locks held(LOCKS);
+            old = OLD();
+        }
+        if (old) {
+            r = *old;
+            r.NAME = NAME;
+            if (r.STUCK) return r;
+        } else {
+            r.ASIDE = J.setAside();
+            // Nothing of a journal cut while it was written reached the files; one damaged later
+            // may have left a store half made, and the stores wait until the files are sound.
+            if (FILEFAULT f = CHECK()) mark(NAME, r.ASIDE);
+        }
     }
-    j.STAGE = 2;
-    return ok;
+    r.NAME = NAME;
+    if (PLAT::fileExists(markerOf(NAME))) {
+        if (FILEFAULT f = CHECK())
+            r.STUCK = f;
+        else
+            PLAT::removeFile(markerOf(NAME));
+    }
+    return r;
 }
 
-void STOPAFTERSTEP(int n) {
-    stopAt = n;
-    steps = 0;
-}
-
-void STEP() {
-    if (stopAt > 0 && ++steps >= stopAt) PLAT::killSelf();
-}
+// ---- Telling ------------------------------------------------------------------------------------------
 
 std::string COMPLETEDLINE(const COMPLETED& c) {
     return c.DOC + ": " + PLAT::gr(c.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ") +
@@ -135,6 +151,90 @@ void TELLCOMPLETED(const COMPLETED& c) {
     std::string l23 = c.DOC + PLAT::gr(". Πατήστε ESC.");
     if (l23.size() > 36) l23 = c.DOC + ". ESC.";
     MESSAGE42(UMAS::padTo(l22, 36), UMAS::padTo(l23, 36));
+}
+
+std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
+    std::vector<std::string> lines;
+    if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
+    if (!r.ASIDE.empty())
+        lines.push_back(PLAT::gr("ΑΡΧΕΙΟ ") + r.NAME + PLAT::gr(" ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ ") + r.ASIDE);
+    if (r.WAITING)
+        lines.push_back(r.WAITING.DOC + ": " +
+                        PLAT::gr(r.WAITING.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΠΕΡΙΜΕΝΕΙ ΤΟ "
+                                                    : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΠΕΡΙΜΕΝΕΙ ΤΟ ") +
+                        r.STUCK.FILE);
+    else if (r.STUCK)
+        lines.push_back(PLAT::gr("ΑΡΧΕΙΟ ") + r.STUCK.FILE +
+                        PLAT::gr(r.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ "
+                                                 : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") +
+                        PLAT::gr(KIND));
+    return lines;
+}
+
+void TELLRECOVERY(const RECOVERY& r) {
+    TELLCOMPLETED(r.DONE);
+    if (!r.ASIDE.empty())
+        MESSAGE42(UMAS::padTo(PLAT::gr(" ΑΡΧΕΙΟ ") + r.NAME + PLAT::gr(" ΚΑΤΕΣΤΡΑΜΜΕΝΟ."), 36),
+                  UMAS::padTo(PLAT::gr("ΦΥΛΑΧΤΗΚΕ ΩΣ ") + r.ASIDE + PLAT::gr(". ESC."), 36));
+}
+
+// ---- The older journal ----------------------------------------------------------------------------------
+
+std::string JOURNAL::encode() const {
+    std::string b(HEADSIZE, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(b.data());
+    PLAT::putB(p, STATE);
+    PLAT::putB(p + 1, STAGE);
+    for (size_t k = 0; k < 2; ++k) {
+        uint8_t* c = p + 2 + CALL * k;
+        const POSTCALL& x = CALLS[k];
+        PLAT::putW(c, x.PEL);
+        PLAT::putD(c + 2, x.X);
+        PLAT::putD(c + 10, x.P);
+        PLAT::putL(c + 18, x.XR0);
+        PLAT::putL(c + 22, x.PI0);
+    }
+    return b + BODY;
+}
+
+std::optional<JOURNAL> JREAD(const std::string& NAME, size_t BODYSIZE) {
+    auto img = PLAT::readWhole(UMAS::PATH + NAME);
+    if (!img || img->size() < HEADSIZE + BODYSIZE) return std::nullopt;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(img->data());
+    JOURNAL j;
+    j.STATE = PLAT::getB(p);
+    if (j.STATE != 1 && j.STATE != 2) return std::nullopt;
+    j.STAGE = std::min<uint8_t>(PLAT::getB(p + 1), 2);
+    for (size_t k = 0; k < 2; ++k) {
+        const uint8_t* c = p + 2 + CALL * k;
+        POSTCALL& x = j.CALLS[k];
+        x.PEL = PLAT::getW(c);
+        x.X = PLAT::getD(c + 2);
+        x.P = PLAT::getD(c + 10);
+        x.XR0 = PLAT::getL(c + 18);
+        x.PI0 = PLAT::getL(c + 22);
+    }
+    j.BODY = img->substr(HEADSIZE, BODYSIZE);
+    return j;
+}
+
+bool JPOST(JOURNAL& j) {
+    bool ok = true;
+    for (uint8_t k = 0; k < 2; ++k) {
+        POSTCALL& c = j.CALLS[k];
+        if (c.PEL == 65000) continue;
+        if (j.STAGE > k + 1) continue;  // made
+        if (j.STAGE == k + 1) {
+            // Begun: made when a total it changes no longer stands as noted.
+            ARP0::RR0 r;
+            if (!ARP0::readRecord(0, c.PEL, r)) continue;
+            const bool made = (TIM0::ROUND(c.X) != 0 && r.XR != c.XR0) || (TIM0::ROUND(c.P) != 0 && r.PI != c.PI0);
+            if (made) continue;
+        }
+        ok = MAIN(c.PEL, c.X, c.P) && ok;
+    }
+    j.STAGE = 2;
+    return ok;
 }
 
 LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K) {

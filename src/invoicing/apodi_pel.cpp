@@ -172,7 +172,10 @@ bool MAIN(int32_t PEL, double X, double P) {
             r.PI = int32_t(np);
         }
     }
-    ARP0::writeRecord(0, uint16_t(PEL), r);
+    // Only the totals the posting changes are written: the rest of the record, and the other
+    // total, belong to whoever writes them (the customer editor, the other kind of document), and
+    // a stopped store completed later writes again only what it wrote.
+    ARP0::writeTotals(0, uint16_t(PEL), r, TIM0::ROUND(X) != 0, TIM0::ROUND(P) != 0);
     return ok;
 }
 

@@ -112,9 +112,10 @@ struct TIMOS {
     void SHOWCANCELLED();          // a cancelled document shown crossed out, until Esc
 };
 
-// ---- Interrupted stores and deletions -------------------------------------------------------------------
-// The journal of the stores and deletions of invoices and credit notes: "TJOURNAL.DAT" in the company
-// folder, written under "FTIM" (APODI::JOURNAL); its part of the kind:
+// ---- Stores and deletions ------------------------------------------------------------------------------
+// The plan of a store or deletion of an invoice or credit note: what its file work needs. (Also the
+// kind's part of the journal of stage marks that an older version wrote, "TJOURNAL.DAT" in the
+// company folder; the journal of a store is now the one of PLAT::Journal, under the same name.)
 struct TIMJ {
     static constexpr size_t SIZE = 27 + TIM0::RTIM::SIZE;
     uint8_t KIND = 0;         // TYPOSPARAST: 0 invoice, 2 credit note
@@ -131,21 +132,28 @@ struct TIMJ {
     TIM0::RTIM R;             // the document as stored (for a deletion: as it was)
     std::string encode() const;
     static TIMJ decode(const std::string& b);
+    // The document as the clerk is told of it ("ΤΙΜΟΛΟΓΙΟ 174", code page 737), its record file.
+    APODI::COMPLETED DOC(bool deletion) const;
 };
 constexpr const char* TJOURNAL = "TJOURNAL.DAT";
-// The file work of a store from its journal, each step one that may be done again: the record taken
-// (stack count, counter), "DAPANES.TXT", the series' next number, the record, its index entry, the
-// day and customer chains (RECOVERING: a document found on its new chain is not linked again). The
-// results of the two links.
+// The file work of a store: the record taken (stack count, counter), "DAPANES.TXT", the series' next
+// number (the caller holds "FPAR"), the record, its index entry, the day and customer chains
+// (RECOVERING: a document found on its new chain is not linked again). The results of the two links.
 std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERING);
-// The file work of a deletion from its journal: the index entry, the chains, the record freed.
+// The file work of a deletion: the index entry, the chains, the record freed.
 void APPLYDELETE(const TIMJ& j);
-// A store or deletion of an invoice or credit note stopped midway, completed from the journal; the
-// document named for the clerk (APODI::COMPLETED), none when nothing was pending. RECOVER takes
-// "FTIM" (and "FPEL" inside it) when the journal is pending; RECOVERLOCKED is for a holder of "FTIM"; a journal
-// whose files are missing or damaged is left pending, its fault in *stuck.
-APODI::COMPLETED RECOVER();
-APODI::COMPLETED RECOVERLOCKED(APODI::FILEFAULT* stuck = nullptr);
+// The completion of an invoice or credit-note store or deletion stopped midway, from the journal
+// "TJOURNAL.DAT" (or from the journal of stage marks of an older version): what it did and what it
+// found (APODI::RECOVERY). RECOVER takes "FTIM" (and "FPAR", "FPEL" inside it) unless the journal is
+// clear; RECOVERLOCKED is for a holder of "FTIM". While STUCK is set the stores and deletions of
+// the kind are refused, naming its file.
+APODI::RECOVERY RECOVER();
+APODI::RECOVERY RECOVERLOCKED();
+// The first file of the invoice and credit-note stores that the store checker finds damaged (the
+// check that a refusal after a damaged journal waits for). The customers' totals are not part of
+// it: they are compared with postings worked out from today's item headings and euro rate, which
+// the clerk may have changed since a document was stored.
+APODI::FILEFAULT STORESFAULT();
 
 // The number of the last cancellation document ("AKAR.DAT", 0 when missing), and its rewrite.
 int32_t AKAR();
@@ -185,17 +193,31 @@ void makeInvoiceFiles(const std::string& dir);
 
 namespace TIM {
 
-// A check of the invoice and credit-note files: every number index entry names a record of the
-// record file that is not on the free stack and is named once; every chain ("TH", "TPE", "SH",
-// "SPE") keeps its links inside the node area without cycles, and names each document at most once;
-// every indexed document is on the chain of its day (when its day has a head) and of its customer
-// (when the customer has a head). POSTED holds, per customer, the sum of what the documents post
-// (invoices minus credit notes, in drachmas at UMAS::EURO).
+// The store checker. CHECKFILES checks the invoice and credit-note files: the free-record stacks
+// (entries inside the record file, none twice); every number index entry of every series names a
+// record of the record file that holds that number and series, is not on the free stack and is
+// named once; every record is indexed or free; every chain ("TH", "TPE", "SH", "SPE") keeps its
+// links inside the node area without cycles and names each document at most once; every indexed
+// document is on the chain of its day (when its day has a head) and of its customer (when the
+// customer has a head; an invoice of a deleted customer may be on none, as the deletion leaves it),
+// and no other document is on a chain. POSTED holds, per customer, the sum
+// of what the documents post (invoices minus credit notes, in drachmas at UMAS::EURO). Each problem
+// names its file first; FILES holds those files in the same order.
 struct CHECKED {
     std::vector<std::string> PROBLEMS;
+    std::vector<std::string> FILES;
     std::map<uint16_t, int64_t> POSTED;
     int64_t DOCUMENTS = 0;
 };
 CHECKED CHECKFILES();
+// The receipt files checked the same way ("AI.DAT" slots naming records of "AM.DAT" that hold their
+// number, the chains "AH" and "APE"); POSTED the paid totals the receipts post.
+CHECKED CHECKRECEIPTS();
+// The customers' totals of "MF.DAT" against the postings: the debit totals XR against the invoices'
+// (DEBITS), the credit totals PI against the receipts' (CREDITS). Totals at 2000000000 or more,
+// which stop growing, are not compared.
+CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool DEBITS, bool CREDITS);
+// All of it: the invoice, credit-note and receipt files and the customers' totals.
+CHECKED CHECKSTORES();
 
 }  // namespace TIM

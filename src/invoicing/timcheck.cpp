@@ -1,8 +1,10 @@
-// The checker of the invoice and credit-note files.
+// The checker of the invoice, credit-note and receipt stores and of the customers' totals.
 #include <set>
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
@@ -12,9 +14,16 @@ namespace TIM {
 
 namespace {
 
-std::vector<uint16_t> words(const std::string& file) {
+constexpr uint16_t NONE = 65000;
+
+void fault(CHECKED& out, const std::string& file, const std::string& text) {
+    out.PROBLEMS.push_back(file + ": " + text);
+    out.FILES.push_back(file);
+}
+
+std::vector<uint16_t> words(const std::string& name) {
     std::vector<uint16_t> w;
-    auto img = PLAT::readWhole(file);
+    auto img = PLAT::readWhole(UMAS::PATH + name);
     if (!img) return w;
     w.resize(img->size() / 2);
     for (size_t i = 0; i < w.size(); ++i) w[i] = PLAT::getW(reinterpret_cast<const uint8_t*>(img->data()) + 2 * i);
@@ -23,40 +32,40 @@ std::vector<uint16_t> words(const std::string& file) {
 
 // Walks every chain of file S; fills where[record] with the keys whose chains name it.
 void walkChains(const std::string& S, int64_t records, std::map<uint16_t, std::vector<int32_t>>& where,
-                std::vector<std::string>& problems) {
-    const std::string name = UMAS::PATH + S + ".DAT";
-    auto img = PLAT::readWhole(name);
+                CHECKED& out) {
+    const std::string file = S + ".DAT";
+    auto img = PLAT::readWhole(UMAS::PATH + file);
     if (!img) {
-        problems.push_back(S + ": missing");
+        fault(out, file, "missing");
         return;
     }
     const int64_t nodes = int64_t(img->size() / 4);
     const int32_t heads = APODI::HEADS(S);
     if (nodes < heads) {
-        problems.push_back(S + ": fewer nodes than heads");
+        fault(out, file, "fewer nodes than heads");
         return;
     }
+    if (img->size() % 4 != 0) fault(out, file, "not a whole number of nodes");
     const uint8_t* p = reinterpret_cast<const uint8_t*>(img->data());
     std::vector<int32_t> owner(size_t(nodes), -1);  // the head whose chain reached each node
     for (int32_t k = 0; k < heads; ++k) {
         int64_t z = k;
         while (true) {
             APODI::RTIM1 n = APODI::RTIM1::decode(p + 4 * z);
-            if (n.HR != 65000) {
+            if (n.HR != NONE) {
                 if (n.HR >= records)
-                    problems.push_back(S + ": node " + std::to_string(z) + " names record " + std::to_string(n.HR) +
-                                       " beyond the file");
+                    fault(out, file, "node " + std::to_string(z) + " names record " + std::to_string(n.HR) + " beyond the file");
                 else
                     where[n.HR].push_back(k);
             }
             if (n.NR == 0) break;
             if (n.NR < heads || n.NR >= nodes) {
-                problems.push_back(S + ": node " + std::to_string(z) + " links outside the node area");
+                fault(out, file, "node " + std::to_string(z) + " links outside the node area");
                 break;
             }
             if (owner[n.NR] >= 0) {
-                problems.push_back(S + ": node " + std::to_string(n.NR) + " reached twice (from keys " +
-                                   std::to_string(owner[n.NR]) + " and " + std::to_string(k) + ")");
+                fault(out, file, "node " + std::to_string(n.NR) + " reached twice (from keys " +
+                                     std::to_string(owner[n.NR]) + " and " + std::to_string(k) + ")");
                 break;
             }
             owner[n.NR] = k;
@@ -65,72 +74,116 @@ void walkChains(const std::string& S, int64_t records, std::map<uint16_t, std::v
     }
 }
 
+// Every indexed document on the chains of its day (when the day has a head) and of its customer
+// (when the customer has a head), once; no document on a chain that no index names.
+void checkChains(const std::string& days, const std::string& custs, int64_t records,
+                 const std::map<uint16_t, std::string>& live, const std::map<uint16_t, std::pair<int32_t, uint16_t>>& keys,
+                 CHECKED& out, const std::set<uint16_t>& offCustomers = {}) {
+    std::map<uint16_t, std::vector<int32_t>> byDay, byCustomer;
+    walkChains(days, records, byDay, out);
+    walkChains(custs, records, byCustomer, out);
+    const std::vector<int32_t> none;
+    for (const auto& [r, at] : live) {
+        const auto [day, pr] = keys.at(r);
+        const auto& d = byDay.count(r) ? byDay[r] : none;
+        const auto& c = byCustomer.count(r) ? byCustomer[r] : none;
+        const bool dayHead = day > 0 && day < APODI::DAYHEADS;
+        const bool custHead = pr < APODI::PEHEADS;
+        if (d.size() != (dayHead ? 1u : 0u) || (dayHead && d[0] != day))
+            fault(out, days + ".DAT", at + " is on " + std::to_string(d.size()) + " day chains, day " + std::to_string(day));
+        const bool off = c.empty() && offCustomers.count(pr);
+        if (!off && (c.size() != (custHead ? 1u : 0u) || (custHead && c[0] != pr)))
+            fault(out, custs + ".DAT",
+                  at + " is on " + std::to_string(c.size()) + " customer chains, customer " + std::to_string(pr));
+    }
+    for (const auto& [r, k] : byDay)
+        if (!live.count(r)) fault(out, days + ".DAT", "record " + std::to_string(r) + " on a day chain but in no index");
+    for (const auto& [r, k] : byCustomer)
+        if (!live.count(r))
+            fault(out, custs + ".DAT", "record " + std::to_string(r) + " on a customer chain but in no index");
+}
+
 void checkKind(bool credit, CHECKED& out) {
-    const std::string rec = UMAS::PATH + (credit ? "SM.DAT" : "TM.DAT");
-    if (!PLAT::fileExists(rec)) return;  // no credit notes yet
-    auto img = PLAT::readWhole(rec);
+    const std::string recFile = credit ? "SM.DAT" : "TM.DAT";
+    auto img = PLAT::readWhole(UMAS::PATH + recFile);
+    if (!img) return;  // no credit notes yet
+    if (img->size() % TIM0::RTIM::SIZE != 0) fault(out, recFile, "not a whole number of records");
     const int64_t records = int64_t(img->size() / TIM0::RTIM::SIZE);
-    auto& P = out.PROBLEMS;
-    const std::string kind = credit ? "credit notes: " : "invoices: ";
+    const std::string stackFile = credit ? "SD.DAT" : "TD.DAT";
 
-    // Free records.
-    std::vector<uint16_t> stack = words(UMAS::PATH + (credit ? "SD.DAT" : "TD.DAT"));
+    // Free records: on the stack once, inside the record file.
+    std::vector<uint16_t> stack = words(stackFile);
     std::set<uint16_t> freeRecs;
-    if (!stack.empty())
-        for (size_t i = 1; i <= stack[0] && i < stack.size(); ++i)
-            if (!freeRecs.insert(stack[i]).second) P.push_back(kind + "record " + std::to_string(stack[i]) + " free twice");
+    if (stack.empty())
+        fault(out, stackFile, "missing or empty");
+    else if (stack[0] >= stack.size())
+        fault(out, stackFile, "count " + std::to_string(stack[0]) + " beyond the file");
+    for (size_t i = 1; !stack.empty() && i <= stack[0] && i < stack.size(); ++i) {
+        if (stack[i] >= records)
+            fault(out, stackFile, "entry " + std::to_string(i) + " names record " + std::to_string(stack[i]) + " beyond " + recFile);
+        else if (!freeRecs.insert(stack[i]).second)
+            fault(out, stackFile, "record " + std::to_string(stack[i]) + " free twice");
+    }
 
-    // The number indexes of every series.
-    std::vector<std::string> indexes{credit ? "SI.DAT" : "TI.DAT"};
+    // The number indexes of every series: each entry names a record of its own number and series,
+    // not free, named by no other entry.
+    std::vector<std::pair<std::string, std::string>> indexes{{credit ? "SI.DAT" : "TI.DAT", ""}};
     if (auto s = PLAT::readWhole(UMAS::PATH + PARAMS::SEIRES_FILE(credit ? 1 : 0) + ".DAT"); s && s->size() >= PARAMS::SEIRES_SIZE) {
         PARAMS::SEIRESTABLE t = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(s->data()));
         for (int k = 1; k < PARAMS::SEIRES_SLOTS; ++k) {
             std::string suf = PARAMS::SEIRES_SUFFIX(t[size_t(k)].SEIRA);
-            if (!suf.empty()) indexes.push_back(std::string(credit ? "SI_" : "TI_") + suf + ".DAT");
+            const std::string ix = std::string(credit ? "SI_" : "TI_") + suf + ".DAT";
+            if (suf.empty()) continue;
+            bool twice = false;
+            for (auto& [name, code] : indexes)
+                if (name == ix) twice = true, code = UMAS::trim(t[size_t(k)].SEIRA);  // the last slot of a code counts
+            if (!twice) indexes.emplace_back(ix, UMAS::trim(t[size_t(k)].SEIRA));
         }
     }
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(img->data());
     std::map<uint16_t, std::string> live;  // record -> index and number
-    for (const auto& ix : indexes) {
-        std::vector<uint16_t> w = words(UMAS::PATH + ix);
+    std::map<uint16_t, std::pair<int32_t, uint16_t>> keys;
+    for (const auto& [ix, seira] : indexes) {
+        std::vector<uint16_t> w = words(ix);
+        if (w.size() != 100000) {
+            fault(out, ix, "of " + std::to_string(w.size()) + " entries, not 100000");
+            if (w.empty()) continue;
+        }
         for (size_t n = 0; n < w.size(); ++n) {
-            if (w[n] == 65000) continue;
+            if (w[n] == NONE) continue;
             const std::string at = ix + " " + std::to_string(n);
             if (w[n] >= records) {
-                P.push_back(kind + at + " names record " + std::to_string(w[n]) + " beyond the file");
+                fault(out, ix, "number " + std::to_string(n) + " names record " + std::to_string(w[n]) + " beyond " + recFile);
                 continue;
             }
-            if (freeRecs.count(w[n])) P.push_back(kind + at + " names a free record");
-            if (!live.emplace(w[n], at).second) P.push_back(kind + at + " names a record named also by " + live[w[n]]);
+            if (freeRecs.count(w[n])) fault(out, ix, "number " + std::to_string(n) + " names a free record");
+            if (!live.emplace(w[n], at).second)
+                fault(out, ix, "number " + std::to_string(n) + " names a record named also by " + live[w[n]]);
+            const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(w[n]) * TIM0::RTIM::SIZE);
+            if (UMAS::S2LO(d.TM) != int32_t(n) || UMAS::trim(d.SEIRA) != seira)
+                fault(out, recFile, "record " + std::to_string(w[n]) + " holds number " + UMAS::trim(d.TM) +
+                                        " but is indexed as " + at);
+            keys[w[n]] = {UMAS::HMVAL(d.HM), d.PR};
         }
     }
-
-    std::map<uint16_t, std::vector<int32_t>> byDay, byCustomer;
-    walkChains(credit ? "SH" : "TH", records, byDay, P);
-    walkChains(credit ? "SPE" : "TPE", records, byCustomer, P);
-    const uint8_t* base = reinterpret_cast<const uint8_t*>(img->data());
+    // A deletion frees its record onto the stack: a record neither indexed nor free was taken by a
+    // store that never finished (and is lost to later stores).
+    for (int64_t r = 0; r < records; ++r)
+        if (!live.count(uint16_t(r)) && !freeRecs.count(uint16_t(r)))
+            fault(out, recFile, "record " + std::to_string(r) + " neither indexed nor free");
+    // Deleting a customer takes its invoices off its chain (they stay stored and indexed).
+    std::set<uint16_t> deleted;
+    if (!credit && PLAT::fileExists(ARP0::fileName(0, "PD")))
+        for (uint16_t n : ARP0::deletedNumbers(0)) deleted.insert(n);
+    checkChains(credit ? "SH" : "TH", credit ? "SPE" : "TPE", records, live, keys, out, deleted);
     for (const auto& [r, at] : live) {
         const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(r) * TIM0::RTIM::SIZE);
-        const int32_t day = UMAS::HMVAL(d.HM);
-        const std::vector<int32_t> none;
-        const auto& days = byDay.count(r) ? byDay[r] : none;
-        const auto& custs = byCustomer.count(r) ? byCustomer[r] : none;
-        const bool dayHead = day > 0 && day < APODI::DAYHEADS;
-        const bool custHead = d.PR < APODI::PEHEADS;
-        if (days.size() != (dayHead ? 1u : 0u) || (dayHead && days[0] != day))
-            P.push_back(kind + at + ": on " + std::to_string(days.size()) + " day chains, day " + std::to_string(day));
-        if (custs.size() != (custHead ? 1u : 0u) || (custHead && custs[0] != d.PR))
-            P.push_back(kind + at + ": on " + std::to_string(custs.size()) + " customer chains, customer " +
-                        std::to_string(d.PR));
         bool ok = true;
         const double dr = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
         const int64_t v = int64_t(TIM0::ROUND(dr));
         out.POSTED[d.PR] += credit ? -v : v;
         ++out.DOCUMENTS;
     }
-    for (const auto& [r, keys] : byDay)
-        if (!live.count(r)) P.push_back(kind + "record " + std::to_string(r) + " on a day chain but in no index");
-    for (const auto& [r, keys] : byCustomer)
-        if (!live.count(r)) P.push_back(kind + "record " + std::to_string(r) + " on a customer chain but in no index");
 }
 
 }  // namespace
@@ -139,6 +192,91 @@ CHECKED CHECKFILES() {
     CHECKED out;
     checkKind(false, out);
     checkKind(true, out);
+    return out;
+}
+
+CHECKED CHECKRECEIPTS() {
+    CHECKED out;
+    using APOD0::TRECAP;
+    auto img = PLAT::readWhole(UMAS::PATH + "AM.DAT");
+    if (!img) return out;  // a folder without receipts
+    if (img->size() % TRECAP::SIZE != 0) fault(out, "AM.DAT", "not a whole number of records");
+    const int64_t records = int64_t(img->size() / TRECAP::SIZE);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(img->data());
+    // A deleted receipt's record stays in the file, named by nothing.
+    std::map<uint16_t, std::string> live;
+    std::map<uint16_t, std::pair<int32_t, uint16_t>> keys;
+    const std::vector<uint16_t> w = words("AI.DAT");
+    if (w.size() < size_t(APOD0::NUMBERS)) fault(out, "AI.DAT", "of " + std::to_string(w.size()) + " slots, not 65000");
+    for (size_t n = 0; n < w.size(); ++n) {
+        if (w[n] == NONE) continue;
+        const std::string at = "AI.DAT " + std::to_string(n);
+        if (w[n] >= records) {
+            fault(out, "AI.DAT", "number " + std::to_string(n) + " names record " + std::to_string(w[n]) + " beyond AM.DAT");
+            continue;
+        }
+        if (!live.emplace(w[n], at).second)
+            fault(out, "AI.DAT", "number " + std::to_string(n) + " names a record named also by " + live[w[n]]);
+        const TRECAP r = TRECAP::decode(base + size_t(w[n]) * TRECAP::SIZE);
+        if (r.KV != int32_t(n))
+            fault(out, "AM.DAT", "record " + std::to_string(w[n]) + " holds number " + std::to_string(r.KV) +
+                                     " but is indexed as " + at);
+        keys[w[n]] = {UMAS::HMVAL(r.HM), r.PR};
+    }
+    checkChains("AH", "APE", records, live, keys, out);
+    for (const auto& [x, at] : live) {
+        const TRECAP r = TRECAP::decode(base + size_t(x) * TRECAP::SIZE);
+        bool ok = true;
+        out.POSTED[r.PR] += int64_t(TIM0::ROUND(APOD0::POSTING(r, ok)));
+        ++out.DOCUMENTS;
+    }
+    return out;
+}
+
+CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool debits, bool credits) {
+    CHECKED out;
+    auto img = PLAT::readWhole(ARP0::fileName(0, "MF"));
+    if (!img) {
+        if ((debits && !invoices.POSTED.empty()) || (credits && !receipts.POSTED.empty())) fault(out, "MF.DAT", "missing");
+        return out;
+    }
+    const int64_t n = int64_t(img->size() / ARP0::RR0::SIZE);
+    auto at = [](const std::map<uint16_t, int64_t>& m, int64_t k) {
+        auto it = m.find(uint16_t(k));
+        return it == m.end() ? int64_t(0) : it->second;
+    };
+    for (int64_t k = 0; k < n; ++k) {
+        const ARP0::RR0 r = ARP0::RR0::decode(reinterpret_cast<const uint8_t*>(img->data()) + k * int64_t(ARP0::RR0::SIZE));
+        // Totals at 2000000000 or more stop growing: they are no longer the documents' sum.
+        if (r.XR >= 2000000000 || r.PI >= 2000000000) continue;
+        if (debits && r.XR != at(invoices.POSTED, k))
+            fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the debit total " + std::to_string(r.XR) +
+                                     ", its invoices and credit notes post " + std::to_string(at(invoices.POSTED, k)));
+        if (credits && r.PI != at(receipts.POSTED, k))
+            fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the credit total " + std::to_string(r.PI) +
+                                     ", its receipts post " + std::to_string(at(receipts.POSTED, k)));
+    }
+    auto beyond = [&](const std::map<uint16_t, int64_t>& m, const char* what) {
+        for (const auto& [k, v] : m)
+            if (int64_t(k) >= n && v != 0) fault(out, "MF.DAT", std::string(what) + " post to customer " + std::to_string(k) + ", beyond the file");
+    };
+    if (debits) beyond(invoices.POSTED, "invoices");
+    if (credits) beyond(receipts.POSTED, "receipts");
+    return out;
+}
+
+CHECKED CHECKSTORES() {
+    const CHECKED inv = CHECKFILES(), rec = CHECKRECEIPTS();
+    CHECKED out = inv;
+    out.PROBLEMS.insert(out.PROBLEMS.end(), rec.PROBLEMS.begin(), rec.PROBLEMS.end());
+    out.FILES.insert(out.FILES.end(), rec.FILES.begin(), rec.FILES.end());
+    // The totals of a kind of document are compared where the folder holds that kind's store.
+    const CHECKED totals =
+        CHECKTOTALS(inv, rec, PLAT::fileExists(UMAS::PATH + "TM.DAT"), PLAT::fileExists(UMAS::PATH + "AM.DAT"));
+    out.PROBLEMS.insert(out.PROBLEMS.end(), totals.PROBLEMS.begin(), totals.PROBLEMS.end());
+    out.FILES.insert(out.FILES.end(), totals.FILES.begin(), totals.FILES.end());
+    out.DOCUMENTS += rec.DOCUMENTS;
+    out.POSTED.clear();
     return out;
 }
 

@@ -1,5 +1,8 @@
-// The file work of the invoice and credit-note stores and deletions, from their journal, and the
-// completion of one that was stopped midway.
+// The file work of the invoice and credit-note stores and deletions, and the completion of one that
+// was stopped midway (from the journal, or from the journal of stage marks of an older version).
+#include <cmath>
+#include <optional>
+
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apodi.h"
@@ -21,14 +24,14 @@ TIMOS namesOf(const TIMJ& j) {
     return t;
 }
 
-APODI::COMPLETED named(const TIMJ& j, bool deletion) {
-    std::string doc = PLAT::gr(j.KIND == 2 ? "ΠΙΣΤΩΤΙΚΟ" : "ΤΙΜΟΛΟΓΙΟ");
-    if (!j.R.SEIRA.empty()) doc += " " + j.R.SEIRA;
-    doc += " " + std::to_string(j.Z);
-    return {doc, deletion, j.KIND == 2 ? "SM.DAT" : "TM.DAT"};
-}
-
 }  // namespace
+
+APODI::COMPLETED TIMJ::DOC(bool deletion) const {
+    std::string doc = PLAT::gr(KIND == 2 ? "ΠΙΣΤΩΤΙΚΟ" : "ΤΙΜΟΛΟΓΙΟ");
+    if (!R.SEIRA.empty()) doc += " " + R.SEIRA;
+    doc += " " + std::to_string(Z);
+    return {doc, deletion, KIND == 2 ? "SM.DAT" : "TM.DAT"};
+}
 
 std::string TIMJ::encode() const {
     std::string b(SIZE, '\0');
@@ -76,25 +79,20 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
         if (j.POP & 1) {
             PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READWRITE);
             APODI::PUTWORDAT(st, 0, uint16_t(j.STACKN - 1));
-            st.close();
-            APODI::STEP();
         }
         if (j.POP & 2) {
             PLAT::File hdt(UMAS::PATH + "HDT.DAT", PLAT::File::READWRITE);
             APODI::PUTWORDAT(hdt, 0, uint16_t(j.HDT0 + 1));
-            hdt.close();
-            APODI::STEP();
         }
     }
 
     // "DAPANES.TXT": the highest expenses-statement number used.
     if (TIM0::DAPANES() < UMAS::EVAL(j.R.NO[8])) {
         PLAT::writeWholeAtomic(UMAS::PATH + "DAPANES.TXT", j.R.NO[8] + "\r\n");
-        APODI::STEP();
     }
 
-    // The series' next number: it only grows, to one above the number stored.
-    UMAS::LOCK("FPAR");
+    // The series' next number (the caller holds "FPAR"): it only grows, to one above the number
+    // stored.
     {
         const std::string sf = UMAS::PATH + t.SERIESFILE();
         auto img = PLAT::readWhole(sf);
@@ -109,10 +107,8 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
             std::string out = *img;
             PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(out.data()));
             PLAT::writeWholeAtomic(sf, out);
-            APODI::STEP();
         }
     }
-    UMAS::UNLOC("FPAR");
 
     // The record, then its index entry, then the chains.
     {
@@ -120,30 +116,18 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
         j.R.encode(b);
         PLAT::File rec(UMAS::PATH + t.RECFILE(), PLAT::File::READWRITE);
         rec.writeAt(int64_t(j.XN) * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
-        rec.close();
-        APODI::STEP();
     }
     if (j.NEW) {
         PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READWRITE);
         APODI::PUTWORDAT(ix, j.Z, j.XN);
-        ix.close();
-        APODI::STEP();
     }
     auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
         return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
     };
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) {
-        APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
-        APODI::STEP();
-    }
+    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
     const APODI::LINKED day = link(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.R.HM));
-    APODI::STEP();
-    if (!j.NEW) {
-        APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
-        APODI::STEP();
-    }
+    if (!j.NEW) APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
     const APODI::LINKED pe = link(t.PECHAIN(), j.XN, j.R.PR);
-    APODI::STEP();
     return {day, pe};
 }
 
@@ -154,55 +138,87 @@ void APPLYDELETE(const TIMJ& j) {
     if (j.Z >= 0 && j.Z < 100000) {
         PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READWRITE);
         if (ix.size() >= int64_t(j.Z + 1) * 2 && APODI::WORDAT(ix, j.Z) == j.XN) APODI::PUTWORDAT(ix, j.Z, NONE);
-        ix.close();
-        APODI::STEP();
     }
     if (UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
-    APODI::STEP();
     APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
-    APODI::STEP();
     {
         PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READWRITE);
         const uint16_t N = uint16_t(j.STACKN + 1);
         APODI::PUTWORDAT(st, N, j.XN);
-        APODI::STEP();
         APODI::PUTWORDAT(st, 0, N);
-        APODI::STEP();
     }
 }
 
-APODI::COMPLETED RECOVERLOCKED(APODI::FILEFAULT* stuck) {
+namespace {
+
+// The journal of stage marks that an older version left pending, when the journal is one: of the
+// size that version wrote, its bytes exactly as it wrote them (flags of 0 or 1, texts padded with
+// zeros), and the posting of the document as the record in it gives it. Random bytes, or a record
+// image overwritten in part, are no such journal.
+std::optional<std::pair<APODI::JOURNAL, TIMJ>> olderJournal() {
+    const auto img = PLAT::readWhole(UMAS::PATH + TJOURNAL);
+    if (!img || img->size() != APODI::JOURNAL::HEAD + TIMJ::SIZE) return std::nullopt;
     auto J = APODI::JREAD(TJOURNAL, TIMJ::SIZE);
-    if (!J) return {};
+    if (!J || J->encode() != *img) return std::nullopt;
     const TIMJ j = TIMJ::decode(J->BODY);
+    if (j.encode() != J->BODY || j.Z < 0 || j.Z >= 100000 || UMAS::S2LO(j.R.TM) != j.Z) return std::nullopt;
+    // The call that posts the record of the journal: the new version's, or the reversal of a
+    // deleted one.
     const bool deletion = J->STATE == 2;
-    // With one of its files missing or without its customers the journal is left as it is, and the
-    // stores and deletions of the kind are refused (told which file) until the file is back.
+    const APODI::POSTCALL& c = J->CALLS[deletion ? 0 : 1];
+    bool ok = true;
+    const double sign = (j.KIND == 2) != deletion ? -1.0 : 1.0;
+    const double want = sign * APODI::DRACHMAS(TIM0::TOTAL(j.R), j.R.HM, ok);
+    if (c.PEL != (deletion ? j.BPR : j.R.PR) || !(std::fabs(c.X - want) < 0.01) || c.P != 0) return std::nullopt;
+    return std::make_pair(*J, j);
+}
+
+// The completion of the older journal, the old way, in one commit: the file work done again (what
+// is on its chain already is not linked again), the posting made from its stage on.
+std::optional<APODI::RECOVERY> completeOlder() {
+    auto older = olderJournal();
+    if (!older) return std::nullopt;
+    auto& [J, j] = *older;
+    const bool deletion = J.STATE == 2;
+    APODI::RECOVERY r;
     const TIMOS t = namesOf(j);
     if (auto f = APODI::FILESFAULT({t.RECFILE(), t.INDEXFILE(), t.STACKFILE(), "HDT.DAT", t.SERIESFILE(),
                                     t.DAYCHAIN() + ".DAT", t.PECHAIN() + ".DAT"},
                                    deletion ? j.BPR : j.R.PR, j.NEW ? NONE : j.BPR)) {
-        if (stuck) *stuck = f;
-        return {};
+        r.WAITING = j.DOC(deletion);
+        r.STUCK = f;
+        return r;
     }
-    if (deletion)
-        APPLYDELETE(j);
-    else
-        APPLYSTORE(j, true);
-    UMAS::LOCK("FPEL");
-    APODI::JPOST(TJOURNAL, *J);
-    APODI::JCLEAR(TJOURNAL);
-    UMAS::UNLOC("FPEL");
-    return named(j, deletion);
+    APODI::COMMIT(TJOURNAL, j.DOC(deletion), [&] {
+        if (deletion)
+            APPLYDELETE(j);
+        else
+            APPLYSTORE(j, true);
+        APODI::JPOST(J);
+    });
+    r.DONE = j.DOC(deletion);
+    return r;
 }
 
-APODI::COMPLETED RECOVER() {
+}  // namespace
+
+APODI::FILEFAULT STORESFAULT() {
+    const CHECKED c = CHECKFILES();
+    if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
+    return {};
+}
+
+APODI::RECOVERY RECOVERLOCKED() {
+    return APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder);
+}
+
+APODI::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
-    if (!APODI::JREAD(TJOURNAL, TIMJ::SIZE)) return {};
+    if (APODI::JOURNALQUIET(TJOURNAL)) return {};
     UMAS::LOCK("FTIM");
-    const APODI::COMPLETED c = RECOVERLOCKED();
+    const APODI::RECOVERY r = RECOVERLOCKED();
     UMAS::UNLOC("FTIM");
-    return c;
+    return r;
 }
 
 }  // namespace TIM

@@ -352,17 +352,17 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first, and told.
-    APODI::TELLCOMPLETED(RECOVER());
+    // A store or deletion stopped midway on any workstation is completed first (told once the
+    // lock is released).
     UMAS::LOCK("FTIM");
-    APODI::FILEFAULT stuck;
-    const APODI::COMPLETED late = RECOVERLOCKED(&stuck);
+    const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into a store with a file missing or damaged; the clerk is told which.
-    const APODI::FILEFAULT fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
-    if (fault || stuck) {
+    const APODI::FILEFAULT fault = late.STUCK ? late.STUCK
+                                              : storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
+    if (fault) {
         UMAS::UNLOC("FTIM");
-        APODI::TELLCOMPLETED(late);
-        APODI::REFUSE(stuck ? stuck : fault, NOSTORE);
+        APODI::TELLRECOVERY(late);
+        APODI::REFUSE(fault, NOSTORE);
         return false;
     }
     TIMJ j;
@@ -391,7 +391,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         ix.close();
         if (taken || full) {
             UMAS::UNLOC("FTIM");
-            APODI::TELLCOMPLETED(late);
+            APODI::TELLRECOVERY(late);
             APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ.", NOSTORE);
             return false;
         }
@@ -407,25 +407,26 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         }
     }
 
-    // The journal first (the one flushed write), then the files, then the posting: the old version
-    // reversed, the new one posted (credit notes the other way round). "FTIM" is held until the
-    // journal is cleared, "FPEL" taken inside it.
+    // One commit through the journal: the record, index, stack, counter, series file and
+    // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
+    // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
     const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
-    APODI::JOURNAL J;
-    J.STATE = 1;
-    if (APODI::BOO) J.CALLS[0] = {APODI::BPR, -sign * oldPost, 0, 0, 0};
-    J.CALLS[1] = {APODI::PR, sign * newPost, 0, 0, 0};
-    J.BODY = j.encode();
-    APODI::JWRITE(TJOURNAL, J);
     APODI::XN = j.XN;
     R0 = image;
-    const auto [dayLink, peLink] = APPLYSTORE(j, false);
+    std::pair<APODI::LINKED, APODI::LINKED> links;
+    bool posted = true;
+    UMAS::LOCK("FPAR");
     UMAS::LOCK("FPEL");
-    const bool posted = APODI::JPOST(TJOURNAL, J);
-    APODI::JCLEAR(TJOURNAL);
+    APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
+        links = APPLYSTORE(j, false);
+        if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
+        posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
+    });
     UMAS::UNLOC("FPEL");
+    UMAS::UNLOC("FPAR");
     UMAS::UNLOC("FTIM");
-    APODI::TELLCOMPLETED(late);
+    APODI::TELLRECOVERY(late);
+    const auto [dayLink, peLink] = links;
 
     APODI::BOO = true;
     APODI::BHM = TIM0::HM;
@@ -448,17 +449,17 @@ bool TIMOS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    APODI::TELLCOMPLETED(RECOVER());
+    // A store or deletion stopped midway is completed first (told once the lock is released).
     UMAS::LOCK("FTIM");
-    APODI::FILEFAULT stuck;
-    const APODI::COMPLETED late = RECOVERLOCKED(&stuck);
+    const APODI::RECOVERY late = RECOVERLOCKED();
     // Every file the deletion writes must be there before the first of them is written.
     const APODI::FILEFAULT fault =
-        APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
-    if (fault || stuck) {
+        late.STUCK ? late.STUCK
+                   : APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+    if (fault) {
         UMAS::UNLOC("FTIM");
-        APODI::TELLCOMPLETED(late);
-        APODI::REFUSE(stuck ? stuck : fault, NODELETE);
+        APODI::TELLRECOVERY(late);
+        APODI::REFUSE(fault, NODELETE);
         return false;
     }
     TIMJ j;
@@ -473,18 +474,16 @@ bool TIMOS::DEL() {
         PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
         j.STACKN = APODI::WORDAT(st, 0);
     }
-    APODI::JOURNAL J;
-    J.STATE = 2;
-    J.CALLS[0] = {APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0, 0, 0};
-    J.BODY = j.encode();
-    APODI::JWRITE(TJOURNAL, J);
-    APPLYDELETE(j);
+    // One commit: the index entry, the chains, the record freed, the posting reversed.
+    bool posted = true;
     UMAS::LOCK("FPEL");
-    const bool posted = APODI::JPOST(TJOURNAL, J);
-    APODI::JCLEAR(TJOURNAL);
+    APODI::COMMIT(TJOURNAL, j.DOC(true), [&] {
+        APPLYDELETE(j);
+        posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
+    });
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");
-    APODI::TELLCOMPLETED(late);
+    APODI::TELLRECOVERY(late);
     UMAS::MHNU(BTM, "NUTI", 6);
     BTM.clear();
     TIM0::TM.clear();

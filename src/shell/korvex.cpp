@@ -109,9 +109,10 @@ void afterChoice() {
         REBUILDS::TELL(PLAT::gr("Η ΣΗΜΑΝΣΗ ΔΕΝ ΓΙΝΕΤΑΙ ΜΕΧΡΙ ΝΑ ΔΙΟΡΘΩΘΟΥΝ ΟΙ ΠΑΡΑΜΕΤΡΟΙ ΕΑΦΔΣΣ"));
     }
     // A store or deletion of a document stopped midway (a workstation switched off or killed) is
-    // completed, and the clerk told which document.
-    for (const APODI::COMPLETED& c : {TIM::RECOVER(), APOD0::RECOVER()})
-        if (c) REBUILDS::TELL(APODI::COMPLETEDLINE(c));
+    // completed, and the clerk told which document; a journal that fails its check, one that waits
+    // for a missing file, and the stores that stay refused are told too.
+    for (const std::string& l : APODI::RECOVERYLINES(TIM::RECOVER(), "ΤΙΜΟΛΟΓΙΩΝ")) REBUILDS::TELL(l);
+    for (const std::string& l : APODI::RECOVERYLINES(APOD0::RECOVER(), "ΑΠΟΔΕΙΞΕΩΝ")) REBUILDS::TELL(l);
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
     // The invoice, credit-note and receipt files that would make a report or a store lose documents.
     for (const std::string& m : DOCFILES::CHECK()) REBUILDS::TELL(m);

@@ -9,6 +9,7 @@
 #include "codes/kvdi.h"
 #include "common/umas.h"
 #include "platform/codec.h"
+#include "platform/files.h"
 #include "upgrades/rebuilds.h"
 
 namespace REBUILDS {
@@ -149,6 +150,12 @@ void REB_NOM() {
             PLAT::putS(b + 40, 7, text(a + 37, 7));         // IS
         }
     });
+}
+
+bool READEURO() {
+    if (PLAT::fileSize(UMAS::PATH + "NOM.DAT") != NOM_SIZE) return false;
+    setEuro(readTable("READEURO", "NOM.DAT", size_t(NOM_SIZE)).data());
+    return true;
 }
 
 void REB_NOM_2() {

@@ -30,6 +30,9 @@ void REB_POL();
 void REB_PELAT(const std::string& FN);
 void REB_NOM();
 void REB_NOM_2();  // also sets UMAS::EURO and UMAS::SEURO
+// Sets UMAS::EURO and UMAS::SEURO from a currency table of the current layout, read only (for the
+// store checker); false, nothing set, when "NOM.DAT" is missing or of another layout.
+bool READEURO();
 void REB_PRE();
 void REB_TAX();
 void REB_PEMP();

@@ -1,0 +1,115 @@
+// The store checker on the invoice, credit-note and receipt stores and the customers' totals: a
+// sound folder is sound (a deleted customer's invoices off its chain included); each damage is
+// found and named with its file, by the checker the stores wait on and by `dstchk`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "common/umas.h"
+#include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
+#include "helpers/docstores.h"
+#include "invoicing/apod0.h"
+#include "invoicing/apodi.h"
+#include "invoicing/tim.h"
+#include "platform/codec.h"
+#include "upgrades/old_layouts.h"
+
+namespace {
+
+class DocChecker : public TESTS::DocStores {
+protected:
+    void putWord(const std::string& file, size_t i, uint16_t v) {
+        std::string img = TESTS::readFile(dir() + "/" + file);
+        PLAT::putW(reinterpret_cast<uint8_t*>(img.data()) + 2 * i, v);
+        TESTS::writeFile(dir() + "/" + file, img);
+    }
+    uint16_t word(const std::string& file, size_t i) {
+        const std::string img = TESTS::readFile(dir() + "/" + file);
+        return PLAT::getW(reinterpret_cast<const uint8_t*>(img.data()) + 2 * i);
+    }
+    void addToTotals(uint16_t pr, int32_t xr, int32_t pi) {
+        ARP0::RR0 r;
+        ASSERT_TRUE(ARP0::readRecord(0, pr, r));
+        r.XR += xr;
+        r.PI += pi;
+        ARP0::writeRecord(0, pr, r);
+    }
+    std::pair<int, std::string> dstchk() {
+        // The item headings the stores worked with, in the folder's parameter file.
+        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
+        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
+        TESTS::writeFile(dir() + "/PARTIM1.dat", headings);
+        const std::string out = work->file("checker.out");
+        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
+        return {WEXITSTATUS(rc), TESTS::readFile(out)};
+    }
+};
+
+TEST_F(DocChecker, EachDamageIsNamedWithItsFile) {
+    const TIM::CHECKED sound = TIM::CHECKSTORES();
+    EXPECT_TRUE(sound.PROBLEMS.empty()) << sound.PROBLEMS.front();
+    EXPECT_EQ(sound.DOCUMENTS, 5);  // invoices 5 and 173, credit note 11, receipts 3 and 4
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("5 invoices, credit notes and receipts: sound"), std::string::npos) << out;
+
+    const uint16_t inv173 = word("TI.DAT", 173), rec3 = word("AI.DAT", 3);
+    struct Damage {
+        const char* name;
+        const char* file;
+        std::function<void()> make;
+    };
+    const Damage damages[] = {
+        {"an index entry naming a record past the record file", "TI.DAT", [&] { putWord("TI.DAT", 9, 50); }},
+        {"a record taken from the stack and never indexed", "TM.DAT", [&] { putWord("TD.DAT", 0, 0); }},
+        {"an invoice indexed under a number it does not hold", "TM.DAT", [&] {
+             putWord("TI.DAT", 9, inv173);
+             putWord("TI.DAT", 173, 65000);
+         }},
+        {"an invoice out of its day chain", "TH.DAT",
+         [&] { APODI::UNLINK("TH", inv173, UMAS::HMVAL("100326")); }},
+        {"a credit note out of its customer chain", "SPE.DAT",
+         [&] { APODI::UNLINK("SPE", word("SI.DAT", 11), A); }},
+        {"a receipt named by two numbers", "AI.DAT", [&] { putWord("AI.DAT", 9, rec3); }},
+        {"a customer chain linking outside the node area", "APE.DAT", [&] {
+             APODI::RTIM1 n{rec3, 7};
+             std::string img = TESTS::readFile(dir() + "/APE.DAT");
+             n.encode(reinterpret_cast<uint8_t*>(img.data()) + 4 * A);
+             TESTS::writeFile(dir() + "/APE.DAT", img);
+         }},
+        {"a debit total one drachma off", "MF.DAT", [&] { addToTotals(B, 1, 0); }},
+        {"a credit total one drachma off", "MF.DAT", [&] { addToTotals(A, 0, -1); }},
+    };
+    // A deleted customer's invoices are taken off its chain and stay stored: sound.
+    ARP0::RR0 b;
+    ASSERT_TRUE(ARP0::readRecord(0, B, b));
+    UMAS::LOCK("FTIM");
+    ASSERT_TRUE(ARP0::DELETE(0, B, b.EA));
+    ARPEL::clearInvoiceChain(B);
+    UMAS::UNLOC("FTIM");
+    const TIM::CHECKED afterDeletion = TIM::CHECKSTORES();
+    EXPECT_TRUE(afterDeletion.PROBLEMS.empty()) << afterDeletion.PROBLEMS.front();
+    EXPECT_EQ(APODI::WALK("TPE", B).size(), 0u);
+
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        OLD::restore(base, dir());
+        d.make();
+        const TIM::CHECKED c = TIM::CHECKSTORES();
+        ASSERT_FALSE(c.PROBLEMS.empty());
+        EXPECT_NE(std::find(c.FILES.begin(), c.FILES.end(), d.file), c.FILES.end()) << c.PROBLEMS.front();
+        // Each problem names its file first.
+        for (size_t i = 0; i < c.PROBLEMS.size(); ++i) EXPECT_EQ(c.PROBLEMS[i].rfind(c.FILES[i] + ": ", 0), 0u);
+    }
+    // The tool says the same, and fails.
+    const auto [rc2, out2] = dstchk();
+    EXPECT_EQ(rc2, 1);
+    EXPECT_NE(out2.find("ERROR: MF.DAT: customer " + std::to_string(A) + " has the credit total"), std::string::npos) << out2;
+    EXPECT_NE(out2.find("DAMAGED"), std::string::npos);
+}
+
+}  // namespace
