@@ -14,6 +14,7 @@
 #include "customers/arp0.h"
 #include "customers/arpel.h"
 #include "declarations/dias.h"
+#include "declarations/store.h"
 #include "invoicing/apod0.h"
 #include "invoicing/formix.h"
 #include "invoicing/tim.h"
@@ -111,6 +112,12 @@ void afterChoice() {
     // completed, and the clerk told which document.
     for (const APODI::COMPLETED& c : {TIM::RECOVER(), APOD0::RECOVER()})
         if (c) REBUILDS::TELL(APODI::COMPLETEDLINE(c));
+    {
+        UMAS::LOCK("FDIA");
+        const std::vector<std::string> lines = STORE::recover(UMAS::PATH);
+        UMAS::UNLOC("FDIA");
+        for (const std::string& l : lines) REBUILDS::TELL(l);
+    }
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
     for (int MN : {0, 1}) {
         for (const ARP0::Disagreement& d : ARP0::CHECKFILES(MN)) REBUILDS::TELL(d.line);
