@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 
 namespace PLAT {
@@ -26,6 +27,7 @@ void syncFolderOf(const std::string& path) {
     if (dfd >= 0) {
         fsync(dfd);
         ::close(dfd);
+        HOOK::record(FileEvent::FLUSHDIR, folderOf(path));
     }
 }
 
@@ -54,6 +56,7 @@ bool linkFile(const std::string& from, const std::string& to) {
         if (errno == EEXIST) return false;
         fatal("link " + f + " as", t);
     }
+    HOOK::record(FileEvent::LINK, f, 0, nullptr, 0, t);
     syncFolderOf(t);
     return true;
 }
@@ -61,6 +64,7 @@ bool linkFile(const std::string& from, const std::string& to) {
 void renameFile(const std::string& from, const std::string& to) {
     std::string f = resolve(from), t = resolve(to);
     if (::rename(f.c_str(), t.c_str()) != 0) fatal("rename " + f + " to", t);
+    HOOK::record(FileEvent::RENAME, f, 0, nullptr, 0, t);
     syncFolderOf(t);
 }
 

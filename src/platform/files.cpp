@@ -14,6 +14,7 @@
 #include <cctype>
 
 #include "platform/fatal.h"
+#include "platform/filehooks.h"
 
 namespace PLAT {
 
@@ -125,6 +126,7 @@ bool fileExists(const std::string& dosPath) {
     std::string pat = cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
     if (!hasWild(pat)) {
         std::string r = resolve(dosPath);
+        if (HOOK::captured(r)) return HOOK::capSize(r) >= 0;
         return exists(r);
     }
     std::string dir = dirPart.empty() ? std::string(".") : resolve(dirPart);
@@ -155,6 +157,7 @@ bool isDirectory(const std::string& dosPath) {
 int64_t fileSize(const std::string& dosPath) {
     struct stat st;
     std::string r = resolve(dosPath);
+    if (HOOK::captured(r)) return HOOK::capSize(r);
     if (stat(r.c_str(), &st) != 0) return -1;
     return int64_t(st.st_size);
 }
@@ -167,6 +170,7 @@ namespace {
 std::optional<std::string> readRegular(const std::string& dosPath, bool fatalErrors) {
     const std::string r = resolve(dosPath);
     if (r.empty()) return std::nullopt;
+    if (HOOK::captured(r)) return HOOK::capImage(r);
     int fd;
     do fd = ::open(r.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe must not hold the open
     while (fd < 0 && errno == EINTR);
@@ -238,6 +242,11 @@ namespace {
 // onlyNew found the name taken; every other failure is fatal.
 bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool onlyNew) {
     std::string target = resolve(dosPath);
+    if (HOOK::captured(target)) {
+        if (onlyNew && HOOK::capSize(target) >= 0) return false;
+        HOOK::capWhole(target, bytes);
+        return true;
+    }
     size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -257,6 +266,8 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
     struct stat st;
     mode_t mode = stat(target.c_str(), &st) == 0 ? mode_t(st.st_mode & 07777) : newFileMode();
     if (fchmod(fd, mode) != 0) fail("write");
+    HOOK::record(FileEvent::CREATE, tmp);
+    HOOK::record(FileEvent::WRITE, tmp, 0, bytes.data(), bytes.size());
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -267,6 +278,7 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         done += size_t(n);
     }
     if (fsync(fd) != 0) fail("write");
+    HOOK::record(FileEvent::FLUSH, tmp);
     if (close(fd) != 0) {
         int e = errno;
         unlink(tmp.c_str());
@@ -277,6 +289,8 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         int r = link(tmp.c_str(), target.c_str());
         int e = errno;
         unlink(tmp.c_str());
+        if (r == 0) HOOK::record(FileEvent::LINK, tmp, 0, nullptr, 0, target);
+        HOOK::record(FileEvent::REMOVE, tmp);
         if (r != 0) {
             if (e == EEXIST) return false;
             errno = e;
@@ -287,11 +301,14 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         unlink(tmp.c_str());
         errno = e;
         fatal("rename", target);
+    } else {
+        HOOK::record(FileEvent::RENAME, tmp, 0, nullptr, 0, target);
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
+        HOOK::record(FileEvent::FLUSHDIR, dir);
     }
     return true;
 }
@@ -304,7 +321,10 @@ bool writeWholeNew(const std::string& dosPath, const std::string& bytes) { retur
 
 bool removeFile(const std::string& dosPath) {
     std::string r = resolve(dosPath);
-    if (unlink(r.c_str()) == 0) return true;
+    if (unlink(r.c_str()) == 0) {
+        HOOK::record(FileEvent::REMOVE, r);
+        return true;
+    }
     if (errno == ENOENT) return false;
     fatal("erase", r);
 }
@@ -326,16 +346,37 @@ std::string workDir() {
 bool File::open(const std::string& dosPath, Mode mode, bool mustExist) {
     close();
     name = resolve(dosPath);
+    // A captured file is never cut here: the cut is held with the capture's other writes.
+    const bool held = HOOK::captured(name);
     int flags = O_CLOEXEC;
     switch (mode) {
         case READ: flags |= O_RDONLY; break;
         case READWRITE: flags |= O_RDWR; break;
-        case CREATE: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case CREATE: flags |= O_RDWR | O_CREAT | (held ? 0 : O_TRUNC); break;
         case READWRITE_CREATE: flags |= O_RDWR | O_CREAT; break;
+    }
+    const bool creating = (flags & O_CREAT) != 0;
+    const bool existed = !creating || exists(name);
+    if (held && (creating || HOOK::capSize(name) >= 0) && !exists(name)) {
+        // A file that the capture creates (or has created) is not made on the disk before the
+        // journal makes it: the descriptor stands in, and every use of it goes to the capture.
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fatal("open", "/dev/null");
+        if (mode == CREATE || HOOK::capSize(name) < 0) HOOK::capCut(name, 0);
+        return true;
     }
     for (;;) {
         fd = ::open(name.c_str(), flags, 0666);
-        if (fd >= 0) return true;
+        if (fd >= 0) {
+            if (held) {
+                // A file the capture holds as missing is there from now on, empty.
+                if (HOOK::capSize(name) < 0 || mode == CREATE) HOOK::capCut(name, 0);
+            } else {
+                if (creating && !existed) HOOK::record(FileEvent::CREATE, name);
+                if (mode == CREATE && existed) HOOK::record(FileEvent::CUT, name, 0);
+            }
+            return true;
+        }
         if (errno == EINTR) continue;
         if (!mustExist && (errno == ENOENT || errno == ENOTDIR)) return false;
         fatal("open", name);
@@ -348,6 +389,7 @@ void File::close() {
 }
 
 int64_t File::size() const {
+    if (HOOK::captured(name)) return HOOK::capSize(name);
     struct stat st;
     if (fstat(fd, &st) != 0) fatal("size", name);
     return int64_t(st.st_size);
@@ -359,6 +401,7 @@ void File::readAt(int64_t off, void* buf, size_t n) const {
 }
 
 size_t File::readSome(int64_t off, void* buf, size_t n) const {
+    if (HOOK::captured(name)) return HOOK::capRead(name, fd, off, buf, n);
     size_t got = 0;
     char* p = static_cast<char*>(buf);
     while (got < n) {
@@ -374,6 +417,8 @@ size_t File::readSome(int64_t off, void* buf, size_t n) const {
 }
 
 void File::writeAt(int64_t off, const void* buf, size_t n) {
+    if (HOOK::captured(name)) return HOOK::capWrite(name, off, buf, n);
+    HOOK::record(FileEvent::WRITE, name, off, buf, n);
     size_t done = 0;
     const char* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -391,6 +436,8 @@ void File::writeAt(int64_t off, const void* buf, size_t n) {
 }
 
 void File::truncate(int64_t size) {
+    if (HOOK::captured(name)) return HOOK::capCut(name, size);
+    HOOK::record(FileEvent::CUT, name, size);
     while (ftruncate(fd, off_t(size)) != 0) {
         if (errno == EINTR) continue;
         fatal("truncate", name);
@@ -398,7 +445,9 @@ void File::truncate(int64_t size) {
 }
 
 void File::sync() {
+    if (HOOK::captured(name)) return;
     if (fsync(fd) != 0) fatal("sync", name);
+    HOOK::record(FileEvent::FLUSH, name);
 }
 
 }  // namespace PLAT

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 
 namespace PLAT {
@@ -16,6 +17,7 @@ bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath
     if (!fileExists(fromDosPath)) return false;
     std::string to = resolve(toDosPath);
     if (std::rename(from.c_str(), to.c_str()) != 0) fatal("rename", from);
+    HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
     return true;
 }
 

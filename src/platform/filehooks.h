@@ -1,0 +1,28 @@
+// Internal to the file layer: what PLAT::File and the whole-file functions ask of an open capture
+// (journal.cpp), and the recording of file events in the test mode.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/journal.h"
+
+namespace PLAT::HOOK {
+
+// True while a capture holds the writes of the file (a resolved path).
+bool captured(const std::string& path);
+// The held writes. Each applies only to a captured path.
+void capWrite(const std::string& path, int64_t off, const void* buf, size_t n);
+void capCut(const std::string& path, int64_t size);
+void capWhole(const std::string& path, const std::string& bytes);
+// The file as the capture sees it: its size (-1 when missing), a read through the open descriptor
+// (fd -1 when the file is not on the disk), its whole content.
+int64_t capSize(const std::string& path);
+size_t capRead(const std::string& path, int fd, int64_t off, void* buf, size_t n);
+std::optional<std::string> capImage(const std::string& path);
+
+bool recording();
+void record(FileEvent::Kind kind, const std::string& path, int64_t off = 0, const void* bytes = nullptr, size_t n = 0,
+            const std::string& path2 = "");
+
+}  // namespace PLAT::HOOK

@@ -1,0 +1,585 @@
+// The journal of all-or-nothing stores, the capture of a store's writes, and the recording of file
+// events for the crash tests.
+//
+// A journal file holds one record at its start (bytes after it are left from longer records and
+// never read):
+//   0  "KVXJ"
+//   4  state: 0 clear, 1 a store pending
+//   5  body length (LONGINT)
+//   9  CRC-32 of bytes 0..8 and of the body
+//  13  body
+// The body of a clear journal: the sizes (a WORD count, then for each file a BYTE name length, the
+// name and the size as a 64-bit integer). The body of a pending one: the caller's description (WORD
+// length and the bytes), the sizes before the store as in a clear body, a LONGINT count of the ops
+// and each op: kind BYTE, name (BYTE length and bytes), offset 64-bit, LONGINT length and bytes.
+// All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
+// (an older version's clear journal) is clear.
+#include "platform/journal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "platform/fatal.h"
+#include "platform/filehooks.h"
+#include "platform/files.h"
+
+namespace PLAT {
+
+// ---- CRC-32 ------------------------------------------------------------------------------------
+
+uint32_t crc32(const void* data, size_t n, uint32_t crc) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+namespace {
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+bool recordingOn = false;
+std::vector<FileEvent> events;
+
+// ---- Capture -----------------------------------------------------------------------------------
+
+constexpr int64_t PAGE = 4096;
+
+struct Overlay {
+    int fd = -1;           // the file on the disk, read-only; -1 when it is not there
+    int64_t valid = 0;     // bytes of the disk's content that still show through
+    int64_t logical = -1;  // the size as the capture sees it; -1 missing
+    std::map<int64_t, std::vector<uint8_t>> pages;
+    ~Overlay() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct CaptureState {
+    std::string folder;  // resolved, ending in "/" (empty: the working folder)
+    std::map<std::string, std::unique_ptr<Overlay>> files;
+    std::vector<JournalOp> ops;
+};
+
+CaptureState* cap = nullptr;
+
+std::string nameIn(const std::string& path) { return path.substr(cap->folder.size()); }
+
+Overlay& overlay(const std::string& path) {
+    auto it = cap->files.find(path);
+    if (it != cap->files.end()) return *it->second;
+    auto o = std::make_unique<Overlay>();
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0) fatal("size", path);
+        o->fd = fd;
+        o->valid = o->logical = int64_t(st.st_size);
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        fatal("open", path);
+    }
+    return *cap->files.emplace(path, std::move(o)).first->second;
+}
+
+std::vector<uint8_t>& page(const std::string& path, Overlay& o, int64_t p) {
+    auto it = o.pages.find(p);
+    if (it != o.pages.end()) return it->second;
+    std::vector<uint8_t> buf(size_t(PAGE), 0);
+    if (o.fd >= 0 && p * PAGE < o.valid) {
+        const size_t want = size_t(std::min(PAGE, o.valid - p * PAGE));
+        size_t got = 0;
+        while (got < want) {
+            ssize_t r = pread(o.fd, buf.data() + got, want - got, off_t(p * PAGE + int64_t(got)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) fatal("read", path);
+            if (r == 0) break;
+            got += size_t(r);
+        }
+    }
+    return o.pages.emplace(p, std::move(buf)).first->second;
+}
+
+void putBytes(const std::string& path, Overlay& o, int64_t off, const void* buf, size_t n) {
+    const auto* in = static_cast<const uint8_t*>(buf);
+    int64_t at = off;
+    size_t left = n;
+    while (left > 0) {
+        const int64_t p = at / PAGE, in0 = at % PAGE;
+        const size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
+        std::memcpy(page(path, o, p).data() + in0, in, k);
+        in += k;
+        at += int64_t(k);
+        left -= k;
+    }
+    o.logical = std::max<int64_t>(std::max<int64_t>(o.logical, 0), off + int64_t(n));
+}
+
+void cutTo(Overlay& o, int64_t n) {
+    for (auto it = o.pages.begin(); it != o.pages.end();) {
+        const int64_t start = it->first * PAGE;
+        if (start >= n) {
+            it = o.pages.erase(it);
+            continue;
+        }
+        if (start + PAGE > n) std::fill(it->second.begin() + (n - start), it->second.end(), 0);
+        ++it;
+    }
+    o.valid = std::min(o.valid, n);
+    o.logical = n;
+}
+
+// ---- Journal records ---------------------------------------------------------------------------
+
+constexpr size_t HEAD = 13;
+
+void putU16(std::string& b, uint32_t v) {
+    b.push_back(char(v & 0xFF));
+    b.push_back(char((v >> 8) & 0xFF));
+}
+void putU32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void putI64(std::string& b, int64_t v) {
+    for (int i = 0; i < 8; ++i) b.push_back(char((uint64_t(v) >> (8 * i)) & 0xFF));
+}
+
+// A reader over a body that fails (ok false) instead of reading past its end.
+struct Reader {
+    const std::string& b;
+    size_t at = 0;
+    bool ok = true;
+    bool need(size_t n) {
+        if (!ok || b.size() - at < n) ok = false;
+        return ok;
+    }
+    uint32_t u8() { return need(1) ? uint8_t(b[at++]) : 0; }
+    uint32_t u16() {
+        if (!need(2)) return 0;
+        uint32_t v = uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+        at += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!need(4)) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        at += 4;
+        return v;
+    }
+    int64_t i64() {
+        if (!need(8)) return 0;
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= uint64_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        at += 8;
+        return int64_t(v);
+    }
+    std::string str(size_t n) {
+        if (!need(n)) return {};
+        std::string s = b.substr(at, n);
+        at += n;
+        return s;
+    }
+};
+
+void putSizes(std::string& b, const std::map<std::string, int64_t>& sizes) {
+    putU16(b, uint32_t(sizes.size()));
+    for (const auto& [name, size] : sizes) {
+        b.push_back(char(name.size()));
+        b += name;
+        putI64(b, size);
+    }
+}
+
+std::map<std::string, int64_t> getSizes(Reader& r) {
+    std::map<std::string, int64_t> sizes;
+    const uint32_t n = r.u16();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        std::string name = r.str(r.u8());
+        const int64_t size = r.i64();
+        if (r.ok) sizes[name] = size;
+    }
+    return sizes;
+}
+
+std::string record(uint8_t state, const std::string& body) {
+    std::string b = "KVXJ";
+    b.push_back(char(state));
+    putU32(b, uint32_t(body.size()));
+    uint32_t c = crc32(b.data(), b.size());
+    c = crc32(body.data(), body.size(), c);
+    putU32(b, c);
+    return b + body;
+}
+
+struct Parsed {
+    Journal::State state = Journal::State::CLEAR;
+    std::string fault;
+    std::string body;
+};
+
+Parsed parse(const std::optional<std::string>& img) {
+    Parsed p;
+    if (!img || img->empty() || (*img)[0] == 0) return p;
+    p.state = Journal::State::DAMAGED;
+    const std::string& b = *img;
+    if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) {
+        p.fault = "not a journal";
+        return p;
+    }
+    const uint8_t st = uint8_t(b[4]);
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    if (b.size() - HEAD < len) {
+        p.fault = "cut short";
+        return p;
+    }
+    uint32_t want = 0;
+    for (int i = 0; i < 4; ++i) want |= uint32_t(uint8_t(b[9 + size_t(i)])) << (8 * i);
+    uint32_t c = crc32(b.data(), 9);
+    c = crc32(b.data() + HEAD, len, c);
+    if (c != want) {
+        p.fault = "checksum";
+        return p;
+    }
+    if (st > 1) {
+        p.fault = "unknown state";
+        return p;
+    }
+    p.state = st == 0 ? Journal::State::CLEAR : Journal::State::PENDING;
+    p.body = b.substr(HEAD, len);
+    return p;
+}
+
+std::string folderOf(const std::string& resolved) {
+    const size_t slash = resolved.find_last_of('/');
+    return slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
+}
+
+void syncFolder(const std::string& dir) {
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) fatal("open folder", dir);
+    if (fsync(dfd) != 0) fatal("sync", dir);
+    ::close(dfd);
+    HOOK::record(FileEvent::FLUSHDIR, dir);
+}
+
+void syncData(int fd, const std::string& path) {
+    if (fdatasync(fd) != 0) fatal("sync", path);
+    HOOK::record(FileEvent::FLUSH, path);
+}
+
+// Writes a record at the start of the journal file and flushes it (the folder too when the journal
+// file is new).
+void writeRecord(const std::string& path, const std::string& rec) {
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    File f(path, File::READWRITE_CREATE);
+    f.writeAt(0, rec.data(), rec.size());
+    syncData(f.handle(), path);
+    f.close();
+    if (!existed) syncFolder(folderOf(path));
+}
+
+// Makes the ops on the disk and flushes every file they wrote; the sizes they left.
+std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
+    std::map<std::string, std::unique_ptr<File>> open;
+    bool created = false;
+    for (const JournalOp& op : ops) {
+        auto it = open.find(op.file);
+        if (it == open.end()) {
+            const std::string p = dir + op.file;
+            if (::access(p.c_str(), F_OK) != 0) created = true;
+            auto f = std::make_unique<File>();
+            f->open(p, File::READWRITE_CREATE);
+            it = open.emplace(op.file, std::move(f)).first;
+        }
+        File& f = *it->second;
+        switch (op.kind) {
+            case JournalOp::WRITE: f.writeAt(op.off, op.bytes.data(), op.bytes.size()); break;
+            case JournalOp::CUT: f.truncate(op.off); break;
+            case JournalOp::WHOLE:
+                f.writeAt(0, op.bytes.data(), op.bytes.size());
+                f.truncate(int64_t(op.bytes.size()));
+                break;
+        }
+    }
+    std::map<std::string, int64_t> sizes;
+    for (auto& [name, f] : open) {
+        syncData(f->handle(), f->path());
+        sizes[name] = f->size();
+        f->close();
+    }
+    if (created) syncFolder(dir);
+    return sizes;
+}
+
+std::string pendingBody(const std::string& what, const std::map<std::string, int64_t>& before,
+                        const std::vector<JournalOp>& ops) {
+    std::string b;
+    putU16(b, uint32_t(what.size()));
+    b += what;
+    putSizes(b, before);
+    putU32(b, uint32_t(ops.size()));
+    for (const JournalOp& op : ops) {
+        b.push_back(char(op.kind));
+        b.push_back(char(op.file.size()));
+        b += op.file;
+        putI64(b, op.off);
+        putU32(b, uint32_t(op.bytes.size()));
+        b += op.bytes;
+    }
+    return b;
+}
+
+struct PendingBody {
+    std::string what;
+    std::map<std::string, int64_t> before;
+    std::vector<JournalOp> ops;
+};
+
+bool decodePending(const std::string& body, PendingBody& out, std::string& fault) {
+    Reader r{body};
+    out.what = r.str(r.u16());
+    out.before = getSizes(r);
+    const uint32_t n = r.u32();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        JournalOp op;
+        const uint32_t kind = r.u8();
+        op.file = r.str(r.u8());
+        op.off = r.i64();
+        op.bytes = r.str(r.u32());
+        if (!r.ok) break;
+        if (kind < 1 || kind > 3 || op.file.empty() || op.file.find('/') != std::string::npos || op.file == "." ||
+            op.file == ".." || op.off < 0) {
+            fault = "bad op";
+            return false;
+        }
+        op.kind = JournalOp::Kind(kind);
+        out.ops.push_back(std::move(op));
+    }
+    if (!r.ok || r.at != body.size()) {
+        fault = "bad body";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Journal -----------------------------------------------------------------------------------
+
+Journal::Journal(std::string dosPath) : dos(std::move(dosPath)) {}
+
+std::string Journal::folder() const {
+    const size_t slash = dos.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : dos.substr(0, slash + 1);
+}
+
+std::map<std::string, int64_t> Journal::lastSizes() const {
+    const Parsed p = parse(readWhole(dos));
+    if (p.state == State::DAMAGED || p.body.empty()) return {};
+    if (p.state == State::CLEAR) {
+        Reader r{p.body};
+        auto s = getSizes(r);
+        return r.ok ? s : std::map<std::string, int64_t>{};
+    }
+    PendingBody pb;
+    std::string fault;
+    if (!decodePending(p.body, pb, fault)) return {};
+    return pb.before;
+}
+
+void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what) {
+    if (ops.empty()) return;
+    const std::string path = resolve(dos);
+    const std::string dir = folderOf(path);
+    for (const JournalOp& op : ops)
+        if (op.file.empty() || op.file.find('/') != std::string::npos) fatal("journal", path, "a file outside the folder");
+    std::map<std::string, int64_t> sizes = lastSizes();
+    writeRecord(path, record(1, pendingBody(what, sizes, ops)));
+    for (const auto& [name, size] : applyOps(dir, ops)) sizes[name] = size;
+    std::string body;
+    putSizes(body, sizes);
+    writeRecord(path, record(0, body));
+}
+
+Journal::Read Journal::read() const {
+    Read out;
+    const Parsed p = parse(readWhole(dos));
+    out.state = p.state;
+    out.fault = p.fault;
+    if (p.state != State::PENDING) return out;
+    PendingBody pb;
+    if (!decodePending(p.body, pb, out.fault)) {
+        out.state = State::DAMAGED;
+        return out;
+    }
+    out.what = std::move(pb.what);
+    out.ops = std::move(pb.ops);
+    return out;
+}
+
+void Journal::complete(const Read& pending) {
+    if (pending.state != State::PENDING) return;
+    const std::string path = resolve(dos);
+    std::map<std::string, int64_t> sizes = lastSizes();
+    for (const auto& [name, size] : applyOps(folderOf(path), pending.ops)) sizes[name] = size;
+    std::string body;
+    putSizes(body, sizes);
+    writeRecord(path, record(0, body));
+}
+
+std::string Journal::setAside() {
+    const std::string path = resolve(dos);
+    const std::string dir = folderOf(path);
+    std::string base = path.substr(dir.size());
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos) base.resize(dot);
+    for (int k = 1; k < 1000; ++k) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".B%02d", k);
+        const std::string name = base + ext;
+        if (::link(path.c_str(), (dir + name).c_str()) == 0) {
+            HOOK::record(FileEvent::LINK, path, 0, nullptr, 0, dir + name);
+            syncFolder(dir);
+            // The damaged journal is kept under the new name (the same file); a clear journal, a
+            // new file, takes the journal's name.
+            std::string body;
+            putSizes(body, {});
+            writeWholeAtomic(dos, record(0, body));
+            return name;
+        }
+        if (errno == ENOENT) return std::string();
+        if (errno != EEXIST) fatal("link " + path + " as", dir + name);
+    }
+    fatal("journal", path, "no free name to keep it aside");
+}
+
+// ---- Capture -----------------------------------------------------------------------------------
+
+Capture::Capture(const std::string& dosFolder) {
+    if (cap) fatal("capture", dosFolder, "a capture is open already");
+    cap = new CaptureState;
+    std::string f = resolve(dosFolder);
+    if (!f.empty() && f.back() != '/') f += '/';
+    cap->folder = f;
+}
+
+Capture::~Capture() {
+    delete cap;
+    cap = nullptr;
+}
+
+std::vector<JournalOp> Capture::take() {
+    if (!cap) return {};
+    std::vector<JournalOp> ops = std::move(cap->ops);
+    delete cap;
+    cap = nullptr;
+    return ops;
+}
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+void recordFileEvents(bool on) {
+    recordingOn = on;
+    if (on) events.clear();
+}
+
+std::vector<FileEvent> recordedFileEvents() { return events; }
+
+namespace HOOK {
+
+bool captured(const std::string& path) {
+    if (!cap) return false;
+    if (path.size() <= cap->folder.size() || path.compare(0, cap->folder.size(), cap->folder) != 0) return false;
+    return path.find('/', cap->folder.size()) == std::string::npos;
+}
+
+void capWrite(const std::string& path, int64_t off, const void* buf, size_t n) {
+    Overlay& o = overlay(path);
+    putBytes(path, o, off, buf, n);
+    JournalOp op{JournalOp::WRITE, nameIn(path), off, std::string(static_cast<const char*>(buf), n)};
+    cap->ops.push_back(std::move(op));
+}
+
+void capCut(const std::string& path, int64_t size) {
+    Overlay& o = overlay(path);
+    cutTo(o, size);
+    cap->ops.push_back(JournalOp{JournalOp::CUT, nameIn(path), size, {}});
+}
+
+void capWhole(const std::string& path, const std::string& bytes) {
+    Overlay& o = overlay(path);
+    o.pages.clear();
+    o.valid = 0;
+    o.logical = 0;
+    putBytes(path, o, 0, bytes.data(), bytes.size());
+    cap->ops.push_back(JournalOp{JournalOp::WHOLE, nameIn(path), 0, bytes});
+}
+
+int64_t capSize(const std::string& path) { return overlay(path).logical; }
+
+size_t capRead(const std::string& path, int, int64_t off, void* buf, size_t n) {
+    Overlay& o = overlay(path);
+    if (o.logical <= off) return 0;
+    n = size_t(std::min<int64_t>(int64_t(n), o.logical - off));
+    auto* out = static_cast<uint8_t*>(buf);
+    int64_t at = off;
+    size_t left = n;
+    while (left > 0) {
+        const int64_t p = at / PAGE, in0 = at % PAGE;
+        const size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
+        auto it = o.pages.find(p);
+        if (it != o.pages.end())
+            std::memcpy(out, it->second.data() + in0, k);
+        else
+            std::memcpy(out, page(path, o, p).data() + in0, k);
+        out += k;
+        at += int64_t(k);
+        left -= k;
+    }
+    return n;
+}
+
+std::optional<std::string> capImage(const std::string& path) {
+    Overlay& o = overlay(path);
+    if (o.logical < 0) return std::nullopt;
+    std::string s(size_t(o.logical), '\0');
+    capRead(path, -1, 0, s.data(), s.size());
+    return s;
+}
+
+bool recording() { return recordingOn; }
+
+void record(FileEvent::Kind kind, const std::string& path, int64_t off, const void* bytes, size_t n,
+            const std::string& path2) {
+    if (!recordingOn) return;
+    FileEvent e;
+    e.kind = kind;
+    e.path = path;
+    e.path2 = path2;
+    e.off = off;
+    if (bytes && n) e.bytes.assign(static_cast<const char*>(bytes), n);
+    events.push_back(std::move(e));
+}
+
+}  // namespace HOOK
+
+}  // namespace PLAT
