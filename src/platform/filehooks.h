@@ -21,6 +21,9 @@ int64_t capSize(const std::string& path);
 size_t capRead(const std::string& path, int fd, int64_t off, void* buf, size_t n);
 std::optional<std::string> capImage(const std::string& path);
 
+// A change made on the disk, for the kill test mode (see killAfterWrites).
+void made(const std::string& path);
+
 bool recording();
 void record(FileEvent::Kind kind, const std::string& path, int64_t off = 0, const void* bytes = nullptr, size_t n = 0,
             const std::string& path2 = "");

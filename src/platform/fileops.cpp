@@ -57,6 +57,7 @@ bool linkFile(const std::string& from, const std::string& to) {
         fatal("link " + f + " as", t);
     }
     HOOK::record(FileEvent::LINK, f, 0, nullptr, 0, t);
+    HOOK::made(t);
     syncFolderOf(t);
     return true;
 }
@@ -65,6 +66,7 @@ void renameFile(const std::string& from, const std::string& to) {
     std::string f = resolve(from), t = resolve(to);
     if (::rename(f.c_str(), t.c_str()) != 0) fatal("rename " + f + " to", t);
     HOOK::record(FileEvent::RENAME, f, 0, nullptr, 0, t);
+    HOOK::made(t);
     syncFolderOf(t);
 }
 

@@ -289,7 +289,10 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         int r = link(tmp.c_str(), target.c_str());
         int e = errno;
         unlink(tmp.c_str());
-        if (r == 0) HOOK::record(FileEvent::LINK, tmp, 0, nullptr, 0, target);
+        if (r == 0) {
+            HOOK::record(FileEvent::LINK, tmp, 0, nullptr, 0, target);
+            HOOK::made(target);
+        }
         HOOK::record(FileEvent::REMOVE, tmp);
         if (r != 0) {
             if (e == EEXIST) return false;
@@ -303,6 +306,7 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         fatal("rename", target);
     } else {
         HOOK::record(FileEvent::RENAME, tmp, 0, nullptr, 0, target);
+        HOOK::made(target);
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -323,6 +327,7 @@ bool removeFile(const std::string& dosPath) {
     std::string r = resolve(dosPath);
     if (unlink(r.c_str()) == 0) {
         HOOK::record(FileEvent::REMOVE, r);
+        HOOK::made(r);
         return true;
     }
     if (errno == ENOENT) return false;
@@ -374,6 +379,7 @@ bool File::open(const std::string& dosPath, Mode mode, bool mustExist) {
             } else {
                 if (creating && !existed) HOOK::record(FileEvent::CREATE, name);
                 if (mode == CREATE && existed) HOOK::record(FileEvent::CUT, name, 0);
+                if ((creating && !existed) || (mode == CREATE && existed)) HOOK::made(name);
             }
             return true;
         }
@@ -433,6 +439,7 @@ void File::writeAt(int64_t off, const void* buf, size_t n) {
         }
         done += size_t(r);
     }
+    HOOK::made(name);
 }
 
 void File::truncate(int64_t size) {
@@ -442,6 +449,7 @@ void File::truncate(int64_t size) {
         if (errno == EINTR) continue;
         fatal("truncate", name);
     }
+    HOOK::made(name);
 }
 
 void File::sync() {

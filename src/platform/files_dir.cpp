@@ -18,6 +18,7 @@ bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath
     std::string to = resolve(toDosPath);
     if (std::rename(from.c_str(), to.c_str()) != 0) fatal("rename", from);
     HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
+    HOOK::made(to);
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include "platform/journal.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +59,23 @@ namespace {
 
 bool recordingOn = false;
 std::vector<FileEvent> events;
+
+// The kill test mode: the changes left before the stop, and the name that starts the count.
+int killLeft = 0;
+bool killCounting = false;
+std::string killFrom;
+
+void armFromEnvironment() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* v = std::getenv("KORVEX_KILL_AFTER_WRITES");
+    if (!v || !*v) return;
+    const std::string s = v;
+    const size_t colon = s.find(':');
+    const int n = std::atoi(s.substr(0, colon).c_str());
+    if (n > 0) killAfterWrites(n, colon == std::string::npos ? std::string() : s.substr(colon + 1));
+}
 
 // ---- Capture -----------------------------------------------------------------------------------
 
@@ -320,6 +340,8 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
                 break;
         }
     }
+    // The writeback of every file started at once, then each waited for: the flushes overlap.
+    for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     std::map<std::string, int64_t> sizes;
     for (auto& [name, f] : open) {
         syncData(f->handle(), f->path());
@@ -458,6 +480,7 @@ std::string Journal::setAside() {
         const std::string name = base + ext;
         if (::link(path.c_str(), (dir + name).c_str()) == 0) {
             HOOK::record(FileEvent::LINK, path, 0, nullptr, 0, dir + name);
+            HOOK::made(dir + name);
             syncFolder(dir);
             // The damaged journal is kept under the new name (the same file); a clear journal, a
             // new file, takes the journal's name.
@@ -503,6 +526,12 @@ void recordFileEvents(bool on) {
 }
 
 std::vector<FileEvent> recordedFileEvents() { return events; }
+
+void killAfterWrites(int n, const std::string& from) {
+    killLeft = n > 0 ? n : 0;
+    killFrom = from;
+    killCounting = killLeft > 0 && from.empty();
+}
 
 namespace HOOK {
 
@@ -564,6 +593,21 @@ std::optional<std::string> capImage(const std::string& path) {
     std::string s(size_t(o.logical), '\0');
     capRead(path, -1, 0, s.data(), s.size());
     return s;
+}
+
+void made(const std::string& path) {
+    armFromEnvironment();
+    if (killLeft <= 0) return;
+    if (!killCounting) {
+        const size_t slash = path.find_last_of('/');
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (strcasecmp(base.c_str(), killFrom.c_str()) != 0) return;
+        killCounting = true;
+    }
+    if (--killLeft == 0) {
+        ::raise(SIGKILL);
+        _exit(137);
+    }
 }
 
 bool recording() { return recordingOn; }

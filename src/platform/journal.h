@@ -102,6 +102,13 @@ struct FileEvent {
 void recordFileEvents(bool on);  // starts (clearing what was recorded) or stops recording
 std::vector<FileEvent> recordedFileEvents();
 
+// A test mode that stops the process for real (SIGKILL) right after the n-th change it makes on the
+// disk (a write, cut, rename, link, removal or creation; journal writes included, captured writes
+// not), counted from the first change made on a file named `from` (any folder, case ignored;
+// empty: from now). n 0 turns it off. The program arms it at start from the environment variable
+// KORVEX_KILL_AFTER_WRITES ("n" or "n:NAME").
+void killAfterWrites(int n, const std::string& from = "");
+
 // CRC-32 (the polynomial of zip and PNG).
 uint32_t crc32(const void* data, size_t n, uint32_t crc = 0);
 

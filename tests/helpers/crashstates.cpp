@@ -114,15 +114,33 @@ void applyEvents(Folder& f, const std::vector<PLAT::FileEvent>& events, const st
 }
 
 std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& all, const std::string& dir) {
+    std::vector<State> out;
+    forEachState(before, all, dir, [&](const State& s) { out.push_back(s); });
+    return out;
+}
+
+size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& all, const std::string& dir,
+                    const std::function<void(const State&)>& fn) {
     std::vector<PLAT::FileEvent> ev;
     for (const auto& e : all)
         if (under(e.path, dir)) ev.push_back(e);
-    std::vector<State> out;
-    std::set<std::string> seen;
+    std::set<uint64_t> seen;
+    size_t count = 0;
     auto add = [&](std::string how, Folder f) {
-        std::string key;
-        for (const auto& [p, b] : f) key += p + '\0' + std::to_string(b.size()) + '\0' + b;
-        if (seen.insert(std::move(key)).second) out.push_back({std::move(how), std::move(f)});
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* p, size_t n) {
+            const auto* c = static_cast<const unsigned char*>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+        };
+        for (const auto& [p, b] : f) {
+            const uint64_t n = b.size();
+            mix(p.data(), p.size() + 1);
+            mix(&n, sizeof n);
+            mix(b.data(), b.size());
+        }
+        if (!seen.insert(h).second) return;
+        ++count;
+        fn(State{std::move(how), std::move(f)});
     };
     // The image after the first k events, some unflushed data events dropped and one maybe torn.
     auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t tornAt) {
@@ -170,7 +188,7 @@ std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEven
                 for (size_t t = 4096; t < ev[i].bytes.size(); t += 4096)
                     add(at + " tearing " + std::to_string(i) + " at " + std::to_string(t), build(k, {}, i, t));
     }
-    return out;
+    return count;
 }
 
 bool wholeOneOf(const Folder& got, const Folder& a, const Folder& b, const std::set<std::string>& ignore,

@@ -36,6 +36,10 @@ struct State {
 // every subset when there are at most 8, and each write over 4096 bytes torn at each boundary.
 // Only events on paths under dir count; `before` is the folder before the first event.
 std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& events, const std::string& dir);
+// The same states given one at a time (told apart by a 64-bit hash of their files, none kept);
+// returns how many there were.
+size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& events, const std::string& dir,
+                    const std::function<void(const State&)>& fn);
 
 // Applies events to a folder image (what a disk holding all of them holds).
 void applyEvents(Folder& f, const std::vector<PLAT::FileEvent>& events, const std::string& dir);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 
 #include "helpers/crashstates.h"
 #include "helpers/fixture.h"
@@ -202,4 +206,36 @@ TEST(Journal, EveryCrashStateOfACommitCompletesWhole) {
     }
     std::printf("[ journal ] %zu crash states of a commit, %zu with the journal torn\n", states.size(), damaged);
     EXPECT_GT(states.size(), 10u);
+}
+
+// The kill test mode stops the process right after the n-th change counted from the named file.
+TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
+    TESTS::TempWorkDir w;
+    seedFolder();
+    const auto ops = capturedSmallStore();
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    for (int n : {1, 2, 4}) {
+        SCOPED_TRACE(n);
+        CRASH::restore("CO", before);
+        std::remove(w.file("CO/J.DAT").c_str());
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            PLAT::killAfterWrites(n, "j.dat");
+            PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);  // before the journal: not counted
+            a.writeAt(0, "x", 1);
+            a.close();
+            Journal("CO\\J.DAT").commit(ops, "STORE 1");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        // The journal's write is change 1 (its creation counts before it); then the ops in order.
+        const std::string a = TESTS::readFile(w.file("CO/A.DAT"));
+        EXPECT_EQ(a[0], 'x');
+        EXPECT_EQ(a.substr(100, 10) == "new record", n >= 3);
+        EXPECT_EQ(Journal("CO\\J.DAT").read().state, n >= 2 ? Journal::State::PENDING : Journal::State::CLEAR);
+    }
 }
