@@ -303,29 +303,27 @@ TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
              EKDO::KATB();
          }},
     };
-    // Each scenario's file operations are recorded; a process killed right after its k-th write
-    // leaves the first k writes (a kill loses nothing written), k = 0, 1, ... to the last. On each
-    // such folder the next start completes what was stopped; every store file is then the old
-    // folder's or the new one's, byte for byte (the records included), the checker finds it sound
-    // with every declaration in its day and customer chains, and the store goes on working.
+    // Each scenario runs in a child process killed (SIGKILL) right after its k-th change on the
+    // disk, k = 1, 2, ... until it ends unkilled. On each folder so left the next start completes
+    // what was stopped; every store file is then the old folder's or the new one's, byte for byte
+    // (the records included), the checker finds it sound with every declaration in its day and
+    // customer chains, and the store goes on working.
     const CRASH::Folder base = CRASH::snapshot("CO");
     for (const Scenario& s : scenarios) {
         CRASH::restore("CO", base);
-        PLAT::recordFileEvents(true);
         s.run();
-        const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
-        PLAT::recordFileEvents(false);
         const CRASH::Folder fresh = CRASH::snapshot("CO");
-        int writes = 0;
-        for (size_t e = 0; e <= events.size(); ++e) {
-            const bool write = e < events.size() &&
-                               (events[e].kind == PLAT::FileEvent::WRITE || events[e].kind == PLAT::FileEvent::CUT);
-            if (e < events.size() && !write) continue;
-            // Killed right after this write (or, at the end, not at all).
-            CRASH::Folder killed = base;
-            CRASH::applyEvents(killed, std::vector<PLAT::FileEvent>(events.begin(), events.begin() + std::ptrdiff_t(e + (write ? 1 : 0))), "CO");
-            CRASH::restore("CO", killed);
-            const int k = write ? ++writes : writes;
+        int k = 1;
+        for (;; ++k) {
+            CRASH::restore("CO", base);
+            const int st = TESTS::runInChild([&] {
+                PLAT::setThrowOnExit(false);
+                PLAT::killAfterWrites(k);
+                s.run();
+                return 0;
+            });
+            const bool killed = WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+            ASSERT_TRUE(killed || (WIFEXITED(st) && WEXITSTATUS(st) == 0)) << s.name << " step " << k;
             STORE::recover("CO/");
             std::string why;
             EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), base, fresh, {"DJOURNAL.*"}, &why))
@@ -342,7 +340,9 @@ TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
             EXPECT_TRUE(EK0::KATD().stored) << s.name << " step " << k;
             r = STORE::check("CO/", strict);
             for (auto& err : r.errors) ADD_FAILURE() << s.name << ", after the crash at " << k << " and a store: " << err;
+            if (!killed) break;
+            ASSERT_LT(k, 80) << s.name;
         }
-        EXPECT_GT(writes, 4) << s.name;
+        EXPECT_GT(k, 4) << s.name;
     }
 }

@@ -50,11 +50,14 @@ bool storeFile(const std::string& path) {
 using Image = std::shared_ptr<const std::string>;
 using State = std::map<std::string, Image>;
 
-// The states as CRASH::states builds them, given one at a time: after every prefix of the events,
+// The states as CRASH::forEachState gives them, one at a time: after every prefix of the events,
 // and at each flush boundary with unflushed writes lost (each alone, all, every subset of at most
-// 8) or a long write torn at each 4096-byte boundary. Distinct ones only; their number. Each file
-// is built from the events kept on it alone (the store files are never renamed or linked), once
-// for each distinct choice of them: the states share the images of the files they agree on.
+// 8) or a long write torn at each 4096-byte boundary. Distinct ones only; their number. Built
+// otherwise than the helper builds them, for the time a renumbering's states take (the helper
+// copies and hashes the whole folder, 2.7 MB of indexes, for each of some thousands of choices):
+// each file is built from the events kept on it alone (the store files are never renamed or
+// linked), once for each distinct choice of them, and the states share the images of the files
+// they agree on.
 size_t eachState(const CRASH::Folder& before, const std::vector<PLAT::FileEvent>& ev,
                  const std::function<void(const State&)>& fn) {
     std::set<std::string> files;
@@ -381,6 +384,9 @@ protected:
             }
             for (const std::string& f : aside) std::filesystem::remove(f);
         });
+        // The same states as the shared helper gives (which builds each one whole: asked only where
+        // the store is short).
+        if (events.size() <= 24) EXPECT_EQ(CRASH::forEachState(before, events, DIR, [](const CRASH::State&) {}), n) << name;
         std::printf("[ crash states ] %-48s %4zu states, %4zu completed or told\n", name.c_str(), n, told);
         put(start);
         return n;
