@@ -409,11 +409,11 @@ void Disf::store() {
     STORE::Result r = KATD();
     UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
+    for (const std::string& n : r.notices) message(n);
     if (!r.refusal.empty()) {
         message(r.refusal);
         return;
     }
-    for (const std::string& n : r.notices) message(n);
     if (YPOD != 0 && UMAS::EVAL(KD) == UMAS::EVAL(TM))
         KATY(EXT, YPOD, KD);
     else
@@ -435,14 +435,20 @@ void Disf::DIAG(bool YP) {
     SCR::CALLM(YP ? 75 : 57, true);
     if (PRNS::YES(36, 23)) {
         UMAS::LOCK("FDIA");
-        STORE::Result r = BOD::DELD();
-        if (r.refusal.empty()) {
-            // The declaration goes with its goods items and side files: a later declaration of the
+        STORE::Result r;
+        {
+            // The declaration goes with its goods items, as one store: a later declaration of the
             // same number must not inherit them.
-            DALLB(false, true, TM);
-            deleteSideFiles(TM);
+            UMAS::LOCK("FBIS");
+            STORE::Group g(UMAS::PATH, STORE::declDoc(TM), true);
+            if (BOD::DELD().refusal.empty()) DALLB(false, true, TM);
+            r = g.end();
+            UMAS::UNLOC("FBIS");
         }
+        // Its side files go once it is gone.
+        if (r.refusal.empty()) deleteSideFiles(TM);
         UMAS::UNLOC("FDIA");
+        for (const std::string& n : r.notices) message(n);
         if (!r.refusal.empty()) {
             SCR::RECALL();
             message(r.refusal);

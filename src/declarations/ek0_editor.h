@@ -59,6 +59,8 @@ struct Disf {
     // or, when it cannot be read, marked unread (BOD.BUNREAD).
     void readToDelete();
     void unread();
+    // The continuation records of TM: deleted (KX2) and/or copied under NTM (KX1). Called within a
+    // group of updates (STORE::Group), under "FDIA" and "FBIS".
     void DALLB(bool KX1, bool KX2, const std::string& NTM);
     void FCOPY(const std::string& SOUR, const std::string& DEST);
     void renameSideFiles(const std::string& from, const std::string& to);

@@ -54,6 +54,40 @@ struct Shown {
     }
 };
 
+// What the form knows of its stored version (and whether it changed since), kept while a
+// renumbering runs: a refused one gives it back.
+struct Kept {
+    bool boo = BOO, unread = BUNREAD;
+    int32_t xn = XN;
+    std::string oo = OO, bhm = BHM;
+    int bpr = BPR;
+    double csm = CSM;
+    void restore() const {
+        BOO = boo;
+        BUNREAD = unread;
+        XN = xn;
+        OO = oo;
+        BHM = bhm;
+        BPR = bpr;
+        CSM = csm;
+    }
+};
+
+// The result of a group of updates: its last update's, made or refused with the group, and told
+// after what the group's start completed.
+STORE::Result joined(const STORE::Result& last, const STORE::Result& group) {
+    STORE::Result r = last;
+    r.notices = group.notices;
+    if (!group.refusal.empty()) {
+        r.stored = false;
+        r.pos = 0;
+        r.refusal = group.refusal;
+    } else {
+        r.notices.insert(r.notices.end(), last.notices.begin(), last.notices.end());
+    }
+    return r;
+}
+
 }  // namespace
 
 // ---- "DAR.DAT" -----------------------------------------------------------------------------------
@@ -239,9 +273,19 @@ void Disf::box1() {
     // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
     // (leaving asks), a notice tells what the store could not do beside storing it.
     auto report = [&](const STORE::Result& r) {
-        if (!r.refusal.empty()) message(r.refusal);
         for (const std::string& n : r.notices) message(n);
+        if (!r.refusal.empty()) message(r.refusal);
         resetChange = r.stored;
+    };
+    // A renumbering refused (nothing of it written): the form goes back to the old number, which
+    // still holds the stored declaration, as when the clerk answers no.
+    auto backToStored = [&](const Kept& kept) {
+        UMAS::ELDI(TM, BTM, "NUDI", 10);
+        TM = BTM;
+        BOS(DIA, GV, 1, TM);
+        VV = 1;
+        K = 1;
+        kept.restore();
     };
     if (BOO) {
         SCR::CALLM(YPOD != 0 ? 76 : 59, true);
@@ -256,26 +300,36 @@ void Disf::box1() {
                 SCR::PRINT(42, 23, PLAT::gr("ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ (Ν/Ο) ?"));
                 if (PRNS::YES(78, 23)) {
                     UMAS::LOCK("FDIA");
+                    const Kept kept;
                     OTM = TM;
                     const Shown shown;
-                    // The declaration that had the new number goes, with its continuation records.
-                    readToDelete();
-                    DELD();
-                    DALLB(false, true, OTM);
-                    if (YPOD == 0) {
-                        TM = BTM;
-                        CHO();
-                        if (BOO) {
-                            readToDelete();
-                            DELD();
-                            DALLB(true, true, OTM);
+                    STORE::Result r;
+                    {
+                        // The declaration that had the new number goes, with its continuation
+                        // records, and the form is stored under it: one store, all or nothing.
+                        UMAS::LOCK("FBIS");
+                        STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
+                        readToDelete();
+                        DELD();
+                        DALLB(false, true, OTM);
+                        if (YPOD == 0) {
+                            TM = BTM;
+                            CHO();
+                            if (BOO) {
+                                readToDelete();
+                                DELD();
+                                DALLB(true, true, OTM);
+                            }
                         }
+                        shown.restore();
+                        TM = OTM;
+                        BOO = false;
+                        CSM = -1;  // always written: the stored copy under the old number is gone
+                        r = KATD();
+                        r = joined(r, g.end());
+                        UMAS::UNLOC("FBIS");
                     }
-                    shown.restore();
-                    TM = OTM;
-                    BOO = false;
-                    CSM = -1;  // always written: the stored copy under the old number is gone
-                    const STORE::Result r = KATD();
+                    if (!r.stored) backToStored(kept);
                     UMAS::UNLOC("FDIA");
                     report(r);
                 } else {
@@ -290,32 +344,50 @@ void Disf::box1() {
                 }
                 SCR::RECALL();
             } else {
+                const Kept kept;
                 OTM = TM;
                 STORE::Result r;
-                if (YPOD == 0) {
-                    const Shown shown;
-                    TM = BTM;
-                    CHO();
-                    if (BOO) {
-                        readToDelete();
-                        DELD();
-                        DALLB(true, true, OTM);
-                        renameSideFiles(BTM, OTM);
+                bool moved = false;  // a stored version under the old number went
+                {
+                    // The declaration moves to the new number with its continuation records (or,
+                    // with YPOD, is copied there with them): one store, all or nothing.
+                    UMAS::LOCK("FBIS");
+                    STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
+                    if (YPOD == 0) {
+                        const Shown shown;
+                        TM = BTM;
+                        CHO();
+                        if (BOO) {
+                            moved = true;
+                            readToDelete();
+                            DELD();
+                            DALLB(true, true, OTM);
+                        }
+                        shown.restore();
+                        TM = OTM;
+                        BOO = false;
+                        CSM = -1;
+                        r = KATD();
+                    } else {
+                        TM = OTM;
+                        BOO = false;
+                        CSM = -1;
+                        r = KATD();
+                        TM = BTM;
+                        DALLB(true, false, OTM);
+                        TM = OTM;
                     }
-                    shown.restore();
-                    TM = OTM;
-                    BOO = false;
-                    CSM = -1;
-                    r = KATD();
+                    r = joined(r, g.end());
+                    UMAS::UNLOC("FBIS");
+                }
+                // The side files follow the store, once it is made.
+                if (r.stored) {
+                    if (YPOD == 0 && moved)
+                        renameSideFiles(BTM, OTM);
+                    else if (YPOD != 0)
+                        FCOPY(BTM, OTM);
                 } else {
-                    TM = OTM;
-                    BOO = false;
-                    CSM = -1;
-                    r = KATD();
-                    FCOPY(BTM, OTM);
-                    TM = BTM;
-                    DALLB(true, false, OTM);
-                    TM = OTM;
+                    backToStored(kept);
                 }
                 UMAS::UNLOC("FDIA");
                 report(r);
@@ -377,7 +449,6 @@ std::string Disf::FERE() {
 
 void Disf::DALLB(bool KX1, bool KX2, const std::string& NTM) {
     const std::string S5 = numberText(TM), S6 = numberText(NTM);
-    UMAS::LOCK("FBIS");
     // Every item stored under the number, whatever box 16 of the form says: the items of sheets
     // past it (forms lowered since they were stored, or a replaced declaration that had more
     // forms) go with their number, and a later declaration of the number never inherits them.
@@ -394,11 +465,10 @@ void Disf::DALLB(bool KX1, bool KX2, const std::string& NTM) {
             BOB = false;
             EKDO::XBOB(EXT);
             BOS(BIS, GB, 10, SOB(DIA, GV, 1));
-            STORE::Result r = EKDO::KATB();
-            if (!r.refusal.empty()) message(r.refusal);
+            // A refusal refuses the whole group, told when it ends.
+            EKDO::KATB();
         }
     }
-    UMAS::UNLOC("FBIS");
 }
 
 void Disf::renameSideFiles(const std::string& from, const std::string& to) {

@@ -368,25 +368,31 @@ void Cbis::store() {
     }
     SCR::PRINT(2, 24, PLAT::gr("ΚΑΤΑΧΩΡΗΣΗ ..."));
     PLAT::con().refresh();
+    // The sheet items share the declarations' journal: "FDIA" too, taken first.
+    UMAS::LOCK("FDIA");
     UMAS::LOCK("FBIS");
     STORE::Result r = KATB();
     UMAS::UNLOC("FBIS");
+    UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
+    for (const std::string& n : r.notices) say(n);
     if (!r.refusal.empty()) {
         say(r.refusal);
         return;
     }
     storedData = KATB_DATA();
-    for (const std::string& n : r.notices) say(n);
 }
 
 void Cbis::DIAB() {
     if (!BOB) return;
     SCR::CALLM(64, true);
     if (PRNS::YES(47, 23)) {
+        UMAS::LOCK("FDIA");
         UMAS::LOCK("FBIS");
         STORE::Result r = DELB();
         UMAS::UNLOC("FBIS");
+        UMAS::UNLOC("FDIA");
+        for (const std::string& n : r.notices) say(n);
         if (!r.refusal.empty()) {
             SCR::RECALL();
             say(r.refusal);

@@ -15,8 +15,6 @@ namespace STORE {
 const Layout DECL{"DISM.DAT", "DISD.DAT", "DISI.DAT", "DISN.DAT", 17, 10, 7201, 7200, 3599, 3600, 3598};
 const Layout SHEET{"BISM.DAT", "BISD.DAT", "BISI.DAT", "BISN.DAT", 21, 14, 7001, 7000, 3499, 3500, 3498};
 
-int crashAfterWrites = -1;
-
 // ---- Records -----------------------------------------------------------------------------------
 
 RR1 RR1::decode(const uint8_t* p) { return {PLAT::getL(p), PLAT::getW(p + 4)}; }

@@ -8,8 +8,9 @@
 // Every read is checked before it is followed: a damaged file gives a Damaged result or a refused
 // store with a message, never a crash or a read past the file. Every update is planned whole in
 // memory first and refused before anything is written when it cannot complete; the writes are then
-// made in an order that never leaves a link to an unwritten record (the record first, the link
-// after it; an index or chain entry is removed before the areas it names are freed).
+// made all or nothing through the stores' journal (see "All or nothing" below), in an order that
+// never leaves a link to an unwritten record (the record first, the link after it; an index or
+// chain entry is removed before the areas it names are freed).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -217,6 +218,48 @@ Result deleteSheet(const std::string& dir, const Old& old);
 // BOD.CLEARDISD: "DISD.DAT" as 1000 zero words; words: 2000 for DIAS.ERRORFILE.
 void clearFree(const std::string& dir, int words = 1000);
 
+// ---- All or nothing ----------------------------------------------------------------------------
+// Every update above is one store of the journal "DJOURNAL.DAT" of the company folder: its writes,
+// with their length and a checksum, are written and flushed there first, then made and flushed,
+// then the journal is cleared. A store stopped at any point (the process killed, the power cut) is
+// completed whole by the next company choice or the next update, on any workstation, and the clerk
+// told which document; a journal that fails its check is never applied: it is kept aside, told,
+// and every update refused until the store checker finds the store files sound. The declaration
+// and sheet stores share the journal, so every update takes "FDIA" ("FBIS" too for sheet items).
+constexpr const char* JOURNAL_FILE = "DJOURNAL.DAT";
+// Where a damaged journal was set aside, while the stores wait for the checker.
+constexpr const char* JOURNAL_HELD = "DJOURNAL.CHK";
+
+// A store of several updates (a renumbering with its items, a deletion with its items): every
+// update made while the group is open is held and end() makes them all as ONE store of the journal.
+// The caller holds the locks for the whole group ("FDIA", then "FBIS" when items are among the
+// updates): no lock may be taken or claim made while a group is open (it would be held too).
+// An update refused inside the group refuses the group: end() then writes nothing and gives the
+// first refusal. A group left without end() writes nothing.
+class Group {
+public:
+    // doc names the document for the clerk ("ΔΙΑΣΑΦΗΣΗ 1500", CP737); deletion: told as a deletion.
+    Group(const std::string& dir, const std::string& doc, bool deletion);
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+    Result end();
+
+private:
+    std::string dir, whatText;
+    bool ended = false;
+    std::vector<std::string> notices;
+};
+
+// The company choice, under "FDIA": completes a pending store, sets a damaged journal aside, and
+// sees whether stores refused after a damaged journal may go on. The lines to tell the clerk
+// (CP737), none when all is well.
+std::vector<std::string> recover(const std::string& dir);
+
+// The clerk's names of the documents (CP737): "ΔΙΑΣΑΦΗΣΗ 1500", "ΕΙΔΟΣ 1500/01/02".
+std::string declDoc(const std::string& number);
+std::string itemDoc(const std::string& key);
+
 // ---- Checking a company's stores (tools/dstchk, the tests) -------------------------------------
 struct CheckOptions {
     // A stored declaration missing from its day or customer chain is an error (else a warning:
@@ -228,17 +271,17 @@ struct CheckOptions {
 };
 struct Report {
     std::vector<std::string> errors, warnings;
+    std::string file;  // the file the first error names (a store file's name), empty when sound
     size_t declarations = 0, sheets = 0, freeAreas = 0;
 };
 // Verifies the index order and links, the blocks and freed slots, the area chains and that no two
-// declarations and no free area share a byte, the day and customer chains, and the expectations.
+// declarations and no free area share a byte, the day and customer chains, the journal (a damaged
+// one is an error, a pending one a warning) and that no store file is shorter than the last store
+// left it, and the expectations.
 Report check(const std::string& dir, const CheckOptions& o = {});
 
 // ---- Installation ------------------------------------------------------------------------------
 // Creates the store files of a company folder that are missing, with their installed contents.
 void installFiles(const std::string& dir);
-
-// Test hook: when >= 0, the process kills itself (SIGKILL) after that many writes of an update.
-extern int crashAfterWrites;
 
 }  // namespace STORE

@@ -6,6 +6,7 @@
 #include "declarations/store.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace STORE {
 
@@ -58,7 +59,18 @@ struct Live {
 struct Checker {
     Report& rep;
     bool strict;
-    void err(const std::string& s) { rep.errors.push_back(s); }
+    void err(const std::string& s) {
+        if (rep.errors.empty()) rep.file = fileOf(s);
+        rep.errors.push_back(s);
+    }
+    // The store file an error is about: the name it begins with, or the record file of the
+    // declaration or sheet item it names.
+    static std::string fileOf(const std::string& s) {
+        if (s.rfind("declaration ", 0) == 0) return DECL.M;
+        if (s.rfind("sheet item ", 0) == 0) return SHEET.M;
+        const size_t end = s.find_first_of(": ");
+        return s.substr(0, end);
+    }
     void warn(const std::string& s) { rep.warnings.push_back(s); }
     // A record file holds every byte that an entry names; one shorter was cut, and the next store
     // would append over what lies past its end. Told once per file.
@@ -210,6 +222,28 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
     Checker c{rep, o.strict, {}};
     std::string dir = dirIn;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+
+    // ---- The journal ----
+    // A store file only grows but through the journal: one shorter than the last store left it
+    // was cut. A journal that fails its check was never applied; one pending waits for its
+    // completion (the next company choice or store).
+    {
+        PLAT::Journal j(dir + JOURNAL_FILE);
+        const PLAT::Journal::Read r = j.read();
+        if (r.state == PLAT::Journal::State::DAMAGED)
+            c.err(std::string(JOURNAL_FILE) + ": damaged (" + r.fault + "), never applied");
+        else if (r.state == PLAT::Journal::State::PENDING)
+            c.warn(std::string(JOURNAL_FILE) + ": a stopped store waits for its completion");
+        for (const auto& [file, size] : j.lastSizes()) {
+            const int64_t now = PLAT::fileSize(dir + file);
+            if (now < 0)
+                c.err(file + ": missing, the last store left " + std::to_string(size) + " bytes");
+            else if (now < size)
+                c.err(file + ": " + std::to_string(now) + " bytes, the last store left " + std::to_string(size) + ": cut");
+        }
+        if (PLAT::fileExists(dir + JOURNAL_HELD))
+            c.warn(std::string(JOURNAL_HELD) + ": stores wait for the checker after a damaged journal");
+    }
 
     // ---- Declarations ----
     Bytes M = load(dir + DECL.M), D = load(dir + DECL.D), I = load(dir + DECL.I), N = load(dir + DECL.N);

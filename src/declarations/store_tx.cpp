@@ -1,14 +1,13 @@
 // A planned update over the store files: cached pages, the planned writes seen by later reads, and
-// the commit that makes the writes in order.
+// the commit that makes the writes all or nothing.
 #include "declarations/store_tx.h"
-
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "declarations/store.h"
+#include "declarations/store_journal.h"
+#include "platform/journal.h"
 
 namespace STORE {
 
@@ -26,6 +25,9 @@ int Tx::open(const std::string& nm, bool write) {
     x->name = path;
     x->file.open(path, write ? PLAT::File::READWRITE : PLAT::File::READ);
     x->disk = x->logical = x->file.size();
+    const std::string& resolved = x->file.path();
+    const size_t slash = resolved.find_last_of('/');
+    x->base = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
     files.push_back(std::move(x));
     writable.push_back(write);
     return int(files.size() - 1);
@@ -97,18 +99,32 @@ void Tx::truncate(int f, int64_t n) {
     x.disk = std::min(x.disk, n);
 }
 
-void Tx::commit() {
-    int done = 0;
-    for (const W& w : log) {
-        F& x = *files[size_t(w.f)];
-        if (w.cut)
-            x.file.truncate(w.off);
-        else
-            x.file.writeAt(w.off, w.bytes.data(), w.bytes.size());
-        ++done;
-        if (crashAfterWrites >= 0 && done >= crashAfterWrites) kill(getpid(), SIGKILL);
+void Tx::commit(const std::string& what) {
+    if (log.empty()) return;
+    if (JOURNAL::grouped()) {
+        // Held by the group's capture until the group ends.
+        for (const W& w : log) {
+            F& x = *files[size_t(w.f)];
+            if (w.cut)
+                x.file.truncate(w.off);
+            else
+                x.file.writeAt(w.off, w.bytes.data(), w.bytes.size());
+        }
+        log.clear();
+        return;
+    }
+    std::vector<PLAT::JournalOp> ops;
+    ops.reserve(log.size());
+    for (W& w : log) {
+        PLAT::JournalOp op;
+        op.kind = w.cut ? PLAT::JournalOp::CUT : PLAT::JournalOp::WRITE;
+        op.file = files[size_t(w.f)]->base;
+        op.off = w.off;
+        op.bytes.assign(w.bytes.begin(), w.bytes.end());
+        ops.push_back(std::move(op));
     }
     log.clear();
+    JOURNAL::commit(dir, ops, what);
 }
 
 }  // namespace STORE

@@ -1,6 +1,7 @@
 // Internal to the store: a planned update over a set of record files. Reads see the update's own
-// writes; nothing reaches the disk until commit(), which makes the writes in the order they were
-// planned. A read outside a file throws Damaged.
+// writes; nothing reaches the disk until commit(), which makes the writes all or nothing through
+// the stores' journal (or, inside a group of updates, holds them for the group's one commit). A
+// read outside a file throws Damaged.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -36,7 +37,9 @@ public:
     void write(int f, int64_t off, const std::string& b) { write(f, off, b.data(), b.size()); }
     // Cuts the file to n bytes (planned like a write).
     void truncate(int f, int64_t n);
-    void commit();
+    // Makes the planned writes as one store of the journal, `what` naming the document for the
+    // clerk should the store be stopped midway; inside an open Group they join the group's store.
+    void commit(const std::string& what);
     size_t pendingWrites() const { return log.size(); }
     [[noreturn]] void damaged(int f, const std::string& what) const { throw Damaged{name(f), what}; }
 
@@ -45,6 +48,7 @@ private:
     struct F {
         PLAT::File file;
         std::string name;
+        std::string base;     // the name in the folder, as spelled on the disk
         int64_t disk = 0;     // size on disk when opened
         int64_t logical = 0;  // size with the planned writes
         std::map<int64_t, std::vector<uint8_t>> pages;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "declarations/store.h"
+#include "declarations/store_journal.h"
 #include "declarations/store_tx.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -415,6 +416,7 @@ struct Named {
     int64_t beyondRec = 0;
     bool inside = false;     // an entry names a position within one of the areas asked about
     int at = 0;              // entries that name the position asked about
+    std::vector<int32_t> positions;  // every position an entry names, in list order
 };
 Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, int32_t pos = -1) {
     Named n;
@@ -429,6 +431,7 @@ Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, i
             const uint8_t* e = b + R * L.recSize;
             const int32_t RE = PLAT::getL(e);
             if (RE != NONE) {
+                n.positions.push_back(RE);
                 if ((RE < 0 || int64_t(RE) + 4 > mSize) && !n.beyond) n.beyond = true, n.beyondPos = RE, n.beyondRec = R;
                 if (RE > n.far) n.far = RE, n.farRec = R;
                 if (RE == pos) ++n.at;
@@ -476,7 +479,7 @@ void verifyNamed(Tx& tx, const Layout& L, const Named& n, int M, bool sheet) {
 // free area is forgotten when the chain is damaged).
 // Returns what the index names, when it was read to see that no other entry names the areas
 // freed.
-std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old) {
+std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::string* unlinked = nullptr) {
     int M = tx.open(DECL.M, true);
     int D = tx.open(DECL.D, true);
     Chain c = readChain(txSource(tx, M), old.pos, false);
@@ -497,6 +500,7 @@ std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old) {
     std::string number;
     if (!ix.unlink(old.key, old.pos, &number))
         throw Refused{gr("ΤΟ ΑΡΧΕΙΟ ") + baseName(tx.name(ix.I)) + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
+    if (unlinked) *unlinked = number;
     if (!c.ok) {
         clearFreeIn(tx, D, 1000);
         return std::nullopt;
@@ -548,11 +552,34 @@ void verifyFree(Tx& tx, int D, int64_t mSize) {
     }
 }
 
-// EK0.KATD.AREA: the next area for R data bytes still to write.
+// A free area that a live entry's first area lies on: the stack names bytes of a stored
+// declaration (a damaged "DISD.DAT"), and a store taking it would write over that one. Found from
+// the positions the index names: one inside the area, or the nearest before it whose first area
+// reaches into it. (The later areas of chained declarations are not followed here, which would
+// mean reading every stored declaration at each store; the store checker follows them.)
+void verifyTaken(Tx& tx, int M, int D, int64_t N, int64_t Q, int64_t Z, const std::vector<int32_t>& live) {
+    int64_t before = -1;
+    for (int32_t p : live) {
+        if (p >= Q && p < Q + Z)
+            tx.damaged(D, "free area " + std::to_string(N) + " holds the declaration at " + std::to_string(p));
+        if (p < Q && p > before) before = p;
+    }
+    if (before < 0 || before + 4 > tx.size(M)) return;
+    uint8_t h[4];
+    tx.read(M, before, h, 4);
+    const uint16_t SIZ = PLAT::getWBE(h), REM = PLAT::getWBE(h + 2);
+    // A header that is no header tells nothing of where that declaration ends.
+    if (SIZ < 5 || REM < 5) return;
+    if (before + SIZ > Q)
+        tx.damaged(D, "free area " + std::to_string(N) + " lies in the declaration at " + std::to_string(before));
+}
+
+// EK0.KATD.AREA: the next area for R data bytes still to write; live: the positions the index
+// names.
 struct Taken {
     int64_t pos, size, rem;
 };
-Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd) {
+Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd, const std::vector<int32_t>& live) {
     int64_t need = R + 4;
     uint8_t b[6];
     if (tx.size(D) < 6) tx.damaged(D, "record 0 missing");
@@ -572,6 +599,7 @@ Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd) {
             clearFreeIn(tx, D, 1000);
         } else {
             int64_t Q = a.RP, Z = a.SZ;
+            verifyTaken(tx, M, D, N, Q, Z, live);
             if (Z < need) need += 4;
             if (Z <= need + 8) {
                 top.RP = int32_t(N - 1);
@@ -593,16 +621,32 @@ std::string damagedMsg(const Damaged& d, const char* what) {
 
 const char* const TOO_BIG = "ΤΟ ΑΡΧΕΙΟ ΕΦΤΑΣΕ ΤΟ ΜΕΓΙΣΤΟ ΜΕΓΕΘΟΣ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ";
 
-// Runs one update of the folder as a transaction: the body plans its writes (and may set the
-// result's position and notices); they are committed only when planning ends without a refusal or
-// damage, which become the result's message with nothing written.
+// Runs one update of the folder as a transaction: the journal is seen to first (a stopped store
+// completed, a refusal while the files wait for the checker); the body plans its writes (and may
+// set the result's position and notices, and the document the journal names); they are committed,
+// as one store of the journal or within the open group, only when planning ends without a refusal
+// or damage, which become the result's message with nothing written (and refuse the group).
 template <class Body>
-Result transact(const std::string& dir, const char* notDone, Body body) {
+Result transact(const std::string& dir, int kinds, const char* notDone, Body body) {
     Result res;
+    if (JOURNAL::grouped()) {
+        if (!JOURNAL::groupRefusal().empty()) {
+            res.refusal = JOURNAL::groupRefusal();
+            return res;
+        }
+    } else {
+        JOURNAL::Ready ready = JOURNAL::prepare(dir, kinds, notDone);
+        res.notices = std::move(ready.notices);
+        if (!ready.refusal.empty()) {
+            res.refusal = ready.refusal;
+            return res;
+        }
+    }
     Tx tx(dir);
+    std::string what;
     try {
-        body(tx, res);
-        tx.commit();
+        body(tx, res, what);
+        tx.commit(what);
         res.stored = true;
     } catch (const Refused& e) {
         res.refusal = e.msg;
@@ -611,6 +655,7 @@ Result transact(const std::string& dir, const char* notDone, Body body) {
         res.refusal = damagedMsg(d, notDone);
         res.pos = 0;
     }
+    if (!res.refusal.empty()) JOURNAL::refuseGroup(res.refusal);
     return res;
 }
 
@@ -630,9 +675,11 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
     if (partitionOf(key) == 0) {
         Result bad;
         bad.refusal = gr("ΛΑΘΟΣ ΑΡΙΘΜΟΣ ΔΙΑΣΑΦΗΣΗΣ");
+        JOURNAL::refuseGroup(bad.refusal);
         return bad;
     }
-    return transact(dir, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res) {
+    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
+        what = JOURNAL::what(declDoc(key), false);
         int M = tx.open(DECL.M, true);
         int D = tx.open(DECL.D, true);
         Index ix(tx, DECL);
@@ -660,7 +707,7 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
         int64_t mEnd = tx.size(M);
         for (int guard = 0;; ++guard) {
             if (guard > 65535) tx.damaged(D, "free areas loop");
-            Taken t = takeArea(tx, M, D, R, mEnd);
+            Taken t = takeArea(tx, M, D, R, mEnd, named->positions);
             if (t.pos + t.size > POS_LIMIT) throw Refused{gr(TOO_BIG)};
             mEnd = std::max(mEnd, t.pos + t.size);
             std::string a(size_t(t.size), '\0');
@@ -707,9 +754,11 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
     if (partitionOf(key) == 0) {
         Result bad;
         bad.refusal = gr("ΛΑΘΟΣ ΚΛΕΙΔΙ ΦΥΛΛΟΥ");
+        JOURNAL::refuseGroup(bad.refusal);
         return bad;
     }
-    return transact(dir, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res) {
+    return transact(dir, JOURNAL::SHEETS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
+        what = JOURNAL::what(itemDoc(key), false);
         int M = tx.open(SHEET.M, true);
         tx.open(SHEET.D, false);
         Index ix(tx, SHEET);
@@ -734,24 +783,28 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
 }
 
 Result deleteDecl(const std::string& dirIn, const Old& old) {
-    return transact(normDir(dirIn), "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&) {
+    return transact(normDir(dirIn), JOURNAL::DECLS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, DECL);
-        planDeleteDecl(tx, ix, old);
+        std::string number;
+        planDeleteDecl(tx, ix, old, &number);
+        what = JOURNAL::what(declDoc(number.empty() ? old.key : number), true);
     });
 }
 
 Result deleteSheet(const std::string& dirIn, const Old& old) {
-    return transact(normDir(dirIn), "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&) {
+    return transact(normDir(dirIn), JOURNAL::SHEETS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, SHEET);
-        if (!ix.unlink(old.key, old.pos)) throw Refused{gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
+        std::string key;
+        if (!ix.unlink(old.key, old.pos, &key)) throw Refused{gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
+        what = JOURNAL::what(itemDoc(key.empty() ? old.key : key), true);
     });
 }
 
 void clearFree(const std::string& dirIn, int words) {
-    Tx tx(normDir(dirIn));
-    int D = tx.open(DECL.D, true);
-    clearFreeIn(tx, D, words);
-    tx.commit();
+    transact(normDir(dirIn), JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+        what = JOURNAL::what(gr("ΕΛΕΥΘΕΡΟΙ ΧΩΡΟΙ ΤΟΥ ") + DECL.M, false);
+        clearFreeIn(tx, tx.open(DECL.D, true), words);
+    });
 }
 
 }  // namespace STORE

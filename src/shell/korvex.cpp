@@ -14,6 +14,7 @@
 #include "customers/arp0.h"
 #include "customers/arpel.h"
 #include "declarations/dias.h"
+#include "declarations/store.h"
 #include "invoicing/apod0.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/formix.h"
@@ -113,6 +114,12 @@ void afterChoice() {
     // for a missing file, and the stores that stay refused are told too.
     for (const std::string& l : APODI::RECOVERYLINES(TIM::RECOVER(), "ΤΙΜΟΛΟΓΙΩΝ")) REBUILDS::TELL(l);
     for (const std::string& l : APODI::RECOVERYLINES(APOD0::RECOVER(), "ΑΠΟΔΕΙΞΕΩΝ")) REBUILDS::TELL(l);
+    {
+        UMAS::LOCK("FDIA");
+        const std::vector<std::string> lines = STORE::recover(UMAS::PATH);
+        UMAS::UNLOC("FDIA");
+        for (const std::string& l : lines) REBUILDS::TELL(l);
+    }
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
     // The invoice, credit-note and receipt files that would make a report or a store lose documents.
     for (const std::string& m : DOCFILES::CHECK()) REBUILDS::TELL(m);

@@ -1,6 +1,6 @@
 // The real program in a terminal on the demo with stored declarations, their record files damaged
-// from outside: "DISM.DAT" or "BISM.DAT" cut shorter than what the index names refuses the store
-// of a new declaration or item naming the file, with every store file as it was and the store
+// from outside: "DISM.DAT" or "BISM.DAT" cut shorter than the last store left it refuses the store
+// of a new declaration or item naming the file as cut, with every store file as it was and the store
 // checker naming the short file; an index entry that names another declaration's record opens as
 // damaged, never as that declaration, and F5 on it frees none of its bytes; an item whose record
 // lies beyond a cut "BISM.DAT" is told in Greek within row 23.
@@ -89,7 +89,7 @@ TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherN
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
         t.keys("F4");
-        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
         EXPECT_EQ(storeFiles(dir), cut);
         endFromForm(t);
     }
@@ -170,7 +170,7 @@ TEST(StoreDamageEndToEnd, ACutSheetFileRefusesTheStoreOfAnItem) {
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor("αα   5")) << t.screen();
         t.keys("F4");
-        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ BISM.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ BISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
         EXPECT_EQ(storeFiles(dir), cut);
         endFromForm(t);
     }

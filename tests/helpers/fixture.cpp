@@ -145,9 +145,11 @@ bool storeSheetItem(const std::string& number, int sheet, int item) {
     BOD::BM = UMAS::padTo(number + two(sheet) + two(item), 14);
     BOD::BOB = false;
     BOD::AYB = BOD::MOT{};
+    UMAS::LOCK("FDIA");
     UMAS::LOCK("FBIS");
     const bool stored = EKDO::KATB().stored;
     UMAS::UNLOC("FBIS");
+    UMAS::UNLOC("FDIA");
     return stored;
 }
 

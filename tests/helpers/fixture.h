@@ -65,7 +65,8 @@ size_t runWithWaits(PLAT::HeadlessConsole& con, const std::vector<std::string>& 
                     std::vector<std::string>& screens, const std::function<void()>& body);
 
 // Stores the sheet page BOD::BIS as item `item` on sheet `sheet` of declaration `number` (a new
-// item with an empty goods record), under the lock "FBIS"; false when the store refused it.
+// item with an empty goods record), under the locks "FDIA" and "FBIS"; false when the store
+// refused it.
 bool storeSheetItem(const std::string& number, int sheet, int item);
 
 // Damages the index file INDEX (of records of RECSIZE bytes: the declarations' or the sheets'):

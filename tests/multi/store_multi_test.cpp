@@ -1,7 +1,8 @@
 // The stores shared by workstations: four processes store, replace, delete and list declarations
 // and sheet items on one company folder under "FDIA" and "FBIS"; the store checker then verifies
 // the folder and that everything loads back as its process last stored it. And a storing process
-// killed at each of its writes leaves a folder the checker accepts.
+// killed at each of its writes leaves, once the next start has completed it, the old folder or the
+// new one whole.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,9 +15,11 @@
 #include <random>
 
 #include "common/umas.h"
+#include "helpers/crashstates.h"
 #include "declarations/dias.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "unit/store_fixture.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +96,8 @@ int workstation(int ws, int ops, const std::string& expectFile) {
             }
         }
         UMAS::UNLOC("FDIA");
-        // A batch of sheet-item operations under "FBIS".
+        // A batch of sheet-item operations under "FBIS" (and "FDIA": the stores share one journal).
+        UMAS::LOCK("FDIA");
         UMAS::LOCK("FBIS");
         for (int b = 1 + pick(4); b > 0 && done < ops; --b, ++done) {
             std::string key = pool[size_t(pick(int(pool.size())))] + "0" + std::to_string(2 + pick(8)) + "0" +
@@ -115,6 +119,7 @@ int workstation(int ws, int ops, const std::string& expectFile) {
             }
         }
         UMAS::UNLOC("FBIS");
+        UMAS::UNLOC("FDIA");
     }
     std::ofstream out(expectFile, std::ios::binary);
     for (auto& [n, d] : decls) out << "D " << n << "\t" << (d.empty() ? "-" : hex(d)) << "\n";
@@ -298,39 +303,46 @@ TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
              EKDO::KATB();
          }},
     };
+    // Each scenario runs in a child process killed (SIGKILL) right after its k-th change on the
+    // disk, k = 1, 2, ... until it ends unkilled. On each folder so left the next start completes
+    // what was stopped; every store file is then the old folder's or the new one's, byte for byte
+    // (the records included), the checker finds it sound with every declaration in its day and
+    // customer chains, and the store goes on working.
+    const CRASH::Folder base = CRASH::snapshot("CO");
     for (const Scenario& s : scenarios) {
-        for (int k = 1;; ++k) {
-            fs::remove_all("CO");
-            fs::copy("BASE", "CO", fs::copy_options::recursive);
-            pid_t p = fork();
-            if (p == 0) {
+        CRASH::restore("CO", base);
+        s.run();
+        const CRASH::Folder fresh = CRASH::snapshot("CO");
+        int k = 1;
+        for (;; ++k) {
+            CRASH::restore("CO", base);
+            const int st = TESTS::runInChild([&] {
                 PLAT::setThrowOnExit(false);
-                STORE::crashAfterWrites = k;
-                try {
-                    s.run();
-                } catch (...) {
-                    _exit(4);
-                }
-                _exit(0);
-            }
-            int st = 0;
-            waitpid(p, &st, 0);
-            bool killed = WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+                PLAT::killAfterWrites(k);
+                s.run();
+                return 0;
+            });
+            const bool killed = WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
             ASSERT_TRUE(killed || (WIFEXITED(st) && WEXITSTATUS(st) == 0)) << s.name << " step " << k;
-            STORE::Report r = STORE::check("CO/");
-            for (auto& e : r.errors) ADD_FAILURE() << s.name << ", killed after write " << k << ": " << e;
+            STORE::recover("CO/");
+            std::string why;
+            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), base, fresh, {"DJOURNAL.*"}, &why))
+                << s.name << ", killed after write " << k << ": " << why;
+            STORE::CheckOptions strict;
+            strict.strict = true;
+            STORE::Report r = STORE::check("CO/", strict);
+            for (auto& err : r.errors) ADD_FAILURE() << s.name << ", killed after write " << k << ": " << err;
             // The store goes on working after the crash.
             newDeclaration("29");
-            setBox(2, std::string(size_t(k), 'A'));
+            setBox(2, std::string(size_t(k % 40), 'A'));
             setDate("010124");
             BOD::PR = 7;
             EXPECT_TRUE(EK0::KATD().stored) << s.name << " step " << k;
-            if (k % 3 == 0 || !killed) {
-                r = STORE::check("CO/");
-                for (auto& e : r.errors) ADD_FAILURE() << s.name << ", after the crash at " << k << " and a store: " << e;
-            }
+            r = STORE::check("CO/", strict);
+            for (auto& err : r.errors) ADD_FAILURE() << s.name << ", after the crash at " << k << " and a store: " << err;
             if (!killed) break;
-            ASSERT_LT(k, 60) << s.name;
+            ASSERT_LT(k, 80) << s.name;
         }
+        EXPECT_GT(k, 4) << s.name;
     }
 }

@@ -607,11 +607,14 @@ TEST_F(Renumber, ATemplateCopiedOverAnotherNumberKeepsItsOwnDateAndCustomer) {
     EXPECT_TRUE(rep.errors.empty()) << rep.errors.front();
 }
 
-// Renumbered with the day-chain file damaged: stored under the new number with the notice shown,
-// and the stored form leaves without the question.
+// Renumbered with the day-chain file of an older layout (without its whole head area): stored under
+// the new number with the notice shown, and the stored form leaves without the question.
 TEST_F(Renumber, ANoticeOfTheStoreIsShownAndTheFormCountsAsStored) {
     makeStored("100");
     std::filesystem::resize_file(path("DISH.DAT"), 6);
+    // A folder of that layout has no journal yet to know the file's size (a shorter file than the
+    // last store left is refused as cut).
+    std::filesystem::remove(path("DJOURNAL.DAT"));
     std::string notice;
     type("100");
     enter();
@@ -632,6 +635,45 @@ TEST_F(Renumber, ANoticeOfTheStoreIsShownAndTheFormCountsAsStored) {
     EXPECT_NE(notice.find(gr("Η ΔΙΑΣΑΦΗΣΗ ΔΕΝ ΘΑ ΦΑΙΝΕΤΑΙ ΑΝΑ ΗΜΕΡΟΜΗΝΙΑ")), std::string::npos) << notice;
     EXPECT_FALSE(leftByRunner) << "Esc after the store asked whether to leave without storing";
     EXPECT_FALSE(stored("100"));
+}
+
+// A renumbering whose store is refused (the new number's partition of the index is damaged) writes
+// nothing: the declaration, its items and side files stay under the old number, which the form
+// shows again, and the clerk is told why.
+TEST_F(Renumber, ARefusedRenumberingWritesNothingAndKeepsTheOldNumber) {
+    makeStored("100");
+    {
+        // Partition 2's head: a block size no partition has.
+        PLAT::File ix(path("DISI.DAT"), PLAT::File::READWRITE);
+        uint8_t sy[2];
+        PLAT::putW(sy, 5);
+        ix.writeAt(int64_t(STORE::DECL.stride) * STORE::DECL.recSize, sy, 2);
+    }
+    const auto before = TESTS::folderFiles(company(0), true);
+    std::string told;
+    type("100");
+    enter();
+    click(1);
+    con->keys(std::string(1, char(25)));
+    type("200");
+    enter();
+    con->ch('N');
+    edit("IMP", {[&] {
+                     told = con->text(23);
+                     con->ch(' ');
+                 },
+                 [&] {
+                     EXPECT_EQ(box(1), "100");
+                     EXPECT_EQ(box(2), "IM");
+                     con->ch(ESC);
+                 }});
+    EXPECT_NE(told.find(gr("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos) << told;
+    EXPECT_EQ(TESTS::folderFiles(company(0), true), before) << "nothing written";
+    EXPECT_TRUE(stored("100"));
+    EXPECT_TRUE(sheetStored("1000202"));
+    EXPECT_TRUE(sheetStored("1000204"));
+    EXPECT_FALSE(stored("200"));
+    EXPECT_FALSE(sheetStored("2000202"));
 }
 
 // After F5 deleted the declaration the cleared form has nothing to lose: Esc leaves at once.

@@ -3,6 +3,7 @@
 // written; a record reached under a number it does not hold is damaged, never shown as that number
 // and never freed; the store checker tells both.
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -71,6 +72,9 @@ TEST_F(DeclStore, ARecordFileShorterThanAnyEntryNamesRefusesTheStore) {
         SCOPED_TRACE("cut to " + std::to_string(cut));
         for (auto& [f, b] : sound) TESTS::writeFile("CO/" + f, b);
         cutTo("CO/DISM.DAT", cut);
+        // Without the journal, which would know the size the last store left: what the entries
+        // name tells it.
+        std::filesystem::remove("CO/DJOURNAL.DAT");
         const auto before = snapshot();
         newDeclaration("3001");
         setDate("010126");
@@ -86,6 +90,7 @@ TEST_F(DeclStore, ARecordFileShorterThanAnyEntryNamesRefusesTheStore) {
     // A replacement of the declaration the cut reached is refused the same way.
     for (auto& [f, b] : sound) TESTS::writeFile("CO/" + f, b);
     cutTo("CO/DISM.DAT", first + 10);
+    std::filesystem::remove("CO/DJOURNAL.DAT");
     const auto before = snapshot();
     newDeclaration("2001");
     ASSERT_TRUE(EK0::CHO().found);
@@ -189,6 +194,7 @@ TEST_F(DeclStore, ASheetFileShorterThanAnyEntryNamesRefusesTheStore) {
         SCOPED_TRACE("cut to " + std::to_string(cut));
         for (auto& [f, b] : sound) TESTS::writeFile("CO/" + f, b);
         cutTo("CO/BISM.DAT", cut);
+        std::filesystem::remove("CO/DJOURNAL.DAT");  // as above
         const auto before = snapshot();
         newItem("1001", "01", "02", "NEW");
         const STORE::Result r = EKDO::KATB();

@@ -1,0 +1,235 @@
+// The journal of the declaration and sheet stores: the completion of a stopped store, a damaged
+// journal set aside, the stores held back until the checker finds their files sound, the check of
+// the files' sizes, and the groups of updates that are one store.
+#include "declarations/store_journal.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <memory>
+
+#include "declarations/store.h"
+#include "platform/codepage.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+
+namespace STORE {
+
+namespace JOURNAL {
+
+namespace {
+
+using PLAT::gr;
+
+// A deletion is kept with this mark before the document's name.
+constexpr char DELETION_MARK = '-';
+
+struct GroupState {
+    std::unique_ptr<PLAT::Capture> capture;
+    std::string refusal;
+};
+GroupState* group = nullptr;
+
+PLAT::Journal journalOf(const std::string& dir) { return PLAT::Journal(dir + JOURNAL_FILE); }
+
+// The file a store wrote, named when it is told: the declarations' or the sheets' record file,
+// else their index (a deletion), else the first file it wrote.
+std::string recordFile(const std::vector<PLAT::JournalOp>& ops) {
+    for (const char* f : {DECL.M, SHEET.M, DECL.I, SHEET.I})
+        for (const PLAT::JournalOp& op : ops)
+            if (strcasecmp(op.file.c_str(), f) == 0) return op.file;
+    return ops.empty() ? std::string(JOURNAL_FILE) : ops.front().file;
+}
+
+std::string docOf(const std::string& what) {
+    return !what.empty() && what[0] == DELETION_MARK ? what.substr(1) : what;
+}
+bool deletionOf(const std::string& what) { return !what.empty() && what[0] == DELETION_MARK; }
+
+std::string completedLine(const PLAT::Journal::Read& r) {
+    return docOf(r.what) + ": " +
+           gr(deletionOf(r.what) ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ") + " (" +
+           recordFile(r.ops) + ")";
+}
+
+// A file the pending store writes into that is gone: the store cannot be made again (a write
+// would create it with nothing before the bytes it writes).
+std::string missingFile(const std::string& dir, const std::vector<PLAT::JournalOp>& ops) {
+    for (const PLAT::JournalOp& op : ops)
+        if (op.kind != PLAT::JournalOp::WHOLE && !PLAT::fileExists(dir + op.file)) return op.file;
+    return "";
+}
+
+bool ofKinds(const std::string& name, int kinds) {
+    std::string file = name;
+    for (char& c : file) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const bool decl = file.rfind("DIS", 0) == 0 || file == "DIPE.DAT";
+    const bool sheet = file.rfind("BIS", 0) == 0;
+    return ((kinds & DECLS) && decl) || ((kinds & SHEETS) && sheet);
+}
+
+// The damaged journal moved aside; the name it now has is kept in JOURNAL_HELD, so that the
+// stores wait for the checker until it finds their files sound.
+std::string setAside(const std::string& dir, PLAT::Journal& j) {
+    const std::string kept = j.setAside();
+    PLAT::writeWholeAtomic(dir + JOURNAL_HELD, kept + "\r\n");
+    return kept;
+}
+
+std::string damagedLine(const std::string& kept) {
+    return gr("ΤΟ ΑΡΧΕΙΟ ") + JOURNAL_FILE + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ ") + kept;
+}
+
+// After a damaged journal: the checker's verdict on the store files. Sound: the stores go on (the
+// mark is removed); else the file it blames.
+std::string heldBack(const std::string& dir) {
+    if (!PLAT::fileExists(dir + JOURNAL_HELD)) return "";
+    const Report rep = check(dir);
+    if (rep.errors.empty()) {
+        PLAT::removeFile(dir + JOURNAL_HELD);
+        return "";
+    }
+    return rep.file.empty() ? std::string(JOURNAL_FILE) : rep.file;
+}
+
+}  // namespace
+
+std::string what(const std::string& doc, bool deletion) { return deletion ? DELETION_MARK + doc : doc; }
+
+Ready prepare(const std::string& dir, int kinds, const char* notDone) {
+    Ready r;
+    PLAT::Journal j = journalOf(dir);
+    const PLAT::Journal::Read pending = j.read();
+    if (pending.state == PLAT::Journal::State::PENDING) {
+        const std::string missing = missingFile(dir, pending.ops);
+        if (!missing.empty()) {
+            r.refusal = gr("ΑΡΧΕΙΟ ") + missing + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone);
+            return r;
+        }
+        j.complete(pending);
+        r.notices.push_back(completedLine(pending));
+    } else if (pending.state == PLAT::Journal::State::DAMAGED) {
+        r.notices.push_back(damagedLine(setAside(dir, j)));
+    }
+    const std::string blamed = heldBack(dir);
+    if (!blamed.empty()) {
+        r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + gr(notDone);
+        return r;
+    }
+    // A store file only grows but through the journal: one found shorter than the last store left
+    // it was cut, and a store would write past its end over what was there.
+    for (const auto& [file, size] : j.lastSizes()) {
+        if (!ofKinds(file, kinds)) continue;
+        const int64_t now = PLAT::fileSize(dir + file);
+        if (now < 0) {
+            r.refusal = gr("ΑΡΧΕΙΟ ") + file + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone);
+            return r;
+        }
+        if (now < size) {
+            r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
+            return r;
+        }
+    }
+    return r;
+}
+
+bool grouped() { return group != nullptr; }
+
+const std::string& groupRefusal() {
+    static const std::string none;
+    return group ? group->refusal : none;
+}
+
+void refuseGroup(const std::string& msg) {
+    if (group && group->refusal.empty()) group->refusal = msg;
+}
+
+void commit(const std::string& dir, const std::vector<PLAT::JournalOp>& ops, const std::string& what) {
+    if (!ops.empty()) journalOf(dir).commit(ops, what);
+}
+
+}  // namespace JOURNAL
+
+std::string declDoc(const std::string& number) {
+    std::string n = number;
+    n.erase(0, n.find_first_not_of(' '));
+    n.erase(n.find_last_not_of(' ') + 1);
+    return PLAT::gr("ΔΙΑΣΑΦΗΣΗ ") + n;
+}
+
+std::string itemDoc(const std::string& key) {
+    std::string k = key;
+    k.erase(k.find_last_not_of(' ') + 1);
+    // The key is the declaration's number, then the sheet and the item, two digits each.
+    if (k.size() > 4) k = k.substr(0, k.size() - 4) + "/" + k.substr(k.size() - 4, 2) + "/" + k.substr(k.size() - 2);
+    return PLAT::gr("ΕΙΔΟΣ ") + k;
+}
+
+Group::Group(const std::string& d, const std::string& doc, bool deletion)
+    : dir(d), whatText(JOURNAL::what(doc, deletion)) {
+    if (JOURNAL::group) PLAT::fatal("store", dir, "a group of updates is open already");
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    auto* g = new JOURNAL::GroupState;
+    JOURNAL::Ready r =
+        JOURNAL::prepare(dir, JOURNAL::DECLS | JOURNAL::SHEETS, deletion ? "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
+    notices = std::move(r.notices);
+    g->refusal = r.refusal;
+    if (g->refusal.empty()) g->capture = std::make_unique<PLAT::Capture>(dir);
+    JOURNAL::group = g;
+}
+
+Group::~Group() {
+    delete JOURNAL::group;
+    JOURNAL::group = nullptr;
+}
+
+Result Group::end() {
+    Result res;
+    if (ended || !JOURNAL::group) return res;
+    ended = true;
+    JOURNAL::GroupState* g = JOURNAL::group;
+    res.notices = notices;
+    if (!g->refusal.empty()) {
+        res.refusal = g->refusal;
+    } else {
+        std::vector<PLAT::JournalOp> ops = g->capture->take();
+        g->capture.reset();
+        // The group is closed before its one store is made: the journal writes its own file.
+        delete g;
+        JOURNAL::group = nullptr;
+        JOURNAL::commit(dir, ops, whatText);
+        res.stored = true;
+        return res;
+    }
+    delete g;
+    JOURNAL::group = nullptr;
+    return res;
+}
+
+std::vector<std::string> recover(const std::string& dirIn) {
+    std::string dir = dirIn;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    std::vector<std::string> lines;
+    PLAT::Journal j = JOURNAL::journalOf(dir);
+    const PLAT::Journal::Read pending = j.read();
+    if (pending.state == PLAT::Journal::State::PENDING) {
+        const std::string missing = JOURNAL::missingFile(dir, pending.ops);
+        if (missing.empty()) {
+            j.complete(pending);
+            lines.push_back(JOURNAL::completedLine(pending));
+        } else {
+            lines.push_back(JOURNAL::docOf(pending.what) +
+                            PLAT::gr(JOURNAL::deletionOf(pending.what) ? ": ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ "
+                                                                       : ": ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ ") +
+                            missing);
+        }
+    } else if (pending.state == PLAT::Journal::State::DAMAGED) {
+        lines.push_back(JOURNAL::damagedLine(JOURNAL::setAside(dir, j)));
+    }
+    const std::string blamed = JOURNAL::heldBack(dir);
+    if (!blamed.empty())
+        lines.push_back(PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ"));
+    return lines;
+}
+
+}  // namespace STORE

@@ -1,0 +1,38 @@
+// Internal to the store: the journal that makes every update of the declaration and sheet stores
+// all or nothing (see STORE::Group and STORE::recover in store.h).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/journal.h"
+
+namespace STORE::JOURNAL {
+
+// The store kinds an update changes: the files it may be refused for.
+enum Kinds { DECLS = 1, SHEETS = 2 };
+
+// What stands before an update: a refusal (CP737, nothing may be written) and what the clerk must
+// be told (a stopped store completed, a damaged journal set aside).
+struct Ready {
+    std::string refusal;
+    std::vector<std::string> notices;
+};
+// Under "FDIA": a pending store is completed, a damaged journal set aside; the update is refused
+// while a file it waits for is missing, while the store files fail the checker after a damaged
+// journal, and while a file of its kinds is shorter than the last store left it. notDone ends the
+// refusal ("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", UTF-8).
+Ready prepare(const std::string& dir, int kinds, const char* notDone);
+
+// Whether a group of updates is open (their writes are then held by its capture).
+bool grouped();
+// The group's refusal so far (CP737), empty when none; an update refused inside a group refuses it.
+const std::string& groupRefusal();
+void refuseGroup(const std::string& msg);
+
+// One store through the journal of the folder.
+void commit(const std::string& dir, const std::vector<PLAT::JournalOp>& ops, const std::string& what);
+
+// The description a journal keeps: a store of `doc` or (deletion) its deletion.
+std::string what(const std::string& doc, bool deletion);
+
+}  // namespace STORE::JOURNAL

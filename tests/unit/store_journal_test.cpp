@@ -1,0 +1,363 @@
+// The declaration and sheet stores all or nothing: a store stopped after its journal was flushed is
+// completed by the company choice or the next store and told; a damaged journal is told, kept aside
+// and never applied, and the stores wait for the checker; a store file cut shorter than the last
+// store left it, or a free area lying on a stored declaration, refuses the store; a group of
+// updates is one store or nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "helpers/crashstates.h"
+#include "platform/codec.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/journal.h"
+#include "unit/store_fixture.h"
+
+using namespace STORETEST;
+using PLAT::gr;
+
+namespace {
+
+const std::set<std::string> JOURNALS = {"DJOURNAL.DAT", "DJOURNAL.B*", "DJOURNAL.CHK"};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class StoreJournal : public DeclStore {
+protected:
+    // The folder before an update, as a stop right after its journal was written and flushed
+    // leaves it (no store file touched), and as the whole update leaves it. The folder is left
+    // in the stopped state.
+    struct Stopped {
+        CRASH::Folder before, stopped, after;
+    };
+    Stopped stopAfterJournal(const std::function<void()>& update) {
+        Stopped s;
+        s.before = CRASH::snapshot("CO");
+        PLAT::recordFileEvents(true);
+        update();
+        const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+        PLAT::recordFileEvents(false);
+        s.after = CRASH::snapshot("CO");
+        std::vector<PLAT::FileEvent> head;
+        for (const PLAT::FileEvent& e : events) {
+            head.push_back(e);
+            if (e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
+        }
+        s.stopped = s.before;
+        CRASH::applyEvents(s.stopped, head, "CO");
+        CRASH::restore("CO", s.stopped);
+        return s;
+    }
+    // Declarations 21 (customer 7), 22 and 23, and item 2 of sheet 2 of 21.
+    void base() {
+        for (const char* n : {"21", "22", "23"}) {
+            newDeclaration(n);
+            setDate("010124");
+            BOD::PR = n[1] == '1' ? 7 : BOD::NO_CUSTOMER;
+            setBox(2, std::string("GOODS ") + n);
+            store();
+        }
+        item("21", "0202", "ITEM");
+    }
+    static STORE::Result item(const std::string& number, const std::string& sheetItem, const std::string& text) {
+        for (int i = 1; i <= BOD::SHEET_BOXES; ++i) BOD::BOS(BOD::BIS, BOD::GB, i, "");
+        BOD::BOS(BOD::BIS, BOD::GB, 10, number);
+        BOD::BOS(BOD::BIS, BOD::GB, 23, text);
+        BOD::BM = STORE::padKey(number + sheetItem, 14);
+        EKDO::CHOB();
+        return EKDO::KATB();
+    }
+    static STORE::Result replace(const std::string& n, const std::string& box2) {
+        newDeclaration(n);
+        EXPECT_TRUE(EK0::CHO().found);
+        EXPECT_TRUE(EK0::DISF_RUF(true));
+        setBox(2, box2);
+        setDate("020124");
+        BOD::PR = 9;
+        return EK0::KATD();
+    }
+    static STORE::Result remove(const std::string& n) {
+        newDeclaration(n);
+        EXPECT_TRUE(EK0::CHO().found);
+        EXPECT_TRUE(EK0::DISF_RUF(false));
+        return BOD::DELD();
+    }
+    static std::string box2Of(const std::string& n) {
+        newDeclaration(n);
+        if (!EK0::CHO().found || !EK0::DISF_RUF(true)) return "-";
+        std::string s = BOD::SOB(BOD::DIA, BOD::GV, 2);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    static bool sound() {
+        STORE::CheckOptions o;
+        o.strict = true;
+        const STORE::Report r = STORE::check("CO/", o);
+        for (const std::string& e : r.errors) ADD_FAILURE() << e;
+        return r.errors.empty();
+    }
+};
+
+// A store stopped once its journal is on the disk is made whole by the company choice, told by
+// its document; a second completion finds nothing to do.
+TEST_F(StoreJournal, AStoppedStoreIsCompletedAtTheCompanyChoiceAndTold) {
+    base();
+    struct Case {
+        const char* name;
+        std::function<void()> update;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a changed declaration", [] { replace("21", "CHANGED"); },
+         "ΔΙΑΣΑΦΗΣΗ 21: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)"},
+        {"a deleted declaration", [] { remove("22"); }, "ΔΙΑΣΑΦΗΣΗ 22: ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISI.DAT)"},
+        {"a changed item", [] { item("21", "0202", "CHANGED"); },
+         "ΕΙΔΟΣ 21/02/02: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (BISM.DAT)"},
+    };
+    const CRASH::Folder start = CRASH::snapshot("CO");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRASH::restore("CO", start);
+        const Stopped s = stopAfterJournal(c.update);
+        std::string why;
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), s.before, s.before, JOURNALS, &why))
+            << "no store file touched before the completion: " << why;
+        EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr(c.told)});
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), s.after, s.after, JOURNALS, &why)) << why;
+        const CRASH::Folder done = CRASH::snapshot("CO");
+        EXPECT_TRUE(STORE::recover("CO/").empty());
+        EXPECT_EQ(CRASH::snapshot("CO"), done) << "a second completion changes nothing";
+        EXPECT_TRUE(sound());
+    }
+}
+
+// Before it writes, a store completes a stopped one, whatever its kind, and tells it.
+TEST_F(StoreJournal, AStoppedStoreIsCompletedByTheNextStore) {
+    base();
+    stopAfterJournal([] { replace("21", "CHANGED"); });
+    EXPECT_EQ(box2Of("21"), "GOODS 21") << "the old form until the completion";
+    const STORE::Result r = item("23", "0201", "NEXT");
+    ASSERT_TRUE(r.stored) << PLAT::cp737ToUtf8(r.refusal);
+    EXPECT_EQ(r.notices, std::vector<std::string>{gr("ΔΙΑΣΑΦΗΣΗ 21: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)")});
+    EXPECT_EQ(box2Of("21"), "CHANGED");
+    EXPECT_TRUE(STORE::recover("CO/").empty());
+    EXPECT_TRUE(sound());
+}
+
+// A journal that fails its check (cut, random bytes, one byte of a written record flipped) is
+// never applied: the company choice names it and keeps it aside; the store files being sound,
+// the stores go on.
+TEST_F(StoreJournal, ADamagedJournalIsToldKeptAsideAndNeverApplied) {
+    base();
+    const CRASH::Folder start = CRASH::snapshot("CO");
+    std::mt19937 rnd(5);
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"cut", [](std::string& j) { j.resize(j.size() - 100); }},
+        {"random bytes", [&](std::string& j) {
+             for (char& c : j) c = char(rnd());
+             j[0] = 1;
+         }},
+        {"a byte of the record flipped", [](std::string& j) {
+             const size_t at = j.find("NEWGOODS");
+             ASSERT_NE(at, std::string::npos);
+             j[at + 3] ^= 0x20;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRASH::restore("CO", start);
+        const Stopped s = stopAfterJournal([] { replace("21", "NEWGOODS"); });
+        std::string j = TESTS::readFile("CO/DJOURNAL.DAT");
+        c.damage(j);
+        TESTS::writeFile("CO/DJOURNAL.DAT", j);
+        EXPECT_EQ(STORE::recover("CO/"),
+                  std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DJOURNAL.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ DJOURNAL.B01")});
+        EXPECT_EQ(TESTS::readFile("CO/DJOURNAL.B01"), j) << "kept for inspection";
+        std::string why;
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), s.before, s.before, JOURNALS, &why)) << why;
+        EXPECT_EQ(box2Of("21"), "GOODS 21");
+        // The checker finds the files sound: the next store goes on.
+        EXPECT_TRUE(replace("21", "AFTER").stored);
+        EXPECT_EQ(box2Of("21"), "AFTER");
+        EXPECT_FALSE(TESTS::exists("CO/DJOURNAL.CHK"));
+        EXPECT_TRUE(sound());
+    }
+}
+
+// After a damaged journal, with a store file that fails the checker, every store of the two
+// kinds is refused naming that file, until the file is sound again.
+TEST_F(StoreJournal, AfterADamagedJournalTheStoresWaitForTheChecker) {
+    base();
+    stopAfterJournal([] { replace("21", "NEWGOODS"); });
+    std::string j = TESTS::readFile("CO/DJOURNAL.DAT");
+    j[j.size() / 2] ^= 1;
+    TESTS::writeFile("CO/DJOURNAL.DAT", j);
+    // Partition 3's freed-slot count beyond what a partition keeps.
+    const std::string disn = file("DISN.DAT");
+    std::string bad = disn;
+    PLAT::putW(reinterpret_cast<uint8_t*>(bad.data()) + 2 * 2 * STORE::FREED_PER_PARTITION, 60);
+    TESTS::writeFile("CO/DISN.DAT", bad);
+    EXPECT_EQ(STORE::recover("CO/"),
+              (std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DJOURNAL.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ DJOURNAL.B01"),
+                                        gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ")}));
+    const auto held = snapshot();
+    EXPECT_EQ(replace("21", "REFUSED").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    EXPECT_EQ(item("21", "0203", "REFUSED").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    EXPECT_EQ(remove("22").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
+    EXPECT_EQ(snapshot(), held);
+    EXPECT_EQ(STORE::recover("CO/"),
+              std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ")})
+        << "told at every company choice while it lasts";
+    // Mended: the stores go on.
+    TESTS::writeFile("CO/DISN.DAT", disn);
+    EXPECT_TRUE(replace("21", "AFTER").stored);
+    EXPECT_TRUE(STORE::recover("CO/").empty());
+    EXPECT_TRUE(sound());
+}
+
+// A pending store waiting for a file that is gone is never made (it would create the file): told
+// at the company choice, the stores refused naming the file, completed once the file is back.
+TEST_F(StoreJournal, AStoreWaitingForAMissingFileIsTold) {
+    base();
+    const Stopped s = stopAfterJournal([] { replace("21", "CHANGED"); });
+    const std::string dipe = file("DIPE.DAT");
+    std::filesystem::remove("CO/DIPE.DAT");
+    EXPECT_EQ(STORE::recover("CO/"),
+              std::vector<std::string>{gr("ΔΙΑΣΑΦΗΣΗ 21: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ DIPE.DAT")});
+    EXPECT_FALSE(TESTS::exists("CO/DIPE.DAT"));
+    EXPECT_EQ(item("23", "0201", "NEXT").refusal, gr("ΑΡΧΕΙΟ DIPE.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    TESTS::writeFile("CO/DIPE.DAT", dipe);
+    EXPECT_EQ(STORE::recover("CO/"),
+              std::vector<std::string>{gr("ΔΙΑΣΑΦΗΣΗ 21: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)")});
+    std::string why;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), s.after, s.after, JOURNALS, &why)) << why;
+}
+
+// A record file found shorter than the last store left it was cut: a store would write past its
+// end over what was there (here, inside the later area of a chained declaration whose first area
+// is not the furthest). Refused naming the file, nothing written; the checker tells it too.
+TEST_F(StoreJournal, AFileCutShorterThanTheLastStoreLeftItRefusesTheStore) {
+    for (const char* n : {"31", "32"}) {
+        newDeclaration(n);
+        setBox(2, std::string(20, 'A'));
+        store();
+    }
+    remove("31");  // its area is free
+    newDeclaration("33");
+    for (int b = 2; b <= 40; ++b) setBox(b, std::string(12, 'C'));
+    store();  // the free area first, then an area at the end
+    const STORE::Found f33 = STORE::find("CO/", STORE::DECL, STORE::padKey("33", 10));
+    ASSERT_TRUE(f33.found);
+    ASSERT_EQ(f33.pos, 0) << "chained from the freed area";
+    const int64_t size = int64_t(file("DISM.DAT").size());
+    std::filesystem::resize_file("CO/DISM.DAT", uintmax_t(size - 30));
+    const auto before = snapshot();
+    newDeclaration("34");
+    setBox(2, "NEW");
+    EXPECT_EQ(EK0::KATD().refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    EXPECT_EQ(snapshot(), before);
+    const STORE::Report r = STORE::check("CO/");
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.file, "DISM.DAT");
+    bool told = false;
+    for (const std::string& e : r.errors) told |= e.find(": cut") != std::string::npos;
+    EXPECT_TRUE(told) << r.errors.front();
+
+    // The sheets' record file the same.
+    std::filesystem::resize_file("CO/DISM.DAT", uintmax_t(size));
+    EXPECT_TRUE(item("32", "0201", "ONE").stored);
+    std::filesystem::resize_file("CO/BISM.DAT", uintmax_t(std::filesystem::file_size("CO/BISM.DAT") - 1));
+    EXPECT_EQ(item("32", "0202", "TWO").refusal, gr("ΤΟ ΑΡΧΕΙΟ BISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+}
+
+// A free area that lies on a stored declaration (a damaged "DISD.DAT") is never taken: the store
+// is refused naming the file and the declaration keeps its bytes.
+TEST_F(StoreJournal, AFreeAreaOnAStoredDeclarationIsNeverTaken) {
+    newDeclaration("2001");
+    setBox(2, "KEEP ME");
+    store();
+    newDeclaration("1500");
+    store();
+    const STORE::Found f = STORE::find("CO/", STORE::DECL, STORE::padKey("2001", 10));
+    ASSERT_TRUE(f.found);
+    ASSERT_EQ(f.pos, 0);
+    const uint16_t siz = PLAT::getWBE(reinterpret_cast<const uint8_t*>(file("DISM.DAT").data()));
+    struct Case {
+        const char* name;
+        int32_t pos;
+        uint16_t size;
+    };
+    const Case cases[] = {
+        {"the declaration's own area", 0, siz},
+        {"an area inside it", 20, 20},
+    };
+    const auto sound = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& [n, b] : sound) TESTS::writeFile("CO/" + n, b);
+        std::string d(12, '\0');
+        STORE::RD0{1, 0}.encode(reinterpret_cast<uint8_t*>(d.data()));
+        STORE::RD0{c.pos, c.size}.encode(reinterpret_cast<uint8_t*>(d.data()) + 6);
+        std::string disd = sound.at("DISD.DAT");
+        disd.replace(0, d.size(), d);
+        TESTS::writeFile("CO/DISD.DAT", disd);
+        const auto before = snapshot();
+        newDeclaration("1700");
+        setBox(2, "WOULD OVERWRITE");
+        EXPECT_EQ(EK0::KATD().refusal, gr("ΤΟ ΑΡΧΕΙΟ DISD.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(box2Of("2001"), "KEEP ME");
+    }
+}
+
+// The updates of a group are one store of the journal, or none at all when one is refused.
+TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
+    base();
+    const auto start = snapshot();
+    {
+        // Refused at its last update (a key that is no number): the deletion before it is undone.
+        STORE::Group g("CO/", STORE::declDoc("21"), true);
+        EXPECT_TRUE(remove("21").stored);
+        EXPECT_FALSE(EK0::CHO().found) << "the group's own reads see its updates";
+        EXPECT_FALSE(item("0", "0101", "BAD").stored);
+        EXPECT_EQ(g.end().refusal, gr("ΛΑΘΟΣ ΚΛΕΙΔΙ ΦΥΛΛΟΥ"));
+    }
+    EXPECT_EQ(snapshot(), start);
+    EXPECT_EQ(box2Of("21"), "GOODS 21");
+    {
+        // Left without end(): nothing.
+        STORE::Group g("CO/", STORE::declDoc("21"), true);
+        remove("21");
+    }
+    EXPECT_EQ(snapshot(), start);
+
+    PLAT::recordFileEvents(true);
+    STORE::Result r;
+    {
+        STORE::Group g("CO/", STORE::declDoc("21"), true);
+        remove("21");
+        BOD::BM = STORE::padKey("210202", 14);
+        ASSERT_TRUE(EKDO::CHOB().found);
+        EXPECT_TRUE(EKDO::DELB().stored);
+        r = g.end();
+    }
+    const auto events = PLAT::recordedFileEvents();
+    PLAT::recordFileEvents(false);
+    EXPECT_TRUE(r.stored);
+    int journalWrites = 0;
+    for (const PLAT::FileEvent& e : events) journalWrites += e.kind == PLAT::FileEvent::WRITE && endsWith(e.path, "DJOURNAL.DAT");
+    EXPECT_EQ(journalWrites, 2) << "one store: written, then cleared";
+    EXPECT_EQ(box2Of("21"), "-");
+    EXPECT_TRUE(STORE::itemsOf("CO/", "21").items.empty());
+    EXPECT_TRUE(sound());
+}
+
+}  // namespace
