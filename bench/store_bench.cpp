@@ -1,13 +1,16 @@
-// The declaration store with 60000 declarations: find, load and store one declaration, and read
-// one year (5000 declarations) by date as the list by date does; the continuation-sheet store with
-// 60000 items: store a changed item. A store is about one flushed write: each is set beside one
-// whole-file rewrite with its flush on the same disk.
+// The declaration store with 60000 declarations: find and load one declaration, and read one year
+// (5000 declarations) by date as the list by date does; with the continuation-sheet store of 60000
+// items, every kind of store (a new, a changed, a deleted declaration; a declaration renumbered or
+// deleted with its items; a new, a changed, a deleted item), each made all or nothing through the
+// journal, set beside one flushed rewrite of a 4 KB file on the same disk: each store should stay
+// under four such rewrites.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,11 +68,11 @@ std::string dateOfDay(int z) {
     return b;
 }
 
-// One whole-file rewrite (temporary file, flush, rename) in dir, in ms. Taken after each store
-// measured, so that both see the same disk.
+// One whole-file rewrite of 4 KB (temporary file, flush, rename) in dir, in ms. Taken after each
+// store measured, so that both see the same disk.
 double flushedRewrite(const std::string& dir) {
     auto a = Clock::now();
-    PLAT::writeWholeAtomic(dir + "/REWRITE.DAT", std::string(168, 'R'));
+    PLAT::writeWholeAtomic(dir + "/REWRITE.DAT", std::string(4096, 'R'));
     return ms(a, Clock::now());
 }
 
@@ -101,6 +104,59 @@ void fillItem(const std::string& number, std::mt19937& rnd) {
     BOD::BOB = false;
 }
 
+// A sheet item of declaration number on sheet 01, item it; loads it when stored.
+void itemOf(const std::string& number, int it, std::mt19937& rnd) {
+    fillItem(number, rnd);
+    const std::string two = std::string(1, char('0' + it / 10)) + char('0' + it % 10);
+    BOD::BOS(BOD::BIS, BOD::GB, 3, two);
+    BOD::BM = STORE::padKey(number + "01" + two, 14);
+    EKDO::CHOB();
+}
+
+// Loads declaration n for a store that replaces or deletes it; false when it is not there.
+bool open(const std::string& n) {
+    BOD::TM = STORE::padKey(n, 10);
+    EK0::CHO();
+    return BOD::BOO && EK0::DISF_RUF(false);
+}
+
+// The renumbering of the editor, as one group: the old number's declaration and items deleted,
+// the items copied under the new number, the form stored under it.
+bool renumber(const std::string& from, const std::string& to, std::mt19937& rnd) {
+    STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
+    if (!open(from)) return false;
+    BOD::DELD();
+    for (const auto& [key, pos] : STORE::itemsOf(UMAS::PATH, from).items) {
+        BOD::BM = key;
+        BOD::BOB = true;
+        BOD::XNB = pos;
+        BOD::OOB = key;
+        EKDO::RUFB(23, false);
+        EKDO::DELB();
+        BOD::BM = STORE::padKey(to + key.substr(from.size(), 4), 14);
+        BOD::BOB = false;
+        BOD::BOS(BOD::BIS, BOD::GB, 10, to);
+        EKDO::KATB();
+    }
+    fill(to, "010124", 65000, rnd);
+    EK0::KATD();
+    return g.end().stored;
+}
+
+bool deleteWithItems(const std::string& n) {
+    STORE::Group g(UMAS::PATH, STORE::declDoc(n), true);
+    if (!open(n)) return false;
+    BOD::DELD();
+    for (const auto& [key, pos] : STORE::itemsOf(UMAS::PATH, n).items) {
+        BOD::BM = key;
+        BOD::BOB = true;
+        BOD::XNB = pos;
+        BOD::OOB = key;
+        EKDO::DELB();
+    }
+    return g.end().stored;
+}
+
 }  // namespace
 
 void storeBench() {
@@ -110,30 +166,57 @@ void storeBench() {
     UMAS::PATH = dir + "/";
     STORE::installFiles(UMAS::PATH);
     form();
+    sheetForm();
     std::mt19937 rnd(7);
     // 60000 declarations: numbers 6 digits, first digit 1..9; 5000 of them dated in 2024, the
     // others spread over 1990 to 2049 (the day and customer chains hold 65536 records in all); one
-    // in ten has a customer. Stored in falling key order, so that filling stays quick.
+    // in ten has a customer. Stored in falling key order, so that filling stays quick; all of them
+    // one store of the journal. Then an item for each, the same way.
     constexpr int N = 60000;
     std::vector<std::string> numbers;
     for (int i = 0; i < N; ++i) numbers.push_back(std::to_string(1 + i % 9) + std::to_string(10000 + i / 9));
     auto t0 = Clock::now();
-    for (int i = N - 1; i >= 0; --i) {
-        bool thisYear = i % 12 == 0;
-        const int y2024 = *STORE::dayKey("010124");
-        int z = thisYear ? y2024 + (i / 12) % 366 : (i * 7) % STORE::DAY_HEADS;
-        if (!thisYear && z >= y2024 && z < y2024 + 372) z += 372;  // 2024 holds its 5000 only
-        fill(numbers[size_t(i)], dateOfDay(z), i % 10 == 0 ? int(rnd() % 5000) : 65000, rnd);
-        STORE::Result r = EK0::KATD();
-        if (!r.stored || !r.notices.empty()) {
-            std::printf("store refused or not chained at %d\n", i);
+    {
+        STORE::Group all(UMAS::PATH, "FILL", false);
+        for (int i = N - 1; i >= 0; --i) {
+            bool thisYear = i % 12 == 0;
+            const int y2024 = *STORE::dayKey("010124");
+            int z = thisYear ? y2024 + (i / 12) % 366 : (i * 7) % STORE::DAY_HEADS;
+            if (!thisYear && z >= y2024 && z < y2024 + 372) z += 372;  // 2024 holds its 5000 only
+            fill(numbers[size_t(i)], dateOfDay(z), i % 10 == 0 ? int(rnd() % 5000) : 65000, rnd);
+            STORE::Result r = EK0::KATD();
+            if (!r.stored || !r.notices.empty()) {
+                std::printf("store refused or not chained at %d\n", i);
+                return;
+            }
+        }
+        if (!all.end().stored) {
+            std::printf("the declarations were not stored\n");
             return;
         }
     }
     auto t1 = Clock::now();
-    std::printf("store 60000 declarations:            %8.0f ms\n", ms(t0, t1));
+    std::printf("store 60000 declarations (one store): %8.0f ms\n", ms(t0, t1));
+    {
+        STORE::Group all(UMAS::PATH, "FILL", false);
+        for (int i = N - 1; i >= 0; --i) {
+            itemOf(numbers[size_t(i)], 2, rnd);
+            if (!EKDO::KATB().stored) {
+                std::printf("sheet store refused at %d\n", i);
+                return;
+            }
+        }
+        if (!all.end().stored) {
+            std::printf("the items were not stored\n");
+            return;
+        }
+    }
+    std::printf("store 60000 sheet items (one store):  %8.0f ms\n", ms(t1, Clock::now()));
+    // The journal file keeps the length of its largest store (tens of MB after these two): gone,
+    // as after an installation, so that the stores below are timed as a clerk's are.
+    std::filesystem::remove(dir + "/DJOURNAL.DAT");
 
-    std::vector<double> find, load, store, rewrite;
+    std::vector<double> find, load;
     for (int k = 0; k < 500; ++k) {
         const std::string& n = numbers[rnd() % N];
         BOD::TM = STORE::padKey(n, 10);
@@ -145,15 +228,8 @@ void storeBench() {
         BOD::LL = 23;
         EK0::DISF_RUF(true);
         auto c = Clock::now();
-        BOD::CSM = BOD::CSU(BOD::DIA, BOD::GV, BOD::BOXES);
-        BOD::BOS(BOD::DIA, BOD::GV, 2 + int(rnd() % 200), std::string(1 + rnd() % 12, 'Z'));
-        auto d = Clock::now();
-        EK0::KATD();
-        auto e = Clock::now();
-        rewrite.push_back(flushedRewrite(dir));
         find.push_back(ms(a, b));
         load.push_back(ms(b, c) / 2);
-        store.push_back(ms(d, e));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -162,9 +238,59 @@ void storeBench() {
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf("find one number:       median %6.3f ms, worst %6.3f ms (aim: under 1)\n", median(find), worst(find));
     std::printf("load one declaration:  median %6.3f ms, worst %6.3f ms (aim: under 1)\n", median(load), worst(load));
-    std::printf("store a changed one:   median %6.3f ms, worst %6.3f ms (aim: under 1)\n", median(store), worst(store));
-    std::printf("one flushed whole-file rewrite:        median %6.3f ms\n", median(rewrite));
-    std::printf("store a changed one / flushed rewrite: %6.2f (aim: under 1.2)\n", median(store) / median(rewrite));
+
+    // Every kind of store, each followed by one flushed 4 KB rewrite. New numbers have 7 digits.
+    constexpr int REPS = 60;
+    std::vector<double> rewrite;
+    struct Kind {
+        const char* name;
+        std::function<bool(int k)> run;
+        std::vector<double> times;
+    };
+    auto fresh = [](int k) { return std::to_string(1 + k % 9) + std::to_string(100000 + k); };
+    std::vector<Kind> kinds = {
+        {"new declaration", [&](int k) {
+             fill(fresh(k), "020124", k % 2 ? 17 : 65000, rnd);
+             return EK0::KATD().stored;
+         }},
+        {"changed declaration", [&](int) {
+             const std::string& n = numbers[rnd() % N];
+             if (!open(n)) return false;
+             BOD::CSM = -1;
+             BOD::BOS(BOD::DIA, BOD::GV, 2 + int(rnd() % 200), std::string(1 + rnd() % 12, 'Z'));
+             return EK0::KATD().stored;
+         }},
+        {"deleted declaration", [&](int k) { return open(fresh(k)) && BOD::DELD().stored; }},
+        {"new item", [&](int k) {
+             itemOf(numbers[size_t(k)], 3, rnd);
+             return EKDO::KATB().stored;
+         }},
+        {"changed item", [&](int k) {
+             itemOf(numbers[size_t(k)], 3, rnd);
+             BOD::BOS(BOD::BIS, BOD::GB, 4 + int(rnd() % 150), std::string(1 + rnd() % 12, 'Z'));
+             return BOD::BOB && EKDO::KATB().stored;
+         }},
+        {"deleted item", [&](int k) {
+             itemOf(numbers[size_t(k)], 3, rnd);
+             return BOD::BOB && EKDO::DELB().stored;
+         }},
+        {"renumbered with its item", [&](int k) { return renumber(numbers[size_t(k)], fresh(k), rnd); }},
+        {"deleted with its item", [&](int k) { return deleteWithItems(fresh(k)); }},
+    };
+    for (Kind& kind : kinds) {
+        for (int k = 0; k < REPS; ++k) {
+            auto a = Clock::now();
+            const bool ok = kind.run(k);
+            kind.times.push_back(ms(a, Clock::now()));
+            if (!ok) std::printf("%s: not stored at %d\n", kind.name, k);
+            rewrite.push_back(flushedRewrite(dir));
+        }
+    }
+    const double r4k = median(rewrite);
+    std::printf("one flushed rewrite of a 4 KB file:   median %6.3f ms\n", r4k);
+    for (const Kind& kind : kinds)
+        std::printf("store: %-24s median %6.3f ms, worst %7.3f ms = %5.2f flushed rewrites (aim: under 4)\n", kind.name,
+                    median(kind.times), worst(kind.times), median(kind.times) / r4k);
 
     // One year by date: every day chain of 2024, each declaration read by the list reader.
     std::vector<double> year;
@@ -188,34 +314,5 @@ void storeBench() {
         if (rep == 0) std::printf("one year by date: %d declarations\n", CC);
     }
     std::printf("read one year by date: median %6.1f ms (aim: under 50)\n", median(year));
-
-    // The sheet store: 60000 items of as many declarations, then a stored item changed and stored
-    // again (its old area is left, a new one appended).
-    sheetForm();
-    auto s0 = Clock::now();
-    for (int i = N - 1; i >= 0; --i) {
-        fillItem(numbers[size_t(i)], rnd);
-        STORE::Result r = EKDO::KATB();
-        if (!r.stored) {
-            std::printf("sheet store refused at %d\n", i);
-            return;
-        }
-    }
-    std::printf("store 60000 sheet items:             %8.0f ms\n", ms(s0, Clock::now()));
-    std::vector<double> sheet, rewrite2;
-    for (int k = 0; k < 500; ++k) {
-        const std::string& n = numbers[rnd() % N];
-        BOD::BM = STORE::padKey(n + "0102", 14);
-        EKDO::CHOB();
-        if (!BOD::BOB || !EKDO::RUFB(23, false)) std::printf("item not loaded: %s\n", n.c_str());
-        BOD::BOS(BOD::BIS, BOD::GB, 4 + int(rnd() % 150), std::string(1 + rnd() % 12, 'Z'));
-        auto a = Clock::now();
-        EKDO::KATB();
-        sheet.push_back(ms(a, Clock::now()));
-        rewrite2.push_back(flushedRewrite(dir));
-    }
-    std::printf("store a changed item:  median %6.3f ms, worst %6.3f ms\n", median(sheet), worst(sheet));
-    std::printf("one flushed whole-file rewrite:        median %6.3f ms\n", median(rewrite2));
-    std::printf("store a changed item / flushed rewrite: %6.2f (aim: under 1.2)\n", median(sheet) / median(rewrite2));
     std::filesystem::remove_all(dir);
 }

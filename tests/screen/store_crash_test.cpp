@@ -386,7 +386,9 @@ protected:
         });
         // The same states as the shared helper gives (which builds each one whole: asked only where
         // the store is short).
-        if (events.size() <= 24) EXPECT_EQ(CRASH::forEachState(before, events, DIR, [](const CRASH::State&) {}), n) << name;
+        if (events.size() <= 24) {
+            EXPECT_EQ(CRASH::forEachState(before, events, DIR, [](const CRASH::State&) {}), n) << name;
+        }
         std::printf("[ crash states ] %-48s %4zu states, %4zu completed or told\n", name.c_str(), n, told);
         put(start);
         return n;
