@@ -288,6 +288,24 @@ Parsed parse(const std::optional<std::string>& img) {
     return p;
 }
 
+// The journal's record: its head and the body its length gives (bytes after it, left from a longer
+// record, are not read); nullopt when the file is missing. A length beyond the file reads what is
+// there, which fails the check.
+std::optional<std::string> readRecord(const std::string& dos) {
+    File f;
+    if (!f.open(dos, File::READ, false)) return std::nullopt;
+    std::string b(HEAD, '\0');
+    b.resize(f.readSome(0, b.data(), HEAD));
+    if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return b;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    const int64_t size = f.size();
+    const size_t want = size_t(std::min<int64_t>(int64_t(len), std::max<int64_t>(0, size - int64_t(HEAD))));
+    b.resize(HEAD + want);
+    b.resize(HEAD + f.readSome(int64_t(HEAD), b.data() + HEAD, want));
+    return b;
+}
+
 std::string folderOf(const std::string& resolved) {
     const size_t slash = resolved.find_last_of('/');
     return slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
@@ -415,7 +433,7 @@ std::string Journal::folder() const {
 }
 
 std::map<std::string, int64_t> Journal::lastSizes() const {
-    const Parsed p = parse(readWhole(dos));
+    const Parsed p = parse(readRecord(dos));
     if (p.state == State::DAMAGED || p.body.empty()) return {};
     if (p.state == State::CLEAR) {
         Reader r{p.body};
@@ -435,6 +453,16 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     for (const JournalOp& op : ops)
         if (op.file.empty() || op.file.find('/') != std::string::npos) fatal("journal", path, "a file outside the folder");
     std::map<std::string, int64_t> sizes = lastSizes();
+    // The bytes a larger store left after the clear record are cut away first: they are never
+    // read, and whether the cut reaches the disk or not, the clear record stands.
+    {
+        File f;
+        if (f.open(path, File::READWRITE, false)) {
+            const Parsed now = parse(readRecord(dos));
+            if (now.state == State::CLEAR && !now.body.empty() && f.size() > int64_t(HEAD + now.body.size()) + 65536)
+                f.truncate(int64_t(HEAD + now.body.size()));
+        }
+    }
     writeRecord(path, record(1, pendingBody(what, sizes, ops)));
     for (const auto& [name, size] : applyOps(dir, ops)) sizes[name] = size;
     std::string body;
@@ -444,7 +472,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
 
 Journal::Read Journal::read() const {
     Read out;
-    const Parsed p = parse(readWhole(dos));
+    const Parsed p = parse(readRecord(dos));
     out.state = p.state;
     out.fault = p.fault;
     if (p.state != State::PENDING) return out;
@@ -574,12 +602,27 @@ size_t capRead(const std::string& path, int, int64_t off, void* buf, size_t n) {
     size_t left = n;
     while (left > 0) {
         const int64_t p = at / PAGE, in0 = at % PAGE;
-        const size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
+        size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
         auto it = o.pages.find(p);
-        if (it != o.pages.end())
+        if (it != o.pages.end()) {
             std::memcpy(out, it->second.data() + in0, k);
-        else
-            std::memcpy(out, page(path, o, p).data() + in0, k);
+        } else {
+            // Pages the capture holds nothing of are read straight from the disk, a run at a time.
+            size_t run = k;
+            while (run < left && !o.pages.count((at + int64_t(run)) / PAGE))
+                run += size_t(std::min<int64_t>(int64_t(left - run), PAGE));
+            const int64_t onDisk = o.fd >= 0 ? std::clamp<int64_t>(o.valid - at, 0, int64_t(run)) : 0;
+            size_t got = 0;
+            while (got < size_t(onDisk)) {
+                ssize_t r = pread(o.fd, out + got, size_t(onDisk) - got, off_t(at + int64_t(got)));
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) fatal("read", path);
+                if (r == 0) break;
+                got += size_t(r);
+            }
+            std::memset(out + got, 0, run - got);
+            k = run;
+        }
         out += k;
         at += int64_t(k);
         left -= k;

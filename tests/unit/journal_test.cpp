@@ -239,3 +239,38 @@ TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
         EXPECT_EQ(Journal("CO\\J.DAT").read().state, n >= 2 ? Journal::State::PENDING : Journal::State::CLEAR);
     }
 }
+
+// A large store's journal does not slow the stores after it: the bytes it left are cut at the next
+// commit, and reads take only the record. A capture reads runs of pages it holds nothing of from
+// the disk, around the pages it holds.
+TEST(Journal, ALargeStoreLeavesNoLongJournalAndCapturedReadsMixDiskAndHeldPages) {
+    TESTS::TempWorkDir w;
+    seedFolder();
+    Journal j("CO\\J.DAT");
+    j.commit({JournalOp{JournalOp::WRITE, "BIG.DAT", 0, bytes(300000, 'g')}}, "BIG");
+    EXPECT_GT(PLAT::fileSize("CO\\J.DAT"), 300000);
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    EXPECT_EQ(j.lastSizes().at("BIG.DAT"), 300000);
+    j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 0, "small"}}, "SMALL");
+    EXPECT_LT(PLAT::fileSize("CO\\J.DAT"), 1000);
+    EXPECT_EQ(j.lastSizes().at("BIG.DAT"), 300000);
+
+    std::string disk(300000, '\0');
+    for (size_t i = 0; i < disk.size(); ++i) disk[i] = char('a' + i % 23);
+    TESTS::writeFile(w.file("CO/BIG.DAT"), disk);
+    PLAT::Capture cap("CO\\");
+    PLAT::File f("CO\\BIG.DAT", PLAT::File::READWRITE);
+    f.writeAt(5000, "HELD", 4);
+    f.writeAt(200000, "HELD", 4);
+    f.truncate(250000);
+    f.writeAt(260000, "END", 3);
+    std::string want = disk.substr(0, 250000) + std::string(10000, '\0') + "END";
+    want.replace(5000, 4, "HELD");
+    want.replace(200000, 4, "HELD");
+    std::string got(size_t(f.size()), '\0');
+    EXPECT_EQ(f.readSome(0, got.data(), got.size() + 100), want.size());
+    EXPECT_EQ(got, want);
+    std::string mid(9000, '\0');
+    f.readAt(196000, mid.data(), mid.size());
+    EXPECT_EQ(mid, want.substr(196000, 9000));
+}
