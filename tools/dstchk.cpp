@@ -23,12 +23,18 @@
 // --euro RATE): a heading or a rate changed since a document was stored shows as a difference.
 // Each fault is an error that names its file.
 //
+// A chain file that is full (65536 nodes: "ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ" or "ΤΟ ΑΡΧΕΙΟ ... ΕΙΝΑΙ ΓΕΜΑΤΟ" at
+// a store) takes no further document whose chain already holds one: such a document is stored and
+// found by number, only left off that list. It is no damage: one note line per full file counts
+// them, and they leave the exit code alone.
+//
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
 // Exit code: 0 sound, 1 errors found, 2 usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,8 +42,63 @@
 #include "config/params.h"
 #include "declarations/store.h"
 #include "invoicing/tim.h"
+#include "platform/codec.h"
 #include "platform/files.h"
 #include "upgrades/rebuilds.h"
+
+namespace {
+
+// The nodes of a chain file of NODE bytes a node (0 when missing).
+int64_t nodesOf(const std::string& dir, const std::string& file, int node) {
+    return PLAT::fileSize(dir + "/" + file) / node;
+}
+
+// Documents left off full chain files, per file.
+struct OffLists {
+    std::string dir;
+    std::map<std::string, int> count;
+    // A problem "TH.DAT: ... is on 0 day chains, day N" (or "customer chains, customer N") of a full
+    // chain file whose chain N holds a document already: the document was left off the full list.
+    bool document(const std::string& p) {
+        const size_t colon = p.find(": ");
+        if (colon == std::string::npos) return false;
+        const std::string file = p.substr(0, colon);
+        size_t at = p.find(" is on 0 day chains, day ");
+        size_t len = std::strlen(" is on 0 day chains, day ");
+        if (at == std::string::npos) {
+            at = p.find(" is on 0 customer chains, customer ");
+            len = std::strlen(" is on 0 customer chains, customer ");
+        }
+        if (at == std::string::npos || nodesOf(dir, file, 4) < 65536) return false;
+        const int64_t head = std::atoll(p.c_str() + at + len);
+        const auto img = PLAT::readWhole(dir + "/" + file);
+        if (!img || head < 0 || head >= int64_t(img->size() / 4)) return false;
+        // A store fills the first empty node of the chain before it needs a new one: a chain with an
+        // empty node would have taken the document.
+        const auto* b = reinterpret_cast<const uint8_t*>(img->data());
+        const int64_t nodes = int64_t(img->size() / 4);
+        for (int64_t z = head, steps = 0; steps <= nodes; ++steps) {
+            if (PLAT::getW(b + 4 * z) >= 65000) return false;
+            const int64_t next = PLAT::getW(b + 4 * z + 2);
+            if (next == 0) break;
+            if (next >= nodes) return false;
+            z = next;
+        }
+        ++count[file];
+        return true;
+    }
+    // "declaration K: not in its day chain" (or customer chain) of a full "DISH.DAT" ("DIPE.DAT").
+    bool declaration(const std::string& p) {
+        const bool day = p.find(": not in its day chain") != std::string::npos;
+        if (!day && p.find(": not in its customer chain") == std::string::npos) return false;
+        const std::string file = day ? "DISH.DAT" : "DIPE.DAT";
+        if (nodesOf(dir, file, 6) < 65536) return false;
+        ++count[file];
+        return true;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     STORE::CheckOptions o;
@@ -63,6 +124,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     STORE::Report r = STORE::check(dir, o);
+    OffLists off{dir, {}};
+    std::erase_if(r.errors, [&](const std::string& e) { return off.declaration(e); });
+    std::erase_if(r.warnings, [&](const std::string& w) { return off.declaration(w); });
     for (const auto& e : r.errors) std::printf("ERROR: %s\n", e.c_str());
     if (!quiet)
         for (const auto& w : r.warnings) std::printf("warning: %s\n", w.c_str());
@@ -78,8 +142,12 @@ int main(int argc, char** argv) {
         std::copy_n(img->begin(), std::min(img->size(), buf.size()), buf.begin());
         PARAMS::decodePARTIM1(buf.data(), PARAMS::PARTIM1);
     }
-    const TIM::CHECKED d = TIM::CHECKSTORES();
+    TIM::CHECKED d = TIM::CHECKSTORES();
+    std::erase_if(d.PROBLEMS, [&](const std::string& p) { return off.document(p); });
     for (const auto& e : d.PROBLEMS) std::printf("ERROR: %s\n", e.c_str());
+    for (const auto& [file, n] : off.count)
+        std::printf("note: %s is full: %s left off its lists (stored and found by number): %d\n", file.c_str(),
+                    file.rfind("DI", 0) == 0 ? "declarations" : "documents", n);
 
     const bool sound = r.errors.empty() && d.PROBLEMS.empty();
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",

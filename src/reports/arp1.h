@@ -21,13 +21,16 @@ struct BFK {
 };
 struct KIPRLIST {
     std::vector<BFK> rows;  // CC rows, sorted
-    double S1 = 0, S2 = 0, S3 = 0;
+    int N = 0;              // the valid invoices of the period, listed or not
+    double S1 = 0, S2 = 0, S3 = 0;  // over all N
+    ARP2::LISTCUT CUT;          // the list holds only the first KIPR_ROWS of the N
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int KIPR_ROWS = 5500;
-// The valid invoices of the day numbers Z0..Z1 (KB 4 movements, 5 expenses), sorted.
-KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1);
+// The valid invoices of the day numbers Z0..Z1 (KB 4 movements, 5 expenses): all counted and
+// totalled, the first CAP by date listed, sorted.
+KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1, int CAP = KIPR_ROWS);
 void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::string& HS2);
 // The accounting journal lines of the rows (code page 737, CR LF); false, with the row's number in
 // BAD, when an amount does not fit its field.
@@ -43,15 +46,16 @@ struct BFP {
 };
 struct PERIODLIST {
     std::vector<BFP> rows;
-    double SX = 0, SP = 0;
+    double SX = 0, SP = 0;  // over every counted invoice of the period, listed or not
     ARP2::MODE MO = ARP2::MODE::HME;
+    ARP2::LISTCUT CUT;          // the list holds only its first CAP rows
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int PLPR_ROWS = 5000;
 // The walk of the day chains from H1 to H2 by the granularity MO: a row per counted invoice (HME),
-// per month (MHN) or per year (ETH); at most CAP rows. COUNTS decides which invoices count (all
-// not cancelled when empty).
+// per month (MHN) or per year (ETH); at most CAP rows, the totals over all. COUNTS decides which
+// invoices count (all not cancelled when empty).
 PERIODLIST PERIODWALK(ARP2::MODE MO, const std::string& H1, const std::string& H2, int CAP,
                       const std::function<bool(const TIM0::RTIM&)>& COUNTS = nullptr);
 // The fee and VAT of an invoice in the display unit.
@@ -77,10 +81,10 @@ struct TURNOVER {
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(K1.size()); }
 };
-constexpr int PRPL_ROWS = 100;
 constexpr double MINIM_SYG = 102225;
 // The customers from E1 to E2 (keys of 30) with their invoices of the day numbers Z0..Z1, under
-// "FTIM" and "FPEL"; in summary mode only invoices whose fee in drachmas exceeds MINIM_SYG count.
+// "FTIM" and "FPEL", every one of them (the turnover order is a quicksort, so the list needs no
+// bound); in summary mode only invoices whose fee in drachmas exceeds MINIM_SYG count.
 TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, int32_t Z1, bool summary);
 // The quicksort of the turnover order (descending fee), rows L..R counted from 1.
 void TURNSORT(std::vector<BFT>& K, int L, int R);

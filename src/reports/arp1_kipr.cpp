@@ -46,22 +46,23 @@ BFK rowOf(const TIM0::RTIM& r, int KB) {
 
 }  // namespace
 
-KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1) {
+KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1, int CAP) {
     KIPRLIST L;
     UMAS::LOCK("FTIM");
     {
         DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
-        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && L.CC() < KIPR_ROWS && N < APODI::DAYHEADS; ++N)
+        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && N < APODI::DAYHEADS; ++N)
             days.walk(N, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
                 ARP2::DOCFIELDS(p, r);
                 if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 BFK b = rowOf(r, KB);
+                ++L.N;
                 L.S1 += b.PI;
                 L.S2 += b.AM;
                 L.S3 += b.FP;
                 L.rows.push_back(std::move(b));
-                return L.CC() < KIPR_ROWS;
+                return true;
             });
         L.FAULTS.add(days.fault());
     }
@@ -69,7 +70,7 @@ KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1) {
     std::vector<int64_t> keys;
     keys.reserve(L.rows.size());
     for (const BFK& b : L.rows) keys.push_back(ARP2::HVAL(b.HM, ARP2::DOCNUMBER(b.TM)));
-    ARP2::SORT(L.rows, keys, L.CC());
+    L.CUT = ARP2::SORTWITHIN(L.rows, keys, CAP, [](const BFK& b) { return b.HM; });
     return L;
 }
 
@@ -99,7 +100,7 @@ void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::str
         if (page == ARP2::PAGES(L.CC())) {
             p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
             p.mode(4);
-            p.text(RIJU(std::to_string(L.CC()), 4));
+            p.text(RIJU(std::to_string(L.N), 4));
             p.mode(5);
             p.tab(35);
             p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -111,6 +112,7 @@ void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::str
             }
             p.line();
             p.line("+==========================================+===========+===========+===========+");
+            ARP2::PRINTCUT(L.CUT, p);
             ARP2::PRINTINCOMPLETE(L.FAULTS, p);
         }
         p.mode(11);
@@ -158,6 +160,10 @@ bool KEFALAIO(const KIPRLIST& L) {
         if (JOURNAL(L, out, bad)) {
             PLAT::writeWholeAtomic("C:\\LOGIS.TXT", out);
             written = true;
+            // the file holds the rows of the list, and a list held within its rows says so
+            if (L.CUT.cut())
+                PRNS::REPORT(PLAT::gr("ΣΤΟ ΑΡΧΕΙΟ ΜΟΝΟ ΟΙ ") + std::to_string(L.CC()) + PLAT::gr(" ΤΗΣ ΛΙΣΤΑΣ, ΕΩΣ ") +
+                             ARP2::SLASHED(L.CUT.LAST));
         } else {
             PRNS::REPORT(PLAT::gr("ΠΟΣΟ ΠΟΥ ΔΕΝ ΧΩΡΑΕΙ ΣΤΟ ΑΡΧΕΙΟ, ΓΡΑΜΜΗ ") + std::to_string(bad) +
                          PLAT::gr(": ΔΕΝ ΓΡΑΦΤΗΚΕ"));
@@ -194,16 +200,16 @@ void KIPR(uint8_t KB) {
             SCR::PRINT(72, y, UMAS::cut(AMT(b.FP, 7, 7), 9));
         }
     };
+    // the count and each total whole and apart, however many digits they take
     auto totals = [&](bool show) {
-        SCR::PRINT(24, 21, std::string(3, ' '));
-        SCR::PRINT(52, 21, std::string(9, ' '));
-        SCR::PRINT(62, 21, std::string(9, ' '));
-        SCR::PRINT(72, 21, std::string(7, ' '));
-        if (!show) return;
-        SCR::PRINT(24, 21, RIJU(std::to_string(L.CC()), 3));
-        SCR::PRINT(52, 21, UMAS::cut(AMT(L.S1, 9, 9), 10));
-        SCR::PRINT(62, 21, UMAS::cut(AMT(L.S2, 9, 9), 10));
-        SCR::PRINT(72, 21, UMAS::cut(AMT(L.S3, 7, 7), 10));
+        SCR::PRINT(14, 21, std::string(26, ' '));
+        if (!show) {
+            ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {});
+            return;
+        }
+        ARP2::COUNTCELL(24, 21, 3, L.N);
+        ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"),
+                        {{52, 9, AMT(L.S1, 9, 9)}, {62, 9, AMT(L.S2, 9, 9)}, {72, 7, AMT(L.S3, 7, 7)}});
     };
     for (;;) {
         int KK = 0;
@@ -220,6 +226,7 @@ void KIPR(uint8_t KB) {
             continue;
         }
         const ARP2::INCOMPLETE mark(L.FAULTS);
+        const ARP2::CUTNOTE cut(L.CUT, 22);
         ARP2::LEGEND();
         totals(true);
         BOX(II);

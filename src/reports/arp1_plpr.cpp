@@ -25,21 +25,25 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
     const int32_t Z0 = UMAS::HMVAL(H1), Z1 = UMAS::HMVAL(H2);
     int month = std::atoi(padTo(H1, 6).substr(2, 2).c_str());
     int year = std::atoi(padTo(H1, 6).substr(4, 2).c_str());
+    int all = 0;           // the rows there would be
+    bool listed = false;   // the current period (or invoice) has its row
+    auto opened = [&](BFP b) {
+        ++all;
+        listed = L.CC() < CAP;
+        if (listed) L.rows.push_back(std::move(b));
+    };
     UMAS::LOCK("FTIM");
     {
         DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
-        bool full = false;
-        for (int32_t RN = std::max<int32_t>(Z0, 0); RN <= Z1 && !full; ++RN) {
+        for (int32_t RN = std::max<int32_t>(Z0, 0); RN <= Z1; ++RN) {
             if (MO == MODE::MHN && RN % 31 == 0) {
-                if (L.CC() >= CAP) break;
-                L.rows.push_back(BFP{"01" + ARP2::TWO(month) + ARP2::TWO(year), 0, 0});
+                opened(BFP{"01" + ARP2::TWO(month) + ARP2::TWO(year), 0, 0});
                 if (++month > 12) {
                     month = 1;
                     year = (year + 1) % 100;
                 }
             } else if (MO == MODE::ETH && RN % 372 == 0) {
-                if (L.CC() >= CAP) break;
-                L.rows.push_back(BFP{"0101" + ARP2::TWO(year), 0, 0});
+                opened(BFP{"0101" + ARP2::TWO(year), 0, 0});
                 year = (year + 1) % 100;
             }
             days.walk(RN, [&](uint16_t, const uint8_t* p) {
@@ -47,21 +51,38 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
                 ARP2::DOCFIELDS(p, r);
                 if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 if (COUNTS && !COUNTS(r)) return true;
-                if (MO == MODE::HME) L.rows.push_back(BFP{r.HM, 0, 0});
-                if (L.rows.empty()) return true;
+                if (MO == MODE::HME) opened(BFP{r.HM, 0, 0});
+                if (all == 0) return true;
                 double fee = 0, vat = 0;
                 FEEVATSHOWN(r, fee, vat);
-                L.rows.back().PI += fee;
-                L.rows.back().FP += vat;
+                if (listed) {
+                    L.rows.back().PI += fee;
+                    L.rows.back().FP += vat;
+                }
                 L.SX += fee;
                 L.SP += vat;
-                if (MO == MODE::HME && L.CC() >= CAP) full = true;
-                return !full;
+                return true;
             });
         }
         L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
+    if (all > L.CC() && L.CC() > 0) {
+        // the last day the list covers: the last row's day, month or year
+        const std::string last = L.rows.back().HM;
+        L.CUT.KEPT = L.CC();
+        L.CUT.ALL = all;
+        if (MO == MODE::HME) {
+            L.CUT.LAST = last;
+        } else if (MO == MODE::ETH) {
+            L.CUT.LAST = "3112" + last.substr(4, 2);
+        } else {
+            const ARP2::YMD d = ARP2::READDATE(last);
+            uint16_t y = uint16_t(d.y), m = uint16_t(d.m), dd = 31;
+            ARP2::ELM(y, m, dd);
+            L.CUT.LAST = ARP2::TWO(dd) + last.substr(2);
+        }
+    }
     return L;
 }
 
@@ -123,6 +144,7 @@ void PLPRPRINT(const PERIODLIST& L) {
             p.line();
             p.tab(11);
             p.line(rule);
+            ARP2::PRINTCUT(L.CUT, p);
             ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
@@ -157,11 +179,12 @@ void PLPR() {
         II = 0;
         DOCFILES::TELLFAULTS(L.FAULTS);
         const ARP2::INCOMPLETE mark(L.FAULTS);
+        const ARP2::CUTNOTE cut(L.CUT, 21);
         ARP2::LEGEND();
-        for (int x : {37, 48, 59}) SCR::PRINT(x, 20, std::string(10, ' '));
-        SCR::PRINT(37, 20, AMT(L.SX, 10, 10));
-        SCR::PRINT(48, 20, AMT(L.SP, 10, 10));
-        SCR::PRINT(59, 20, AMT(L.SX + L.SP, 10, 10));
+        // each total whole and apart
+        ARP2::TOTALSROW(20, 27, PLAT::gr("ΣΥΝΟΛΑ:"),
+                        {ARP2::AMTCELL(37, L.SX, 10, 10), ARP2::AMTCELL(48, L.SP, 10, 10),
+                         ARP2::AMTCELL(59, L.SX + L.SP, 10, 10)});
         BOX(0);
         for (;;) {
             PLAT::KeyEvent k;

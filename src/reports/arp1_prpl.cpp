@@ -35,7 +35,6 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
                 inRange = true;
             }
             if (name != e2 && ELE(name, e2)) break;
-            if (T.CC() >= PRPL_ROWS) break;
             BFT b;
             b.EP = name;
             b.MYF = UMAS::CUTLEADSPACES(c.R.SX).empty() ? 'Y' : c.R.SX[0];
@@ -248,10 +247,10 @@ void PRPL() {
                 SCR::PRINT(68, y, UMAS::cut(AMT(b.PI + b.FP, 9, 9), 9));
             }
         };
-        SCR::PRINT(37, 20, RIJU(std::to_string(T.count), 7));
-        SCR::PRINT(46, 20, UMAS::cut(AMT(T.SP, 9, 9), 10));
-        SCR::PRINT(57, 20, UMAS::cut(AMT(T.SX, 9, 9), 10));
-        SCR::PRINT(68, 20, UMAS::cut(AMT(T.SP + T.SX, 9, 9), 10));
+        // the count and each total whole and apart
+        ARP2::TOTALSROW(20, 27, PLAT::gr("ΣΥΝΟΛΑ:"),
+                        {{37, 7, std::to_string(T.count)}, ARP2::AMTCELL(46, T.SP, 9, 9), ARP2::AMTCELL(57, T.SX, 9, 9),
+                         ARP2::AMTCELL(68, T.SP + T.SX, 9, 9)});
         BOX(0);
         for (;;) {
             PLAT::KeyEvent k;

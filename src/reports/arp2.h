@@ -3,6 +3,7 @@
 // sort, the list keys and the printout helpers), and two reports of one customer: the invoices
 // (TIMP) and the ledger card (KARP).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -186,6 +187,78 @@ constexpr int NOTHINGFOUND = 109;
 // Shows a mask (screen saved) until Esc.
 void UNTILESC(int mask);
 
+// ---- Lists held within their rows --------------------------------------------------------------------
+// A list keeps at most the rows of its table: those of the earliest dates (the smallest keys, the walk
+// order among equal keys). Its count and its totals take every document all the same.
+struct LISTCUT {
+    int KEPT = 0;      // the rows the list holds; 0 when it holds every row
+    int ALL = 0;       // the rows there were
+    std::string LAST;  // DDMMYY of the last row held
+    bool cut() const { return KEPT > 0; }
+};
+// The rows of the CAP smallest keys stay (the others go, KEYS with them), then the exchange sort of SORT
+// orders them; DATE gives a row's DDMMYY for the last date held.
+template <class ROW, class DATEOF>
+LISTCUT SORTWITHIN(std::vector<ROW>& rows, std::vector<int64_t>& keys, int CAP, DATEOF DATE) {
+    LISTCUT c;
+    const int all = int(rows.size());
+    if (all > CAP) {
+        std::vector<int32_t> order(static_cast<size_t>(all));
+        for (int i = 0; i < all; ++i) order[size_t(i)] = i;
+        std::nth_element(order.begin(), order.begin() + (CAP - 1), order.end(), [&](int32_t a, int32_t b) {
+            return keys[size_t(a)] != keys[size_t(b)] ? keys[size_t(a)] < keys[size_t(b)] : a < b;
+        });
+        order.resize(size_t(CAP));
+        std::sort(order.begin(), order.end());  // the walk order of the rows kept
+        std::vector<ROW> kept;
+        std::vector<int64_t> kk;
+        kept.reserve(size_t(CAP));
+        kk.reserve(size_t(CAP));
+        for (int32_t i : order) {
+            kept.push_back(std::move(rows[size_t(i)]));
+            kk.push_back(keys[size_t(i)]);
+        }
+        rows.swap(kept);
+        keys.swap(kk);
+        c.KEPT = CAP;
+        c.ALL = all;
+    }
+    SORT(rows, keys, int(rows.size()));
+    if (c.cut()) c.LAST = DATE(rows.back());
+    return c;
+}
+// The line that says the list holds only its first rows (code page 737): "ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 5500
+// ΑΠΟ 6000, ΕΩΣ 14/11/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"; empty when it holds every row.
+std::string CUTLINE(const LISTCUT& C);
+// While a cut list is shown, its line stands on row Y from column 3 in red, the screen under it
+// saved and put back when the object goes; nothing when the list holds every row.
+class CUTNOTE {
+public:
+    CUTNOTE(const LISTCUT& C, int Y);
+    ~CUTNOTE();
+    CUTNOTE(const CUTNOTE&) = delete;
+    CUTNOTE& operator=(const CUTNOTE&) = delete;
+
+private:
+    bool shown_ = false;
+};
+// A count or a total on a totals row: its text right-aligned in W cells from column X.
+struct CELL {
+    int X, W;
+    std::string T;
+};
+// Writes the cells of totals row Y whole and apart: each right-aligned in its width from its column;
+// a text longer than its width runs on to the right as far as the next cell (the last to column 80)
+// and moves left past that, pushing the cells on its left further left, one blank always between
+// two; the label (at LX) moves left of the first cell when that cell reaches it. The row is blanked
+// from the label on first.
+void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS);
+// A count on a totals row, whole: right-aligned in W cells from column X, a longer one taking the
+// cells on the left.
+void COUNTCELL(int X, int Y, int W, int N);
+// The cell of an amount shown as AMT(x, W0, W1) from column X.
+CELL AMTCELL(int X, double x, int W0, int W1);
+
 // ---- Printouts ------------------------------------------------------------------------------------
 // Mask 63 and the question at column 30 of row 23; on No the screen is restored (false).
 bool ASKPRINT();
@@ -204,6 +277,8 @@ struct PRINTOUT {
 };
 // The line that says the totals lack documents (INCOMPLETE) under the printed totals.
 void PRINTINCOMPLETE(const DOCFILES::FAULTS& F, PRINTOUT& p);
+// The line that says the list holds only its first rows (CUTLINE) under the printed totals.
+void PRINTCUT(const LISTCUT& C, PRINTOUT& p);
 // Pages of 45 rows for N rows (at least one).
 int PAGES(int N);
 
@@ -214,14 +289,17 @@ struct KINT {
 };
 struct TIMPLIST {
     std::vector<KINT> rows;  // LM rows, sorted
-    double SX = 0, SP = 0, SF = 0;
+    int N = 0;               // the invoices found, listed or not
+    double SX = 0, SP = 0, SF = 0;  // over all N
+    LISTCUT CUT;                 // the list holds only the first TIMP_ROWS of the N
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int LM() const { return int(rows.size()); }
 };
 constexpr int TIMP_ROWS = 5000;
 // The search of the invoices list: the customer's chain from head PR, the invoices of the customer
-// in Z0..Z1 that are not cancelled, sorted.
-TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1);
+// in Z0..Z1 that are not cancelled, all counted and totalled, the first CAP by date listed, sorted.
+TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1,
+                    int CAP = TIMP_ROWS);
 // The printout of the invoices list.
 void TIMPPRINT(const TIMPLIST& L);
 void TIMP();
@@ -232,17 +310,20 @@ struct KINK {
     double XR = 0, PI = 0, YP = 0;
 };
 struct KARPCARD {
-    std::vector<KINK> rows;  // LM + LL rows, sorted, with their running balances
-    int LM = 1, LL = 0;
-    double SX = 0, SP = 0;
+    std::vector<KINK> rows;  // N() rows, sorted, with their running balances
+    int LM = 1, LL = 0;      // the balance row with the invoices and credit notes, the receipts: all found
+    double SX = 0, SP = 0;   // over all found
+    LISTCUT CUT;                 // the card holds only the first KARP_ROWS rows
+    int N() const { return int(rows.size()); }
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
 };
 constexpr int KARP_ROWS = 10000;
 // The day before a DDMMYY from-date as the balance row's date.
 std::string DAYBEFORE(const std::string& H1);
-// The search of the ledger card: balance row, invoices, credit notes and receipts of the customer.
+// The search of the ledger card: balance row, invoices, credit notes and receipts of the customer,
+// all counted and totalled, the first CAP rows by date on the card.
 KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, const std::string& H1,
-                    const std::string& H2);
+                    const std::string& H2, int CAP = KARP_ROWS);
 void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2);
 void KARP();
 

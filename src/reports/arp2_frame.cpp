@@ -494,6 +494,56 @@ void UNTILESC(int mask) {
     SCR::RECALL();
 }
 
+// ---- Lists held within their rows ---------------------------------------------------------------------
+
+std::string CUTLINE(const LISTCUT& C) {
+    if (!C.cut()) return "";
+    return PLAT::gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ ") + std::to_string(C.KEPT) + PLAT::gr(" ΑΠΟ ") + std::to_string(C.ALL) +
+           PLAT::gr(", ΕΩΣ ") + SLASHED(C.LAST) + PLAT::gr(". ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ");
+}
+
+CUTNOTE::CUTNOTE(const LISTCUT& C, int Y) {
+    if (!C.cut()) return;
+    const std::string line = UMAS::cut(" " + CUTLINE(C) + " ", 76);
+    SCR::SAVE(1, Y, 80, Y);
+    SCR::PRINT(3, Y, line);
+    UMAS::ATR(3, Y, int(line.size()), 0x4F);
+    shown_ = true;
+}
+
+CUTNOTE::~CUTNOTE() {
+    if (shown_) SCR::RECALL();
+}
+
+void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS) {
+    const int n = int(CELLS.size());
+    std::vector<int> start(static_cast<size_t>(n));
+    int limit = 80;  // the last column the cell may end at
+    for (int i = n - 1; i >= 0; --i) {
+        const CELL& c = CELLS[size_t(i)];
+        const int w = std::max(c.W, int(c.T.size()));
+        start[size_t(i)] = std::min(c.X + w - 1, limit) - w + 1;
+        limit = start[size_t(i)] - 2;
+    }
+    const int labelLen = int(LABEL.size());
+    int lx = LX;
+    if (n > 0 && lx + labelLen > start[0] - 1) lx = std::max(1, start[0] - 1 - labelLen);
+    const int from = std::min(lx, LX);
+    SCR::PRINT(from, Y, std::string(size_t(80 - from + 1), ' '));
+    if (!LABEL.empty()) SCR::PRINT(lx, Y, LABEL);
+    for (int i = 0; i < n; ++i) {
+        const CELL& c = CELLS[size_t(i)];
+        SCR::PRINT(start[size_t(i)], Y, UMAS::RIJU(c.T, std::max(c.W, int(c.T.size()))));
+    }
+}
+
+void COUNTCELL(int X, int Y, int W, int N) {
+    const std::string n = std::to_string(N);
+    SCR::PRINT(X + W - std::max(W, int(n.size())), Y, UMAS::RIJU(n, std::max(W, int(n.size()))));
+}
+
+CELL AMTCELL(int X, double x, int W0, int W1) { return CELL{X, UMAS::TIMEUR == 1 ? W1 : W0, AMT(x, W0, W1)}; }
+
 // ---- Printouts ---------------------------------------------------------------------------------------
 
 bool ASKPRINT() {
@@ -521,6 +571,10 @@ void PRINTOUT::finish(bool notepad) {
 
 void PRINTINCOMPLETE(const DOCFILES::FAULTS& F, PRINTOUT& p) {
     if (!F.empty()) p.line(DOCFILES::INCOMPLETELINE(F));
+}
+
+void PRINTCUT(const LISTCUT& C, PRINTOUT& p) {
+    if (C.cut()) p.line(CUTLINE(C));
 }
 
 int PAGES(int N) { return (N + 44) / 45; }

@@ -54,7 +54,7 @@ int64_t rowNumber(const std::string& AI) {
 
 // One pass over the invoice or credit-note chain of customer PR.
 void documents(KARPCARD& C, DOCFILES::KIND kind, uint16_t PR, const std::string& EA, const std::string& AF,
-               int32_t Z0, int32_t Z1, int limit) {
+               int32_t Z0, int32_t Z1) {
     const bool credit = kind == DOCFILES::KIND::CREDITS;
     // a company that never held credit notes has no credit-note files, and nothing is missing
     DOCFILES::CHAINWALK chains(kind, false);
@@ -72,7 +72,7 @@ void documents(KARPCARD& C, DOCFILES::KIND kind, uint16_t PR, const std::string&
             ++C.LM;
             C.rows.push_back(KINK{r.HM, r.KD, PLAT::gr(credit ? " ΠΙΣΤΩΤΙΚΟ " : " ΤΙΜΟΛΟΓΙΟ ") + r.TM, total, 0, 0});
         }
-        return C.LM < limit;
+        return true;
     });
     C.FAULTS.add(chains.fault());
 }
@@ -83,7 +83,6 @@ void receipts(KARPCARD& C, uint16_t PR, const std::string& EA, const std::string
     {
         DOCFILES::CHAINWALK chains(DOCFILES::KIND::RECEIPTS, false);
         chains.walk(PR, [&](uint16_t, const uint8_t* b) {
-            if (C.LM + C.LL >= KARP_ROWS) return false;
             const APOD0::TRECAP a = APOD0::TRECAP::decode(b);
             if (!SAMECUSTOMER(a.EA, a.AF, EA, AF)) return true;
             const int32_t z = UMAS::HMVAL(a.HM);
@@ -107,22 +106,22 @@ void receipts(KARPCARD& C, uint16_t PR, const std::string& EA, const std::string
 }  // namespace
 
 KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, const std::string& H1,
-                    const std::string& H2) {
+                    const std::string& H2, int CAP) {
     KARPCARD C;
     C.rows.reserve(64);
     const int32_t Z0 = UMAS::HMVAL(H1), Z1 = UMAS::HMVAL(H2);
     const std::string bd = DAYBEFORE(H1);
     C.rows.push_back(KINK{bd, "", PLAT::gr("ΥΠΟΛΟΙΠΟ ΕΩΣ ") + SLASHED(bd), 0, 0, 0});
     UMAS::LOCK("FTIM");
-    documents(C, DOCFILES::KIND::INVOICES, PR, EA, AF, Z0, Z1, 999);
-    documents(C, DOCFILES::KIND::CREDITS, PR, EA, AF, Z0, Z1, 4999);
+    documents(C, DOCFILES::KIND::INVOICES, PR, EA, AF, Z0, Z1);
+    documents(C, DOCFILES::KIND::CREDITS, PR, EA, AF, Z0, Z1);
     UMAS::UNLOC("FTIM");
     receipts(C, PR, EA, AF, Z0, Z1);
-    const int N = C.LM + C.LL;
     std::vector<int64_t> keys;
-    keys.reserve(size_t(N));
+    keys.reserve(C.rows.size());
     for (const KINK& k : C.rows) keys.push_back(HVAL(k.HM, rowNumber(k.AI)));
-    SORT(C.rows, keys, N);
+    // the card holds the first rows by date, the balance row first: their running balances are whole
+    C.CUT = SORTWITHIN(C.rows, keys, CAP, [](const KINK& k) { return k.HM; });
     double yp = 0;
     for (KINK& k : C.rows) {
         yp += k.XR - k.PI;
@@ -136,7 +135,7 @@ void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2) 
     p.line();
     const bool euros = UMAS::TIMEUR == 0;
     const int dec = euros ? 2 : 0;
-    const int N = C.LM + C.LL;
+    const int N = C.N();
     const std::string rule = "+==========+========+=======================+===========+===========+==========+";
     for (int page = 1; page <= PAGES(N); ++page) {
         if (page > 1) p.F.put(12);
@@ -181,6 +180,7 @@ void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2) 
     }
     p.line();
     p.line("+===========================================+===========+===========+==========+");
+    PRINTCUT(C.CUT, p);
     PRINTINCOMPLETE(C.FAULTS, p);
     p.mode(11);
     p.finish();
@@ -197,7 +197,7 @@ void KARP() {
     const HEADER head{11, 58, 15, 58, 10, 42, 57};
     auto BX0 = [&] { head.show(); };
     auto BX1 = [&](int from) {
-        const int N = C.LM + C.LL;
+        const int N = C.N();
         for (int i = 1; i <= 12; ++i) {
             const int y = 9 + i;
             SCR::PRINT(3, y, std::string(9, ' '));
@@ -225,17 +225,19 @@ void KARP() {
         II = 0;
         DOCFILES::TELLFAULTS(C.FAULTS);
         const INCOMPLETE mark(C.FAULTS);
+        const CUTNOTE cut(C.CUT, 22);
         LEGEND();
-        SCR::PRINT(14, 23, RIJU(std::to_string(C.LM - 1), 4));
-        SCR::PRINT(32, 23, RIJU(std::to_string(C.LL), 4));
-        for (int x : {48, 59, 70}) SCR::PRINT(x, 23, std::string(10, ' '));
-        SCR::PRINT(48, 23, AMT(C.SX, 10, 10));
-        SCR::PRINT(59, 23, AMT(C.SP, 10, 10));
-        SCR::PRINT(70, 23, AMT(C.SX - C.SP, 10, 10));
+        // the counts and each total whole and apart
+        SCR::PRINT(10, 23, std::string(8, ' '));
+        SCR::PRINT(30, 23, std::string(6, ' '));
+        COUNTCELL(14, 23, 4, C.LM - 1);
+        COUNTCELL(32, 23, 4, C.LL);
+        TOTALSROW(23, 38, PLAT::gr("ΣΥΝΟΛΑ:"),
+                  {AMTCELL(48, C.SX, 10, 10), AMTCELL(59, C.SP, 10, 10), AMTCELL(70, C.SX - C.SP, 10, 10)});
         BX1(II);
         for (;;) {
             PLAT::KeyEvent k;
-            const LK what = LISTKEY(II, C.LM + C.LL, 12, k);
+            const LK what = LISTKEY(II, C.N(), 12, k);
             if (what == LK::ESC) break;
             if (what == LK::MOVED) BX1(II);
             if (what == LK::PRINT && ASKPRINT()) KARPPRINT(C, H1, H2);

@@ -11,7 +11,7 @@ namespace ARP2 {
 using UMAS::padTo;
 using UMAS::RIJU;
 
-TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1) {
+TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1, int CAP) {
     TIMPLIST L;
     UMAS::LOCK("FTIM");
     {
@@ -24,11 +24,12 @@ TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, i
             if (z < Z0 || z > Z1) return true;
             const FEEVAT a = AMOUNTS(r);
             KINT k{r.HM, r.TM, r.KD, DISPLAY(a.value, r.HM), DISPLAY(a.fee, r.HM), DISPLAY(a.vat, r.HM)};
+            ++L.N;
             L.SX += k.XR;
             L.SP += k.PI;
             L.SF += k.FP;
             L.rows.push_back(std::move(k));
-            return L.LM() < TIMP_ROWS;
+            return true;
         });
         L.FAULTS.add(chains.fault());
     }
@@ -36,7 +37,7 @@ TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, i
     std::vector<int64_t> keys;
     keys.reserve(L.rows.size());
     for (const KINT& k : L.rows) keys.push_back(HVAL(k.HM, DOCNUMBER(k.TM)));
-    SORT(L.rows, keys, L.LM());
+    L.CUT = SORTWITHIN(L.rows, keys, CAP, [](const KINT& k) { return k.HM; });
     return L;
 }
 
@@ -80,7 +81,7 @@ void TIMPPRINT(const TIMPLIST& L) {
     }
     p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
     p.mode(4);
-    p.text(RIJU(std::to_string(L.LM()), 4));
+    p.text(RIJU(std::to_string(L.N), 4));
     p.mode(5);
     p.tab(23);
     p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -92,6 +93,7 @@ void TIMPPRINT(const TIMPLIST& L) {
     }
     p.line();
     p.line("+==============================+===========+===========+===========+===========+");
+    PRINTCUT(L.CUT, p);
     PRINTINCOMPLETE(L.FAULTS, p);
     p.mode(11);
     p.finish();
@@ -174,11 +176,8 @@ void TIMP() {
     const HEADER head{13, 56, 17, 56, 12, 44, 58};
     auto BX0 = [&] { head.show(); };
     auto blankRow23 = [] {
-        SCR::PRINT(25, 23, std::string(3, ' '));
-        SCR::PRINT(38, 23, std::string(9, ' '));
-        SCR::PRINT(49, 23, std::string(9, ' '));
-        SCR::PRINT(60, 23, std::string(7, ' '));
-        SCR::PRINT(68, 23, std::string(9, ' '));
+        SCR::PRINT(23, 23, std::string(5, ' '));
+        TOTALSROW(23, 29, PLAT::gr("ΣΥΝΟΛΑ:"), {});
     };
     auto BX1 = [&](int from) {
         for (int i = 1; i <= 12; ++i) {
@@ -215,13 +214,14 @@ void TIMP() {
             continue;
         }
         const INCOMPLETE mark(L.FAULTS);
+        const CUTNOTE cut(L.CUT, 22);
         LEGEND();
         blankRow23();
-        SCR::PRINT(25, 23, RIJU(std::to_string(L.LM()), 3));
-        SCR::PRINT(38, 23, AMT(L.SX, 9, 9));
-        SCR::PRINT(49, 23, AMT(L.SP, 10, 9));
-        SCR::PRINT(60, 23, AMT(L.SF, 7, 7));
-        SCR::PRINT(68, 23, AMT(L.SP + L.SF, 10, 9));
+        // the count and each total whole and apart
+        COUNTCELL(25, 23, 3, L.N);
+        TOTALSROW(23, 29, PLAT::gr("ΣΥΝΟΛΑ:"),
+                  {AMTCELL(38, L.SX, 9, 9), AMTCELL(49, L.SP, 10, 9), AMTCELL(60, L.SF, 7, 7),
+                   AMTCELL(68, L.SP + L.SF, 10, 9)});
         BX1(II);
         for (;;) {
             PLAT::KeyEvent k;

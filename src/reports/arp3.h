@@ -7,6 +7,7 @@
 
 #include "customers/arp0.h"
 #include "invoicing/docfiles.h"
+#include "reports/arp2.h"
 
 namespace ARP3 {
 
@@ -18,13 +19,16 @@ struct BFI {
 };
 struct ITEMLIST {
     std::vector<BFI> rows;  // in walk order
-    double S1 = 0;
+    int N = 0;              // the invoices of the period, listed or not
+    double S1 = 0;          // over all N
+    ARP2::LISTCUT CUT;          // the list holds only the first KONDYL_ROWS of the N
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int KONDYL_ROWS = 1200;
 // The invoices (not cancelled) of the day numbers Z0..Z1 with the amount of charge line J.
-ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1);
+// All counted and totalled, the first CAP by date listed.
+ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP = KONDYL_ROWS);
 void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& HS2);
 void KONDYL();
 
@@ -38,8 +42,8 @@ struct BALANCES {
     int64_t S1 = 0, S2 = 0;
     int C() const { return int(rows.size()); }
 };
-constexpr int YPOP_ROWS = 16000;
-// Every domestic customer in index order with its debit and credit totals, under "FPEL".
+// Every domestic customer in index order with its debit and credit totals, under "FPEL": as many as
+// the customer file holds, so that the totals are those of every customer.
 BALANCES YPOPCOLLECT();
 // An amount of the balances (drachmas) as shown: W wide, in euros with 2 decimals (switch 0) or in
 // drachmas without (switch 1); empty for another switch value.
@@ -55,13 +59,12 @@ void KPPR();
 struct PERC {
     std::string EA, DI, TH, EP;  // 20, 20, 13, 17 characters
 };
-constexpr int PRPE_ROWS = 18000;
 // A text from code page 737 to ISO 8859-7, one byte for one byte.
 std::string ISO8859(const std::string& S);
 // The export line of one customer (without its line end).
 std::string CSVLINE(const ARP0::RR0& R);
 // The rows of the catalogue of set MN (10 domestic, other foreign) and its export file, written
-// whole; the file's name.
+// whole, of every customer of the set; the file's name.
 std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName);
 void PRPEPRINT(const std::vector<PERC>& rows, uint8_t MN);
 void PRPE(uint8_t MN);  // 10 domestic, 11 foreign

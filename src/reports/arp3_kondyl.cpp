@@ -17,25 +17,28 @@ using ARP2::NUM;
 using UMAS::padTo;
 using UMAS::RIJU;
 
-ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1) {
+ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP) {
     ITEMLIST L;
     UMAS::LOCK("FTIM");
     {
         DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
-        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && L.CC() < KONDYL_ROWS && N < APODI::DAYHEADS; ++N)
+        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && N < APODI::DAYHEADS; ++N)
             days.walk(N, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
                 ARP2::DOCFIELDS(p, r);
                 if (r.AKNUM != 0 || r.AKPAIP != 0) return true;
                 BFI b{UMAS::cut(r.EA, 27), r.HM, r.TM,
                       ARP2::DISPLAY(ARP2::DOCUNIT(r.XR[size_t(std::clamp(J, 1, 19))], r.HM), r.HM)};
+                ++L.N;
                 L.S1 += b.PI;
-                L.rows.push_back(std::move(b));
-                return L.CC() < KONDYL_ROWS;
+                if (L.CC() < CAP) L.rows.push_back(std::move(b));
+                return true;
             });
         L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
+    // the walk goes by day: the rows kept are the first by date
+    if (L.N > L.CC() && L.CC() > 0) L.CUT = ARP2::LISTCUT{L.CC(), L.N, L.rows.back().HM};
     return L;
 }
 
@@ -66,7 +69,7 @@ void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& H
         if (page == pages) {
             p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
             p.mode(4);
-            p.text(RIJU(std::to_string(L.CC()), 4));
+            p.text(RIJU(std::to_string(L.N), 4));
             p.mode(5);
             p.tab(35);
             p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -75,6 +78,7 @@ void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& H
             p.mode(5);
             p.line(" |");
             p.line("+==========================================+===========+");
+            ARP2::PRINTCUT(L.CUT, p);
             ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
@@ -157,9 +161,8 @@ void KONDYL() {
             if (KK == 1 || KK == 3) break;
             L = KONDYLCOLLECT(J, UMAS::HMVAL(P.H1), UMAS::HMVAL(P.H2));
             II = 0;
-            SCR::PRINT(24, 21, std::string(3, ' '));
-            for (int x : {52, 62}) SCR::PRINT(x, 21, std::string(9, ' '));
-            SCR::PRINT(72, 21, std::string(7, ' '));
+            SCR::PRINT(14, 21, std::string(26, ' '));
+            ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {});
             DOCFILES::TELLFAULTS(L.FAULTS);
             if (L.CC() == 0) {
                 BOX(0);
@@ -168,11 +171,11 @@ void KONDYL() {
                 continue;
             }
             const ARP2::INCOMPLETE mark(L.FAULTS);
+            const ARP2::CUTNOTE cut(L.CUT, 22);
             ARP2::LEGEND();
-            SCR::PRINT(24, 21, RIJU(std::to_string(L.CC()), 3));
-            SCR::PRINT(52, 21, AMT(L.S1, 9, 9));
-            SCR::PRINT(62, 21, std::string(9, ' '));
-            SCR::PRINT(72, 21, std::string(9, ' '));
+            // the count and the total whole
+            ARP2::COUNTCELL(24, 21, 3, L.N);
+            ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {{52, 9, AMT(L.S1, 9, 9)}});
             BOX(0);
             for (;;) {
                 PLAT::KeyEvent k;

@@ -88,6 +88,7 @@ void print(const ARP1::PERIODLIST& L, const CUSTOMER& c) {
             }
             p.line();
             p.line(rule);
+            ARP2::PRINTCUT(L.CUT, p);
             ARP2::PRINTINCOMPLETE(L.FAULTS, p);
             p.mode(11);
         }
@@ -155,11 +156,12 @@ void KPPR() {
             int II = 0;
             DOCFILES::TELLFAULTS(L.FAULTS);
             const ARP2::INCOMPLETE mark(L.FAULTS);
+            const ARP2::CUTNOTE cut(L.CUT, 21);
             ARP2::LEGEND();
-            for (int x : {37, 49, 61}) SCR::PRINT(x, 20, std::string(10, ' '));
-            SCR::PRINT(37, 20, AMT(L.SX, 10, 10));
-            SCR::PRINT(49, 20, AMT(L.SP, 10, 10));
-            SCR::PRINT(61, 20, AMT(L.SX + L.SP, 10, 10));
+            // each total whole and apart
+            ARP2::TOTALSROW(20, 28, PLAT::gr("ΣΥΝΟΛΑ:"),
+                            {ARP2::AMTCELL(37, L.SX, 10, 10), ARP2::AMTCELL(49, L.SP, 10, 10),
+                             ARP2::AMTCELL(61, L.SX + L.SP, 10, 10)});
             BOX(0);
             for (;;) {
                 PLAT::KeyEvent k;

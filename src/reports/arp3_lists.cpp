@@ -23,7 +23,6 @@ BALANCES YPOPCOLLECT() {
     UMAS::UNLOC("FPEL");
     if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(0));
     for (const ARP0::Listed& c : all) {
-        if (B.C() >= YPOP_ROWS) break;
         B.rows.push_back(PERB{padTo(c.R.EA, 30), c.R.XR, c.R.PI});
         B.S1 += c.R.XR;
         B.S2 += c.R.PI;
@@ -111,10 +110,10 @@ void YPOP() {
         noCustomer();
     } else {
         ARP2::LEGEND();
-        for (int x : {45, 56, 67}) SCR::PRINT(x, 23, std::string(9, ' '));
-        SCR::PRINT(45, 23, YPOPAMOUNT(double(B.S1), 9));
-        SCR::PRINT(56, 23, YPOPAMOUNT(double(B.S2), 9));
-        SCR::PRINT(67, 23, YPOPAMOUNT(double(B.S1 - B.S2), 9));
+        // each total whole and apart
+        ARP2::TOTALSROW(23, 33, PLAT::gr("ΣΥΝΟΛΑ:"),
+                        {{45, 9, YPOPAMOUNT(double(B.S1), 9)}, {56, 9, YPOPAMOUNT(double(B.S2), 9)},
+                         {67, 9, YPOPAMOUNT(double(B.S1 - B.S2), 9)}});
         browse(
             B.C(),
             [&](int II) {
@@ -164,7 +163,6 @@ std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName) {
     const std::vector<ARP0::Listed> all = ARP0::listAll(set, &damaged);
     if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(set));
     for (const ARP0::Listed& c : all) {
-        if (int(rows.size()) >= PRPE_ROWS) break;
         rows.push_back(PERC{UMAS::cut(c.R.EA, 20), UMAS::cut(c.R.DI, 20), UMAS::cut(c.R.TH[0], 13), UMAS::cut(c.R.EP, 17)});
         out += CSVLINE(c.R) + "\r\n";
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -110,6 +111,35 @@ TEST_F(DocChecker, EachDamageIsNamedWithItsFile) {
     EXPECT_EQ(rc2, 1);
     EXPECT_NE(out2.find("ERROR: MF.DAT: customer " + std::to_string(A) + " has the credit total"), std::string::npos) << out2;
     EXPECT_NE(out2.find("DAMAGED"), std::string::npos);
+}
+
+// A day list grown to its 65536 nodes takes no further document whose day holds one already: the
+// document is stored, told "ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ", and the tool notes it once for the file and
+// finds the folder sound; a document missing from a chain whose head is empty is damage still.
+TEST_F(DocChecker, DocumentsLeftOffAFullListAreNotedNotDamage) {
+    std::string th = TESTS::readFile(dir() + "/TH.DAT");
+    std::string empty(4, '\0');
+    APODI::RTIM1{65000, 0}.encode(reinterpret_cast<uint8_t*>(empty.data()));
+    while (th.size() < 65536 * 4) th += empty;
+    TESTS::writeFile(dir() + "/TH.DAT", th);
+    ASSERT_TRUE(storeInvoice(0, 174, "ΑΛΦΑ", "100326", 30));  // day 10 March holds invoice 173
+    ASSERT_TRUE(storeInvoice(0, 175, "ΑΛΦΑ", "100326", 35));
+    EXPECT_TRUE(shown("ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ"));
+    auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_NE(out.find("note: TH.DAT is full: documents left off its lists (stored and found by number): 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(": sound"), std::string::npos) << out;
+
+    // Invoice 5 taken off its day: the chain keeps an empty node, which would have taken it, and the
+    // full file is no excuse.
+    APODI::UNLINK("TH", word("TI.DAT", 5), UMAS::HMVAL("150326"));
+    std::tie(rc, out) = dstchk();
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("ERROR: TH.DAT: "), std::string::npos) << out;
+    EXPECT_NE(out.find("documents left off its lists (stored and found by number): 2"), std::string::npos) << out;
 }
 
 }  // namespace

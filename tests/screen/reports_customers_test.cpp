@@ -182,18 +182,24 @@ TEST_F(AllCustomers, OneCustomersTotalsCountOnlyItsInvoices) {
     (void)a;
 }
 
-TEST_F(AllCustomers, TurnoverListHoldsAHundredCustomers) {
+// The turnover list takes every customer of the name range, past the hundred of its old table: its
+// count and totals are those of all.
+TEST_F(AllCustomers, TurnoverListTakesEveryCustomerOfTheRange) {
+    double fees = 0;
     for (int i = 0; i < 101; ++i) {
         const std::string name = "C" + std::string(1, char('A' + i / 26 % 26)) + std::string(1, char('A' + i % 26));
         TESTS::addCustomer(name);
         store(0, i + 1, "150325", name, 1 + i);
+        fees += 1 + i;
     }
     const ARP1::TURNOVER T = ARP1::PRPLCOLLECT(std::string(30, ' '), UMAS::padTo(gr("Ω"), 30), 0, UMAS::HMVAL("311225"), false);
-    ASSERT_EQ(T.CC(), 100);
+    ASSERT_EQ(T.CC(), 101);
+    EXPECT_EQ(T.count, 101);
+    EXPECT_NEAR(T.SP, fees, 1e-9);
     const std::vector<ARP0::Listed> all = ARP0::listAll(0);
     ASSERT_EQ(all.size(), 101u);
-    EXPECT_EQ(T.K1.back().EP, UMAS::padTo(all[99].R.EA, 30)) << "the first hundred in index order";
-    for (const auto& b : T.K1) EXPECT_NE(b.EP, UMAS::padTo(all[100].R.EA, 30)) << "the 101st is not read";
+    EXPECT_EQ(T.K1.back().EP, UMAS::padTo(all[100].R.EA, 30)) << "the 101st in index order is read";
+    EXPECT_DOUBLE_EQ(T.K2.front().PI, 101) << "the greatest turnover first";
     EXPECT_GE(T.K2.front().PI, T.K2.back().PI);
 }
 

@@ -115,6 +115,55 @@ protected:
         a.AI = gr(reason.c_str());
         ASSERT_TRUE(a.KTT()) << n;
     }
+    // A company's invoices (or credit notes, CREDITS) written at once through the record codecs in
+    // place of what the kind's files hold: the record file, the day chains and the customer chains
+    // (by each document's PR), in the order given; no number index. For lists larger than a store
+    // at a time would build quickly.
+    void bulk(const std::vector<TIM0::RTIM>& docs, bool credits = false) {
+        std::string rec(docs.size() * TIM0::RTIM::SIZE, '\0');
+        std::vector<std::vector<uint16_t>> days(size_t(APODI::DAYHEADS)), custs(size_t(APODI::PEHEADS));
+        for (size_t i = 0; i < docs.size(); ++i) {
+            docs[i].encode(reinterpret_cast<uint8_t*>(rec.data()) + i * TIM0::RTIM::SIZE);
+            days[size_t(UMAS::HMVAL(docs[i].HM))].push_back(uint16_t(i));
+            if (docs[i].PR < APODI::PEHEADS) custs[docs[i].PR].push_back(uint16_t(i));
+        }
+        auto chains = [](const std::vector<std::vector<uint16_t>>& heads) {
+            std::vector<APODI::RTIM1> nodes(heads.size(), APODI::RTIM1{65000, 0});
+            for (size_t h = 0; h < heads.size(); ++h) {
+                size_t at = h;
+                for (size_t i = 0; i < heads[h].size(); ++i) {
+                    nodes[at].HR = heads[h][i];
+                    if (i + 1 == heads[h].size()) break;
+                    nodes[at].NR = uint16_t(nodes.size());
+                    at = nodes.size();
+                    nodes.push_back(APODI::RTIM1{65000, 0});
+                }
+            }
+            std::string b(nodes.size() * APODI::RTIM1::SIZE, '\0');
+            for (size_t i = 0; i < nodes.size(); ++i)
+                nodes[i].encode(reinterpret_cast<uint8_t*>(b.data()) + APODI::RTIM1::SIZE * i);
+            return b;
+        };
+        TESTS::writeFile(file(credits ? "SM.DAT" : "TM.DAT"), rec);
+        TESTS::writeFile(file(credits ? "SH.DAT" : "TH.DAT"), chains(days));
+        TESTS::writeFile(file(credits ? "SPE.DAT" : "TPE.DAT"), chains(custs));
+    }
+    // An invoice of customer PR named NAME numbered N, dated HM, with line 1 (fee, VAT 24 %) and
+    // line 2 (no VAT) in euro cents.
+    static TIM0::RTIM doc(int n, const std::string& hm, uint16_t pr, const std::string& name, int32_t l1,
+                          int32_t l2 = 0) {
+        TIM0::RTIM r;
+        r.TM = UMAS::LEJU(std::to_string(n), 6);
+        r.HM = hm;
+        r.KD = std::string(10, ' ');
+        r.PR = pr;
+        r.EA = name;
+        r.AF = "099999999 ";
+        r.XR[1] = l1;
+        r.XR[2] = l2;
+        r.FF[1] = 24;
+        return r;
+    }
     // Changes stored record r of a record file.
     void patch(const std::string& recfile, size_t r, const std::function<void(TIM0::RTIM&)>& change) {
         std::string b = TESTS::readFile(file(recfile));
