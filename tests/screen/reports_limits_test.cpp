@@ -73,6 +73,13 @@ TEST_F(AgencyYear, MovementsOfTheYearCountEveryInvoiceWithEachTotalApart) {
                       << PLAT::cp737ToUtf8(row(22));
               }},
              {{SF1, PLAT::keyChar('N')}, nullptr},
+             // the accounting journal holds the rows of the list, and says so
+             {{SF2, PLAT::keyChar('N')},
+              [&] {
+                  EXPECT_NE(row(23).find(gr("ΣΤΟ ΑΡΧΕΙΟ ΜΟΝΟ ΟΙ 5500 ΤΗΣ ΛΙΣΤΑΣ, ΕΩΣ 25/11/26")), std::string::npos)
+                      << PLAT::cp737ToUtf8(row(23));
+              }},
+             {{ESC}, nullptr},
              {{ESC}, [&] { EXPECT_EQ(UMAS::trim(row(22)), "") << "the note goes with its list"; }},
              {{ESC}, nullptr}});
     const std::string p = printed();
