@@ -1,6 +1,7 @@
 // The customer ledger card: the balance before the from-date, the invoices, credit notes and
 // receipts of a date range with a running balance; the card on screen and its printout.
 #include <cmath>
+#include <limits>
 
 #include "common/umas.h"
 #include "invoicing/apod0.h"
@@ -121,6 +122,8 @@ KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, c
     keys.reserve(C.rows.size());
     for (const KINK& k : C.rows) keys.push_back(HVAL(k.HM, rowNumber(k.AI)));
     // the card holds the first rows by date, the balance row first: their running balances are whole
+    // (a card held within its rows keeps its balance row whatever year its date falls in)
+    if (int(C.rows.size()) > CAP) keys[0] = std::numeric_limits<int64_t>::min();
     C.CUT = SORTWITHIN(C.rows, keys, CAP, [](const KINK& k) { return k.HM; });
     double yp = 0;
     for (KINK& k : C.rows) {

@@ -145,6 +145,17 @@ TEST_F(Limits, LedgerCardAndInvoicesListCountEveryDocument) {
     EXPECT_EQ(T.LM(), 150);
     EXPECT_NEAR(T.SX, 1200 * 124.0, 1e-6);
     EXPECT_EQ(T.CUT.LAST, "130226") << "the first 150 by date";
+
+    // From 1 January 1990 the balance row is dated in 1989, whose key sorts after the nineties:
+    // a card held within its rows keeps it all the same.
+    inv.clear();
+    for (int i = 0; i < 5; ++i) inv.push_back(doc(i + 1, ARP2::TWO(i + 2) + "0190", 7, gr("ΓΑΜΜΑ"), 10000));
+    bulk(inv);
+    C = ARP2::KARPSEARCH(7, gr("ΓΑΜΜΑ"), "099999999 ", "010190", "311290", 3);
+    ASSERT_EQ(C.N(), 3);
+    EXPECT_EQ(C.rows[0].HM, "311289");
+    EXPECT_EQ(C.rows[2].HM, "030190");
+    EXPECT_EQ(C.LM - 1, 5);
 }
 
 // The ledger card on screen, its counts and totals whole and apart, the note of a card held within
