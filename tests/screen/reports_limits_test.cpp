@@ -197,3 +197,18 @@ TEST_F(Limits, PrintedListHeldWithinItsRows) {
     ARP1::KIPRPRINT(L, 4, gr("ΜΑΡΤΙΟ 2025"), gr("ΜΑΡΤΙΟ 2025"));
     expectGolden("movements_cut.prn", printed());
 }
+
+// Totals wider than their columns move left, each kept apart from the next by a blank, and the
+// label moves left of the first; the row ends at column 80.
+TEST_F(Limits, TotalsRowKeepsEachTotalWholeAndApart) {
+    SCR::CALLM(46, true);
+    ARP2::TOTALSROW(21, 40, gr("ΣΥΝΟΛΑ:"), {{52, 9, "12345678901.25"}, {62, 9, "2345678901.50"}, {72, 7, "345678901.75"}});
+    EXPECT_EQ(words(row(21)), (std::vector<std::string>{gr("ΤΙΜΟΛΟΓΙΑ:"), gr("ΣΥΝΟΛΑ:"), "12345678901.25", "2345678901.50",
+                                                        "345678901.75"}))
+        << PLAT::cp737ToUtf8(row(21));
+    EXPECT_EQ(at(69, 21, 12), "345678901.75");
+    // totals that fit stand right-aligned in their columns, the label in its place
+    ARP2::TOTALSROW(21, 40, gr("ΣΥΝΟΛΑ:"), {{52, 9, "   124.00"}, {62, 9, "100.00"}, {72, 7, "24.00"}});
+    EXPECT_EQ(at(40, 21, 39), gr("ΣΥΝΟΛΑ:") + "        124.00    100.00   24.00");
+    SCR::RECALL();
+}
