@@ -29,6 +29,9 @@
 //   --wrong-command      answers with another first line
 //   --bad-number         writes a non-number where the total counter belongs
 //   --slow MS            waits MS milliseconds between taking and answering
+//   --answers FILE       answers a request it has taken only once FILE holds a number larger than
+//                        the count of requests answered so far (a missing file holds 0): a test lets
+//                        the answers out one by one, at the moments it chooses
 //   --crash-after-take   ends (code 9) right after taking a request
 //
 // One stand-in serves a state folder at a time: while it runs it holds an OS lock on the file
@@ -281,6 +284,7 @@ struct Options {
     bool neverTake = false, noAnswer = false, wrongEcho = false, wrongCommand = false, badNumber = false,
          crashAfterTake = false;
     long code = 0, dev = 0, slowMs = 0;
+    fs::path answers;
     int workstationsLock = -1;  // a server of the workstations: the lock of "signsrv.pid"
 };
 
@@ -302,7 +306,6 @@ public:
     }
 
     void run() {
-        long answered = 0;
         for (long round = 1;; ++round) {
             if (opt.workstationsLock >= 0 && round % 10 == 0 && !workstationsLeft()) return;
             std::vector<std::string> ids;
@@ -327,6 +330,7 @@ public:
 private:
     Options opt;
     Counters c;
+    long answered = 0;  // requests answered since the start
     std::map<long, Signature> journal;
 
     fs::path stateFile() const { return opt.state / "counters.txt"; }
@@ -416,6 +420,14 @@ private:
         if (opt.crashAfterTake) _exit(9);
         if (opt.noAnswer) return false;
         if (opt.slowMs > 0) usleep(useconds_t(opt.slowMs) * 1000);
+        if (!opt.answers.empty()) {
+            auto allowed = [&]() -> long {
+                auto t = readFile(opt.answers);
+                const std::vector<std::string> l = t ? splitLines(*t) : std::vector<std::string>{};
+                return !l.empty() && isNumber(l[0]) ? std::stol(l[0]) : 0;
+            };
+            while (allowed() <= answered) usleep(20 * 1000);
+        }
 
         std::vector<std::string> req = text ? splitLines(*text) : std::vector<std::string>{};
         auto line = [&](size_t n) { return n <= req.size() ? req[n - 1] : std::string(); };
@@ -673,6 +685,7 @@ int main(int argc, char** argv) {
             else if (a == "--wrong-command") o.wrongCommand = true;
             else if (a == "--bad-number") o.badNumber = true;
             else if (a == "--slow") o.slowMs = std::stol(next());
+            else if (a == "--answers") o.answers = next();
             else if (a == "--crash-after-take") o.crashAfterTake = true;
             else if (!a.empty() && a[0] == '-') return usage();
             else o.folder = a;

@@ -58,16 +58,24 @@ constexpr int16_t R_NOPATH = -17, R_NODOC = -18, R_NOSEND = -16, R_NOTTAKEN = -1
 // Sends the printed document FNAME (code page 737 with column markers) for signing. FNAME is a
 // temporary copy: it is deleted on every path. Returns 0 and the reply's fields, or a failure code
 // (its text has been shown for 5 seconds).
+// Esc while the request is out withdraws it when the server has not taken it yet (the result is
+// then R_NOTTAKEN). Once the server has taken it the device signs it: the answer is awaited within
+// the time limit whatever key is pressed, so that the signature it brings is the caller's.
 int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const std::string& PARKIND,
                      const std::string& PARSEI, int32_t PARAA, int32_t APPID, int32_t RECKIND, int32_t RECID,
                      int32_t TIMOUT, int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV,
                      std::string& DEVICEID, std::string& DATES, std::string& TIMES, int32_t& AADAY,
                      int32_t& AATOTAL, int32_t& AAZ, std::string& SIG, std::string& STPRN);
-// Fetches again the signature the device gave under the total counter AATOTAL.
+// Fetches again the signature the device gave under the total counter AATOTAL (Esc gives up the
+// wait: nothing new is signed).
 int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
                         int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV, std::string& DEVICEID,
                         std::string& DATES, std::string& TIMES, int32_t& AADAY, int32_t& AAZ,
                         std::string& SIG, std::string& STPRN);
+
+// True when the clerk pressed Esc during the last GETSIGNATURE or GETOLDSIGNATURE: the caller
+// prints no further copy, even when the request was answered.
+extern bool ESCPRESSED;
 
 // What the recovery found of an open request of this application and terminal.
 struct OPENREQ {

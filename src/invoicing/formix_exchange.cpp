@@ -2,7 +2,9 @@
 // exchange folder: the client writes a request's ".txt", ".pqt", ".rqt" and ".flg", the server takes
 // ".rqt", writes ".rpl" and removes ".flg". The whole exchange of one company runs under one named
 // lock, so two workstations with the same terminal number never clear or take each other's
-// requests. Every wait is limited and measured on a monotonic clock; the clerk can leave it with Esc.
+// requests. Every wait is limited and measured on a monotonic clock. The clerk can leave a wait with
+// Esc as long as leaving loses nothing: a signing request the server has taken is waited for to the
+// end, since the device signs it whatever the clerk does.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -17,8 +19,11 @@
 #include "platform/exchfiles.h"
 #include "platform/files.h"
 #include "platform/pause.h"
+#include "screen/scr.h"
 
 namespace FORMIX {
+
+bool ESCPRESSED = false;
 
 namespace {
 
@@ -80,37 +85,57 @@ struct ExchangeLock {
     ExchangeLock& operator=(const ExchangeLock&) = delete;
 };
 
+// Takes the keys pressed meanwhile; true when Esc was among them (noted in ESCPRESSED).
 bool escPressed() {
     if (!PLAT::haveConsole()) return false;
     PLAT::Event ev;
     bool esc = false;
     while (PLAT::con().poll(ev))
         if (ev.type == PLAT::Event::KEY && ev.key.ch == 27) esc = true;
+    if (esc) ESCPRESSED = true;
     return esc;
 }
 
 enum class Wait { DONE, TIMEOUT, ESC };
 
-// Polls done() until it holds, more than `seconds` have passed, or the clerk presses Esc.
-Wait waitFor(int32_t seconds, const std::function<bool()>& done) {
+// Polls done() until it holds or more than `seconds` have passed since `start` (on the monotonic
+// clock). The keys pressed meanwhile are taken; an Esc among them ends the wait when the clerk may
+// leave it (`leave`).
+Wait waitFor(int64_t start, int32_t seconds, const std::function<bool()>& done, bool leave) {
     if (PLAT::haveConsole()) PLAT::con().refresh();
-    const int64_t start = PLAT::monotonicMs(), limit = int64_t(seconds) * 1000;
+    const int64_t limit = int64_t(seconds) * 1000;
     for (;;) {
         if (done()) return Wait::DONE;
         if (PLAT::monotonicMs() - start > limit) return Wait::TIMEOUT;
-        if (escPressed()) return Wait::ESC;
+        if (escPressed() && leave) return Wait::ESC;
         PLAT::sleepMs(10);
     }
 }
-
-// True as soon as id + ".flg" is gone; false when it is still there after more than TIMOUT seconds
-// (or the clerk gave up with Esc).
-bool WATCHFORFLAG(const std::string& id, int32_t TIMOUT) {
-    return waitFor(TIMOUT, [&] { return !has(id, ".flg"); }) == Wait::DONE;
+Wait waitFor(int32_t seconds, const std::function<bool()>& done, bool leave) {
+    return waitFor(PLAT::monotonicMs(), seconds, done, leave);
 }
 
-// 1 when id + ".rqt" no longer exists (the server took it), 0 when it still exists.
-int RQTGOTBYSERVER(const std::string& id) { return has(id, ".rqt") ? 0 : 1; }
+// Until id + ".flg" is gone, at most TIMOUT seconds from `start`.
+Wait WATCHFORFLAG(const std::string& id, int64_t start, int32_t TIMOUT, bool leave) {
+    return waitFor(start, TIMOUT, [&] { return !has(id, ".flg"); }, leave);
+}
+
+// Withdraws request id unless the server has taken it. The server takes a request by removing its
+// ".rqt": of the two, only the one whose removal succeeds has the request, so a request withdrawn
+// here is never signed. True (and every file of the request cleared) when withdrawn; false when the
+// server had taken it.
+bool WITHDRAW(const std::string& id) {
+    if (!PLAT::tryRemove(XFILE(id, ".rqt"))) return false;
+    CLEARFILES(id);
+    return true;
+}
+
+// Told on the middle row of the message box when Esc came after the server took a signing request.
+void showAwaited() {
+    if (!PLAT::haveConsole()) return;
+    SCR::PRINT(15, 12, UMAS::CENTE(PLAT::gr("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής"), 52));
+    PLAT::con().refresh();
+}
 
 void DELETEFILE(const std::string& FNAME) { PLAT::tryRemove(FNAME); }
 bool TRYTOOPENFILEONCE(const std::string& FNAME) { return PLAT::canOpenForReading(FNAME); }
@@ -145,7 +170,8 @@ Outcome readReply(const std::optional<std::string>& text, bool old, int32_t APPI
 
 // Waits for the reply of request id and reads it. GETSIGN: the reply must exist together with the
 // request's ".pqt", and is read after a pause of 1500 ms; GETSIGNOLD reads it as soon as it is there.
-// A wait that ends without a reply leaves a GETSIGN request open for the next recovery.
+// The reply of a GETSIGN carries a signature the device has given: Esc does not end its wait, and a
+// wait that ends without a reply leaves the request open for the next recovery.
 Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID, int32_t RECKIND, int32_t RECID,
                   Reply& R) {
     auto giveUp = [&]() {
@@ -155,9 +181,10 @@ Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID
         }
         return fail(R_NOREPLYYET);
     };
-    if (waitFor(TIMOUT, [&] { return (old || has(id, ".pqt")) && has(id, ".rpl"); }) != Wait::DONE) return giveUp();
+    if (waitFor(TIMOUT, [&] { return (old || has(id, ".pqt")) && has(id, ".rpl"); }, old) != Wait::DONE)
+        return giveUp();
     if (!old) PLAT::pause(1500);
-    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(id, ".rpl")) > 2; }) != Wait::DONE) return giveUp();
+    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(id, ".rpl")) > 2; }, old) != Wait::DONE) return giveUp();
     DELETEFILE(XFILE(id, ".pqt"));
     auto text = PLAT::tryReadWhole(XFILE(id, ".rpl"));
     DELETEFILE(XFILE(id, ".rpl"));
@@ -344,6 +371,7 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
     SIG.clear();
     STPRN.clear();
     if (TIMOUT <= 0) TIMOUT = 30;
+    ESCPRESSED = false;
 
     Reply R;
     Outcome out;
@@ -402,10 +430,18 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
             rqt[7] = FORMIXU::CP737TO1253(PARSEI);
             if (!sendRequest(id, pqt, rqt)) return fail(R_NOSEND);
 
-            if (!WATCHFORFLAG(id, TIMOUT)) {
-                const bool taken = RQTGOTBYSERVER(id) == 1;
+            const int64_t start = PLAT::monotonicMs();
+            Wait w = WATCHFORFLAG(id, start, TIMOUT, true);
+            if (w == Wait::ESC) {
+                if (WITHDRAW(id)) return fail(R_NOTTAKEN);
+                // Taken: the device signs the document, and the signature is this call's to give.
+                showAwaited();
+                w = WATCHFORFLAG(id, start, TIMOUT, false);
+            }
+            if (w != Wait::DONE) {
+                const bool withdrawn = WITHDRAW(id);
                 CLEARFILES(id);
-                return fail(taken ? R_NOANSWER : R_NOTTAKEN);
+                return fail(withdrawn ? R_NOTTAKEN : R_NOANSWER);
             }
             return takeReply(id, false, TIMOUT, APPID, RECKIND, RECID, R);
         };
@@ -446,6 +482,7 @@ int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t
     SIG.clear();
     STPRN.clear();
     if (TIMOUT <= 0) TIMOUT = 30;
+    ESCPRESSED = false;
 
     Reply R;
     Outcome out;
@@ -457,10 +494,11 @@ int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t
             std::vector<std::string> req = {"GETSIGNOLD", std::to_string(APPID), std::to_string(RECKIND),
                                             std::to_string(RECID), std::to_string(AATOTAL)};
             if (!sendRequest(id, req, req)) return fail(R_NOSEND);
-            if (!WATCHFORFLAG(id, TIMOUT)) {
-                const bool taken = RQTGOTBYSERVER(id) == 1;
+            // A signature fetched again is no new one: Esc may give it up.
+            if (WATCHFORFLAG(id, PLAT::monotonicMs(), TIMOUT, true) != Wait::DONE) {
+                const bool withdrawn = WITHDRAW(id);
                 CLEARFILES(id);
-                return taken ? fail(R_NOANSWER) : fail(R_NOTTAKEN, false);
+                return withdrawn ? fail(R_NOTTAKEN, false) : fail(R_NOANSWER);
             }
             return takeReply(id, true, TIMOUT, APPID, RECKIND, RECID, R);
         };

@@ -199,6 +199,7 @@ bool TIMOS::PRINTPARAST(int KIND) {
         box.row(13, PLAT::gr("Αντίγραφο Νο") + UMAS::RIJU(std::to_string(n), 2));
         FORMIX::EAFDSSREC DRV;
         DRV.CP = PLAT::gr(n == 1 ? "ΠΡΩΤΟΤΥΠΟ" : "ΑΝΤΙΓΡΑΦΟ");
+        FORMIX::ESCPRESSED = false;
         if (signing) {
             // The mark of this copy.
             int32_t mark = KIND == 1 ? AKPAIP : PAIPS[size_t(n)];
@@ -257,6 +258,14 @@ bool TIMOS::PRINTPARAST(int KIND) {
             }
         }
         EKTY(KIND, SR, port, P, T, DRV);
+        // Esc pressed while the copy's signature was on its way: the device signed it all the same,
+        // so the copy is stored with its mark and printed, and the print stops after it.
+        if (FORMIX::ESCPRESSED && n < copies) {
+            box.close();
+            restore();
+            notPrinted(n + 1, copies);
+            return false;
+        }
     }
     box.close();
     restore();

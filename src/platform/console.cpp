@@ -117,6 +117,7 @@ void Console::clear(uint8_t at) {
 // ---- headless ----
 
 bool HeadlessConsole::poll(Event& ev) {
+    if (onPoll) onPoll();
     if (!takePushedBack(ev)) {
         if (script.empty()) return false;
         ev = std::move(script.front());

@@ -146,6 +146,9 @@ public:
 
     // Called when the program waits with nothing scripted (tests act for "another workstation").
     std::function<void()> onIdle;
+    // Called at every poll, before the script is looked at (tests act at a given moment of a wait
+    // that watches the keys while it polls something else).
+    std::function<void()> onPoll;
     // After this many consecutive empty idles the script is over: idle() throws ScriptEnd.
     int maxIdle = 200;
 

@@ -77,7 +77,7 @@ bool tryWriteWhole(const std::string& dosPath, const std::string& bytes) {
     return ok;
 }
 
-void tryRemove(const std::string& dosPath) { ::unlink(resolve(dosPath).c_str()); }
+bool tryRemove(const std::string& dosPath) { return ::unlink(resolve(dosPath).c_str()) == 0; }
 
 bool canOpenForReading(const std::string& dosPath) {
     std::string p = resolve(dosPath);

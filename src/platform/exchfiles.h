@@ -15,8 +15,9 @@ std::optional<std::string> tryReadWhole(const std::string& dosPath);
 // Writes the whole file under a temporary name in the same folder and renames it over the name;
 // false (and nothing left behind) when that fails.
 bool tryWriteWhole(const std::string& dosPath, const std::string& bytes);
-// Deletes a file; a file that is missing or cannot be deleted is passed over silently.
-void tryRemove(const std::string& dosPath);
+// Deletes a file; a file that is missing or cannot be deleted is passed over silently. True when
+// this call deleted it (of two programs removing one file, only one is told so).
+bool tryRemove(const std::string& dosPath);
 // True when the file can be opened for reading.
 bool canOpenForReading(const std::string& dosPath);
 

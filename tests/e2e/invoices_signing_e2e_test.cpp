@@ -1,11 +1,13 @@
 // The real program in a terminal with the stand-in signing server running: a new invoice of a
 // signing series printed with Shift-F1 to a file port, each copy carrying its signature line, then
-// cancelled with Shift-F10; on the demo as `make run` lays it out, Esc among the copies told with the
-// copies left unprinted, and the reprint that prints them.
+// cancelled with Shift-F10; on the demo as `make run` lays it out, Esc while a copy's signature is on
+// its way, the copies left unprinted told, and the reprint that prints them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -102,15 +104,34 @@ TEST(InvoicesEndToEnd, SignedCopiesPrintedThenCancelled) {
     EXPECT_GT(r.AKPAIP, r.PAIPS[2]);
 }
 
-TEST(InvoicesEndToEnd, EscAmongTheSignedCopiesIsToldAndTheReprintCompletesThem) {
+// Esc while copy 2's signature is on its way, after the server took the request: the device signs
+// it all the same, so copy 2 is stored with its mark and printed, and the print stops before copy 3.
+// Every signature the server counted is on a printed copy, or printed by the reprint, and each mark
+// is in the invoice. The server answers only when the test lets it (--answers), so that the Esc
+// lands while copy 2's request is taken and unanswered.
+TEST(InvoicesEndToEnd, EscWhileCopy2IsSignedLosesNoSignature) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
     ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     const std::string dir = work.file("DATABASE/ARXEIO0");
     const std::string port = work.file("drives/ports/LPT1");
-    // A slow signing device: each copy's signature takes a while, time for the clerk's Esc.
+    const std::string answers = work.file("ANSWERS"), log = work.file("SRV.LOG");
+    TESTS::writeFile(answers, "1");  // copy 1 is answered at once
     const DEMOE2E::SigningServer server({"--settings", "DATABASE/ARXEIO0/formi_01.txt", "--state",
-                                         work.file("SRVSTATE"), "--now", "10/12/26 09:05", "--slow", "1500"});
+                                         work.file("SRVSTATE"), "--now", "10/12/26 09:05", "--answers", answers,
+                                         "--log", log});
+    // The total counters of the signatures the server gave.
+    auto serverTotals = [&] {
+        std::vector<int32_t> v;
+        std::istringstream in(TESTS::readFile(work.file("SRVSTATE/journal.txt")));
+        for (std::string line; std::getline(in, line);) v.push_back(int32_t(std::stol(line)));
+        return v;
+    };
+    auto marks = [&] {
+        const std::string rec = TESTS::readFile(dir + "/TM.DAT");
+        return rec.size() == TIM0::RTIM::SIZE ? TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(rec.data()))
+                                              : TIM0::RTIM{};
+    };
 
     TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
     ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
@@ -122,35 +143,40 @@ TEST(InvoicesEndToEnd, EscAmongTheSignedCopiesIsToldAndTheReprintCompletesThem) 
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
     t.text("N");
-    // Esc while copy 2 waits for its signature: copy 1 is printed and signed, 2 and 3 are not,
-    // and the clerk is told so on the message rows until Esc.
-    ASSERT_TRUE(t.waitFor("Αντίγραφο Νο 2", 20000)) << t.screen();
+    // The server has taken copy 2's request (its second): Esc, and the box says the signature is
+    // awaited; then the answer is let out.
+    for (int i = 0; i < 400 && count(TESTS::readFile(log), "take ") < 2; ++i) usleep(50000);
+    ASSERT_EQ(count(TESTS::readFile(log), "take "), 2) << TESTS::readFile(log);
     t.keys("Escape");
-    ASSERT_TRUE(t.waitForLine(22, "ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ 2-3.", 20000)) << t.screen();
-    EXPECT_TRUE(t.waitForLine(23, "Τα τυπώνει η επανεκτύπωση. ESC")) << t.screen();
-    EXPECT_EQ(count(TESTS::readFile(port), "KVX00000001"), 1);
-    auto marks = [&] {
-        const std::string rec = TESTS::readFile(dir + "/TM.DAT");
-        return rec.size() == TIM0::RTIM::SIZE ? TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(rec.data()))
-                                              : TIM0::RTIM{};
-    };
-    EXPECT_GT(marks().PAIPS[1], 0);
-    EXPECT_EQ(marks().PAIPS[2], 0);
+    ASSERT_TRUE(t.waitFor("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής", 10000)) << t.screen();
+    TESTS::writeFile(answers, "100");
+    ASSERT_TRUE(t.waitForLine(22, "ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3.", 20000)) << t.screen();
+    EXPECT_TRUE(t.waitForLine(23, "Το τυπώνει η επανεκτύπωση. ESC")) << t.screen();
+    std::string out = TESTS::readFile(port);
+    EXPECT_EQ(count(out, "KVX00000001"), 2) << out;
+    TIM0::RTIM r = marks();
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{r.PAIPS[1], r.PAIPS[2]}));
+    EXPECT_GT(r.PAIPS[1], 0);
+    EXPECT_GT(r.PAIPS[2], r.PAIPS[1]);
+    EXPECT_EQ(r.PAIPS[3], 0);
     t.keys("Escape");
-    ASSERT_TRUE(t.waitGone("ΔΕΝ ΤΥΠΩΘΗΚΑΝ")) << t.screen();
+    ASSERT_TRUE(t.waitGone("ΔΕΝ ΤΥΠΩΘΗΚΕ")) << t.screen();
 
-    // The reprint: copy 1 again with its own mark, copies 2 and 3 signed now.
+    // The reprint: copies 1 and 2 again with their own marks, copy 3 signed now.
     t.keys("S-F1");
     ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ")) << t.screen();
     t.text("N");
-    std::string out;
-    for (int i = 0; i < 400 && count(out = TESTS::readFile(port), "KVX00000001") < 4; ++i) usleep(50000);
-    EXPECT_EQ(count(out, "KVX00000001"), 4) << out;
-    const TIM0::RTIM r = marks();
-    EXPECT_GT(r.PAIPS[2], r.PAIPS[1]);
+    for (int i = 0; i < 400 && count(out = TESTS::readFile(port), "KVX00000001") < 5; ++i) usleep(50000);
+    EXPECT_EQ(count(out, "KVX00000001"), 5) << out;
+    r = marks();
     EXPECT_GT(r.PAIPS[3], r.PAIPS[2]);
+    const std::vector<int32_t> totals = serverTotals();
+    EXPECT_EQ(totals, (std::vector<int32_t>{r.PAIPS[1], r.PAIPS[2], r.PAIPS[3]}));
+    // Copies 1 and 2 carry their signatures in both prints, copy 3 in the reprint.
+    for (size_t c = 0; c < totals.size(); ++c)
+        EXPECT_EQ(count(out, " " + UMAS::LZ(std::to_string(totals[c]), 8) + " "), c < 2 ? 2 : 1) << totals[c];
     EXPECT_FALSE(t.waitFor("ΔΕΝ ΤΥΠΩΘΗΚ", 1000)) << t.screen();
 }
 

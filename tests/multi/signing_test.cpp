@@ -413,6 +413,34 @@ TEST_F(Signing, EscGivesUpTheWaitForTheFlag) {
     EXPECT_EQ(sign(writeDoc(), d, r, 60), -13);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_TRUE(folderFiles().empty());
+    EXPECT_TRUE(FORMIX::ESCPRESSED);
+}
+
+// Esc once the server has taken the request: the device signs it, so its answer is awaited (the
+// box says so) and taken as this document's signature.
+TEST_F(Signing, EscAfterTheServerTookTheRequestAwaitsItsAnswer) {
+    const std::string answers = work->file("ANSWERS");
+    startServer({"--answers", answers});
+    bool esc = false, told = false;
+    con->onPoll = [&] {
+        if (!esc && any(".pqt") && any(".flg") && !any(".rqt")) {
+            con->ch(27);
+            esc = true;
+        } else if (esc && !told && trim(con->text(15, 12, 52)) == gr("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής")) {
+            TESTS::writeFile(answers, "1");
+            told = true;
+        }
+    };
+    Doc d;
+    EAFDSSREC r;
+    EXPECT_EQ(sign(writeDoc(), d, r, 30), 0);
+    con->onPoll = nullptr;
+    EXPECT_TRUE(esc && told);
+    EXPECT_TRUE(FORMIX::ESCPRESSED);
+    EXPECT_EQ(r.AATOTAL, 1);
+    EXPECT_EQ(journalLines(), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(folderFiles().empty());
 }
 
 // ---- Replies read through the recovery (written here by hand) ---------------------------------------
@@ -552,8 +580,12 @@ TEST_F(Signing, GivingUpTheReplyLeavesItForTheNextRequest) {
     Doc d;
     openRequest("0301AA", d, false, false, "\r\n");  // a reply still being written
     EAFDSSREC r;
+    // The reply carries a signature the device gave: Esc does not end its wait, the time limit does.
     con->ch(27);
-    EXPECT_EQ(sign(writeDoc(), d, r, 30), -19);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sign(writeDoc(), d, r, 1), -19);
+    EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_TRUE(FORMIX::ESCPRESSED);
     EXPECT_EQ(messages, std::vector<std::string>{
                             "Η υπογραφή δεν έφτασε ακόμη! Αν φτάσει, θα παραληφθεί με την επόμενη αίτηση σήμανσης"});
     EXPECT_EQ(folderFiles(), (std::vector<std::string>{"0301AA.pqt", "0301AA.rpl"}));

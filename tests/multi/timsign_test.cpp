@@ -1,6 +1,7 @@
 // Printing invoices of a signing series against the stand-in signing server (tools/signsrv in a
 // second process): three copies signed and their marks stored, a second print fetching the same
-// signatures, a failure on copy 2 of 3, the faulty-device path and a cancellation.
+// signatures, a failure on copy 2 of 3, Esc while a copy's signature is on its way, the
+// faulty-device path and a cancellation.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,21 @@ protected:
         fs::remove("spooled.prn");
         return s;
     }
+    // The total counters of the signatures the server gave, in order.
+    std::vector<int32_t> serverTotals() const {
+        std::vector<int32_t> v;
+        std::istringstream in(TESTS::readFile(state + "/journal.txt"));
+        for (std::string line; std::getline(in, line);) v.push_back(int32_t(std::stol(line)));
+        return v;
+    }
+    // The request in the exchange folder, by its files: "taken" once the server removed its ".rqt".
+    bool requestWritten() const { return any(".rqt"); }
+    bool requestTaken() const { return any(".pqt") && any(".flg") && !any(".rqt"); }
+    bool any(const std::string& ext) const {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ext) return true;
+        return false;
+    }
     static int count(const std::string& s, const std::string& what) {
         int n = 0;
         for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
@@ -213,6 +230,87 @@ TEST_F(InvoiceSigning, AFailureOnCopy2And3TheNextPrintCompletes) {
     EXPECT_NE(told.find("Το τυπώνει η επανεκτύπωση. ESC"), std::string::npos) << told;
     EXPECT_EQ(count(spooled(), "KVX00000001"), 2);
     EXPECT_EQ(markAt(1, 3), 0);
+}
+
+// Esc while a copy's signature is on its way. Once the server has taken the request the device
+// signs it whatever the clerk does: the copy is stored with its mark and printed, and the print
+// stops after it. Before the take the request is withdrawn and nothing is signed. Either way every
+// signature the server gave is on a printed copy, or printed by the reprint, and in the document.
+TEST_F(InvoiceSigning, EscWhileACopyIsSignedLosesNoSignature) {
+    const std::string answers = work->file("ANSWERS");
+    TESTS::writeFile(answers, "1");  // copy 1 answered at once; copy 2 held until told
+    startServer({"--answers", answers});
+    TIM::TIMOS t;
+    newInvoice(t, 1);
+    // Esc once the server has taken copy 2's request; its answer let out once the box tells that it
+    // is awaited.
+    bool esc = false, released = false;
+    con->onPoll = [&] {
+        if (!esc && t.PAIPS[1] != 0 && requestTaken()) {
+            con->ch(27);
+            esc = true;
+        } else if (esc && !released &&
+                   PLAT::cp737ToUtf8(con->text(15, 12, 52)).find("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής") !=
+                       std::string::npos) {
+            TESTS::writeFile(answers, "100");
+            released = true;
+        }
+    };
+    std::vector<std::string> screens;
+    bool printed = true;
+    EXPECT_EQ(TESTS::runWithWaits(*con, {"N", "\x1b"}, screens, [&] { printed = t.PRINTPARAST(0); }), 2u);
+    con->onPoll = nullptr;
+    EXPECT_TRUE(esc && released);
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3."), std::string::npos) << screens[1];
+    EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(markAt(0, 1), 1);
+    EXPECT_EQ(markAt(0, 2), 2);
+    EXPECT_EQ(markAt(0, 3), 0);
+    std::string out = spooled();
+    EXPECT_EQ(count(out, "KVX00000001"), 2) << out;
+    EXPECT_EQ(count(out, " 00000002 "), 1) << "copy 2 carries the signature given after the Esc";
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // The reprint fetches both and signs copy 3.
+    ASSERT_TRUE(print(t, 0));
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(markAt(0, 3), 3);
+    out = spooled();
+    for (const char* total : {" 00000001 ", " 00000002 ", " 00000003 "}) EXPECT_EQ(count(out, total), 1) << total;
+
+    // Esc before the server takes copy 3's request: the server is stopped once copy 2 is answered
+    // (at the pause before its reply is read) and goes on once the Esc has withdrawn the request.
+    newInvoice(t, 2);
+    int pauses = 0;
+    bool stopped = false;
+    esc = false;
+    PLAT::setPauseHook([&](int ms) {
+        if (ms == 1500 && ++pauses == 2) stopped = kill(server, SIGSTOP) == 0;
+    });
+    con->onPoll = [&] {
+        if (stopped && !esc && requestWritten()) {
+            con->ch(27);
+            esc = true;
+        }
+    };
+    EXPECT_EQ(TESTS::runWithWaits(*con, {"N", "\x1b"}, screens, [&] { printed = t.PRINTPARAST(0); }), 2u);
+    con->onPoll = nullptr;
+    PLAT::setPauseHook([](int) {});
+    if (stopped) kill(server, SIGCONT);
+    ASSERT_TRUE(stopped && esc);
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[1].find("ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3."), std::string::npos) << screens[1];
+    EXPECT_TRUE(fs::is_empty(folder)) << "the withdrawn request is cleared";
+    EXPECT_EQ(markAt(1, 3), 0);
+    ASSERT_TRUE(print(t, 0));
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6})) << "nothing signed for the withdrawn request";
+    EXPECT_EQ(markAt(1, 1), 4);
+    EXPECT_EQ(markAt(1, 2), 5);
+    EXPECT_EQ(markAt(1, 3), 6);
 }
 
 TEST_F(InvoiceSigning, FaultyDevicePrintsWithoutMarks) {
