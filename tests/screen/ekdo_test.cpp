@@ -386,6 +386,36 @@ TEST_F(Sheets, EscAfterAChangeAsksAndNoKeepsTheEditorOpen) {
     EXPECT_EQ(leaves, 2) << "the leaving Esc asked again";
 }
 
+// A stored item's description changed from "19" to "38", texts of the same characters' weight
+// (1 x '1' + 2 x '9' = 1 x '3' + 2 x '8'): Esc asks before leaving it unstored, F4 stores it and Esc
+// then asks nothing.
+TEST_F(Sheets, AChangeOfTheSameCharactersWeightIsAskedAboutAndStored) {
+    storeItem(2, 2, {{23, "19"}});
+    declaration("IMP", "123", 4);
+    item(2, 2);
+    sheet("IMP", {[&] {
+                      EXPECT_EQ(box(23), "19");
+                      for (int b = 4; b < 23; ++b) enter();
+                      type("38");
+                      enter();
+                      con->ch(ESC);
+                  },
+                  [&] {
+                      EXPECT_NE(con->dump().find("ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << con->dump();
+                      con->ch('O');  // no: stay
+                  },
+                  [&] {
+                      EXPECT_EQ(box(23), "38");
+                      key(SC::F4);
+                  }});
+    EXPECT_EQ(leaves, 1) << "Esc after F4 asks nothing";
+    declaration("IMP", "123", 4);
+    BM = UMAS::LEJU("1230202", 14);
+    ASSERT_TRUE(EKDO::CHOB().found);
+    ASSERT_TRUE(EKDO::RUFB(LL, false));
+    EXPECT_EQ(box(23), "38");
+}
+
 // ---- Paste, calculator, F10 ----------------------------------------------------------------------
 
 TEST_F(Sheets, PasteOfEightLinesIntoTheDescription) {
