@@ -387,15 +387,16 @@ TEST_F(Sheets, EscAfterAChangeAsksAndNoKeepsTheEditorOpen) {
 }
 
 // A stored item's description changed from "19" to "38", texts of the same characters' weight
-// (1 x '1' + 2 x '9' = 1 x '3' + 2 x '8'): Esc asks before leaving it unstored, F4 stores it and Esc
-// then asks nothing.
+// (1 x '1' + 2 x '9' = 1 x '3' + 2 x '8'), and nothing else (the click goes straight to the box):
+// Esc asks before leaving it unstored, F4 stores it and Esc then asks nothing.
 TEST_F(Sheets, AChangeOfTheSameCharactersWeightIsAskedAboutAndStored) {
     storeItem(2, 2, {{23, "19"}});
     declaration("IMP", "123", 4);
     item(2, 2);
+    ASSERT_LE(GB.ROW(23), 23) << "box 23 is on the first screen";
     sheet("IMP", {[&] {
                       EXPECT_EQ(box(23), "19");
-                      for (int b = 4; b < 23; ++b) enter();
+                      con->click(GB.COL(23), GB.ROW(23));
                       type("38");
                       enter();
                       con->ch(ESC);
