@@ -80,7 +80,7 @@ void listsBench() {
         BOD::HM = dateOfDay(z);
         BOD::PR = 65000;
         BOD::BOO = false;
-        BOD::CSM = -1;
+        BOD::CSM.clear();
         if (!EK0::KATD().stored) {
             std::printf("store refused at %d\n", i);
             return;

@@ -121,7 +121,7 @@ void documentsBench() {
             BOD::TM = UMAS::LEJU(n, 10);
             BOD::BOS(BOD::DIA, BOD::GV, 1, n);
             BOD::BOO = false;
-            BOD::CSM = -1;
+            BOD::CSM.clear();
             EK0::KATD();
             if (d == 5 && i == 6666) last = n;
         }

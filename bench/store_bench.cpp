@@ -58,7 +58,7 @@ void fill(const std::string& n, const std::string& date, int cust, std::mt19937&
     BOD::HM = date;
     BOD::PR = cust;
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();
 }
 
 // The date of day number z (1990 to 2049).
@@ -256,7 +256,7 @@ void storeBench() {
         {"changed declaration", [&](int) {
              const std::string& n = numbers[rnd() % N];
              if (!open(n)) return false;
-             BOD::CSM = -1;
+             BOD::CSM.clear();
              BOD::BOS(BOD::DIA, BOD::GV, 2 + int(rnd() % 200), std::string(1 + rnd() % 12, 'Z'));
              return EK0::KATD().stored;
          }},

@@ -22,7 +22,7 @@ int TOTALLINES = TOTAL_MAIN;
 
 std::string TM, BTM, OTM, OO, HM, BHM;
 int PR = NO_CUSTOMER, BPR = NO_CUSTOMER;
-double CSM = 0;
+std::string CSM;
 bool BOO = false;
 bool BUNREAD = false;
 int32_t XN = 0;
@@ -34,7 +34,7 @@ PRL PL;
 std::string BM, BBM, OOB;
 bool BOB = false;
 int32_t XNB = 0;
-double BSM = 0;
+std::string BSM;
 MOT AYB;
 uint8_t CH = 0;
 uint8_t K = 0;
@@ -210,18 +210,13 @@ bool ELE(SCB P, GGV G, int N, const BTS& SE) {
     return v <= 255 && SE.test(size_t(v));
 }
 
-double CSU(SCB P, GGV G, int N) {
-    double X = 0;
-    for (int i = 1; i <= N; ++i) {
-        const std::string s = SOB(P, G, i);
-        double Y = 0;
-        for (size_t j = 0; j < s.size(); ++j) Y += double(j + 1) * double(uint8_t(s[j]));
-        X += double(i) * Y;
-    }
-    return X;
+std::string CSU(SCB P, GGV G, int N) {
+    std::string text;
+    for (int i = 1; i <= N; ++i) text += SOB(P, G, i);
+    return text;
 }
 
-bool ALLA(SCB P, GGV G, int N, double CSM_) { return CSU(P, G, N) != CSM_; }
+bool ALLA(SCB P, GGV G, int N, const std::string& KEPT) { return KEPT.empty() || CSU(P, G, N) != KEPT; }
 
 void PUSC(SCB P, int& LL_) {
     assert(P.valid());

@@ -111,10 +111,13 @@ bool IFSP(SCB P, GGV G, int N);
 using BTS = std::bitset<256>;
 bool ELE(SCB P, GGV G, int N, const BTS& SE);
 BTS bts(std::initializer_list<int> members);
-// The change checksum of boxes 1..N.
-double CSU(SCB P, GGV G, int N);
-// True when CSU(P, G, N) differs from CSM.
-bool ALLA(SCB P, GGV G, int N, double CSM);
+// The text of boxes 1..N: each box's characters as they stand (SOB), one box after the other.
+// Every box has its fixed length, so two pages give the same text only when every box holds the
+// same characters; attributes and the cells outside the boxes do not count.
+std::string CSU(SCB P, GGV G, int N);
+// True when the text of boxes 1..N differs from KEPT, the CSU of the page when it was loaded,
+// confirmed or stored: any character changed since. An empty KEPT counts the page as changed.
+bool ALLA(SCB P, GGV G, int N, const std::string& KEPT);
 // Page rows LL-22..LL onto screen rows 1..23 (characters and attributes) through UMAS::CRP;
 // LL is brought into 23..rows first.
 void PUSC(SCB P, int& LL);
@@ -192,7 +195,8 @@ extern std::string BHM;   // string[6]: date of the stored version
 extern int PR;            // WORD: customer record number, 65000 = none
 extern int BPR;           // WORD: customer of the stored version
 constexpr int NO_CUSTOMER = 65000;
-extern double CSM;        // checksum of main boxes 1..289 when loaded or stored
+extern std::string CSM;   // text (CSU) of main boxes 1..289 when loaded, confirmed or stored;
+                          // empty: the form counts as changed
 extern bool BOO;          // the number is stored; XN is its position
 extern bool BUNREAD;      // the stored version could not be read: its date and customer are unknown
 extern int32_t XN;        // position of the first area in DISM.DAT
@@ -206,7 +210,8 @@ extern std::string BBM;   // string[14]: sheet key before the edit
 extern std::string OOB;   // string[14]: key of the stored sheet (last key read)
 extern bool BOB;          // the sheet key is stored; XNB is its position
 extern int32_t XNB;       // position of the sheet in BISM.DAT
-extern double BSM;        // checksum of sheet boxes 1..165
+extern std::string BSM;   // text (CSU) of sheet boxes 1..165 when loaded or stored; empty:
+                          // the item counts as changed
 extern MOT AYB;           // goods record of the current sheet
 extern uint8_t CH;        // scratch key character
 extern uint8_t K;         // exit code shared by the document editors

@@ -61,7 +61,7 @@ struct Kept {
     int32_t xn = XN;
     std::string oo = OO, bhm = BHM;
     int bpr = BPR;
-    double csm = CSM;
+    std::string csm = CSM;
     void restore() const {
         BOO = boo;
         BUNREAD = unread;
@@ -324,7 +324,7 @@ void Disf::box1() {
                         shown.restore();
                         TM = OTM;
                         BOO = false;
-                        CSM = -1;  // always written: the stored copy under the old number is gone
+                        CSM.clear();  // always written: the stored copy under the old number is gone
                         r = KATD();
                         r = joined(r, g.end());
                         UMAS::UNLOC("FBIS");
@@ -366,12 +366,12 @@ void Disf::box1() {
                         shown.restore();
                         TM = OTM;
                         BOO = false;
-                        CSM = -1;
+                        CSM.clear();
                         r = KATD();
                     } else {
                         TM = OTM;
                         BOO = false;
-                        CSM = -1;
+                        CSM.clear();
                         r = KATD();
                         TM = BTM;
                         DALLB(true, false, OTM);

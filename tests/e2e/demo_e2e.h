@@ -158,7 +158,7 @@ inline bool storeDeclaration(const std::string& kind, const std::string& number,
     BOD::AY = BOD::MOT{};
     BOD::PR = BOD::NO_CUSTOMER;
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();
     return EK0::KATD().stored;
 }
 

@@ -38,7 +38,7 @@ bool store(const std::string& number, const std::string& HM, const std::string& 
     BOD::AY = BOD::MOT{};
     BOD::PR = 1;
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();
     return EK0::KATD().stored;
 }
 

@@ -106,7 +106,7 @@ inline void storeDecl(const Decl& d) {
     setBox(19, "12");
     setBox(142, "AAA " + d.kind + " EUR");
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();
     STORE::Result r = EK0::KATD();
     ASSERT_TRUE(r.stored) << d.num << " " << r.refusal;
 }

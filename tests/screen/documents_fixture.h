@@ -65,7 +65,7 @@ protected:
         BOD::HM = BOD::SOB(BOD::DIA, BOD::GV, 8);
         BOD::AY = goods;
         BOD::BOO = false;
-        BOD::CSM = -1;
+        BOD::CSM.clear();
         ASSERT_TRUE(EK0::KATD().stored);
         form(kind);
         BOD::TM = UMAS::LEJU(number, 10);

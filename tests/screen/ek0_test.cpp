@@ -577,7 +577,7 @@ TEST_F(Renumber, ATemplateCopiedOverAnotherNumberKeepsItsOwnDateAndCustomer) {
     HM = "010125";
     PR = 7;
     BOO = false;
-    CSM = -1;
+    CSM.clear();
     ASSERT_TRUE(EK0::KATD().stored);
     PR = NO_CUSTOMER;
 
@@ -854,7 +854,7 @@ TEST_F(Editor, ADamagedDeclarationIsDeletedOrReplaced) {
         HM = "010325";
         PR = 5;
         BOO = false;
-        CSM = -1;
+        CSM.clear();
         const STORE::Result r = EK0::KATD();
         ASSERT_TRUE(r.stored);
         PR = NO_CUSTOMER;
@@ -910,7 +910,7 @@ TEST_F(Editor, ANumberBehindABrokenIndexListIsTold) {
         HM.clear();
         PR = NO_CUSTOMER;
         BOO = false;
-        CSM = -1;
+        CSM.clear();
         ASSERT_TRUE(EK0::KATD().stored);
     }
     // the first entry of partition 1 (100) links past the end of the file

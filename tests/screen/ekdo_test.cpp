@@ -386,6 +386,37 @@ TEST_F(Sheets, EscAfterAChangeAsksAndNoKeepsTheEditorOpen) {
     EXPECT_EQ(leaves, 2) << "the leaving Esc asked again";
 }
 
+// A stored item's description changed from "19" to "38", texts of the same characters' weight
+// (1 x '1' + 2 x '9' = 1 x '3' + 2 x '8'), and nothing else (the click goes straight to the box):
+// Esc asks before leaving it unstored, F4 stores it and Esc then asks nothing.
+TEST_F(Sheets, AChangeOfTheSameCharactersWeightIsAskedAboutAndStored) {
+    storeItem(2, 2, {{23, "19"}});
+    declaration("IMP", "123", 4);
+    item(2, 2);
+    ASSERT_LE(GB.ROW(23), 23) << "box 23 is on the first screen";
+    sheet("IMP", {[&] {
+                      EXPECT_EQ(box(23), "19");
+                      con->click(GB.COL(23), GB.ROW(23));
+                      type("38");
+                      enter();
+                      con->ch(ESC);
+                  },
+                  [&] {
+                      EXPECT_NE(con->dump().find("ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << con->dump();
+                      con->ch('O');  // no: stay
+                  },
+                  [&] {
+                      EXPECT_EQ(box(23), "38");
+                      key(SC::F4);
+                  }});
+    EXPECT_EQ(leaves, 1) << "Esc after F4 asks nothing";
+    declaration("IMP", "123", 4);
+    BM = UMAS::LEJU("1230202", 14);
+    ASSERT_TRUE(EKDO::CHOB().found);
+    ASSERT_TRUE(EKDO::RUFB(LL, false));
+    EXPECT_EQ(box(23), "38");
+}
+
 // ---- Paste, calculator, F10 ----------------------------------------------------------------------
 
 TEST_F(Sheets, PasteOfEightLinesIntoTheDescription) {

@@ -164,7 +164,7 @@ protected:
         HM = date;
         PR = cust;
         BOO = false;
-        CSM = -1;
+        CSM.clear();
         AY = MOT{};
     }
     static bool load(const std::string& n) {

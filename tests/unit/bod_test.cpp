@@ -147,43 +147,49 @@ TEST(BodAccessors, EleReadsAnUnsignedNumberOrZero) {
     EXPECT_FALSE(BOD::ELE(f.P, f.G, 1, BOD::bts({2, 4})));
 }
 
-TEST(BodAccessors, CsuSeesEveryCharacterChangeAndNoAttribute) {
+TEST(BodAccessors, CsuIsTheBoxesTextAndAllaSeesEveryCharacterChangeAndNoAttribute) {
     Form f;
-    BOD::BOS(f.P, f.G, 1, "AB123");
-    BOD::BOS(f.P, f.G, 2, "7");
-    const double base = BOD::CSU(f.P, f.G, BOD::BOXES);
-    // By definition: box 1 is 1 x (1*'A' + 2*'B' + 3*'1' + 4*'2' + 5*'3'); the blank boxes count too.
-    double expect = 1.0 * ('A' + 2 * 'B' + 3 * '1' + 4 * '2' + 5 * '3') + 2.0 * '7';
-    for (int n = 3; n <= BOD::BOXES; ++n) expect += double(n) * ' ';
-    EXPECT_DOUBLE_EQ(base, expect);
+    BOD::BOS(f.P, f.G, 1, "19");
+    BOD::BOS(f.P, f.G, 2, "A");
+    BOD::BOS(f.P, f.G, 4, "B");
+    const std::string base = BOD::CSU(f.P, f.G, BOD::BOXES);
+    // Each box's cells as they stand, one box after the other; the blank boxes count too.
+    EXPECT_EQ(base, "19   A B" + std::string(BOD::BOXES - 4, ' '));
     EXPECT_FALSE(BOD::ALLA(f.P, f.G, BOD::BOXES, base));
 
+    // Every change of a character is a change, those that a weighted sum of the characters misses
+    // too: 1 x '1' + 2 x '9' = 1 x '3' + 2 x '8', and box 2 up by 2 weighs as box 4 down by 1.
     struct Change {
         const char* what;
         void (*apply)(Form&);
     } changes[] = {
-        {"two characters of a box swapped", [](Form& g) { BOD::BOS(g.P, g.G, 1, "BA123"); }},
-        {"two digits swapped", [](Form& g) { BOD::BOS(g.P, g.G, 1, "AB132"); }},
-        {"a character moved within the box", [](Form& g) { BOD::BOS(g.P, g.G, 1, " AB12"); }},
-        {"one character changed", [](Form& g) { BOD::BOS(g.P, g.G, 1, "AB124"); }},
-        {"a text moved to another box", [](Form& g) { BOD::BOS(g.P, g.G, 2, " "), BOD::BOS(g.P, g.G, 3, "7"); }},
+        {"one character changed", [](Form& g) { BOD::BOS(g.P, g.G, 1, "18"); }},
+        {"two characters of a box swapped", [](Form& g) { BOD::BOS(g.P, g.G, 1, "91"); }},
+        {"a text moved within its box", [](Form& g) { BOD::BOS(g.P, g.G, 1, " 19"); }},
+        {"19 to 38, the same characters' weight", [](Form& g) { BOD::BOS(g.P, g.G, 1, "38"); }},
+        {"two boxes changed by the same weight", [](Form& g) { BOD::BOS(g.P, g.G, 2, "C"), BOD::BOS(g.P, g.G, 4, "A"); }},
+        {"a text moved to another box", [](Form& g) { BOD::BOS(g.P, g.G, 4, ""), BOD::BOS(g.P, g.G, 3, "B"); }},
         {"the last box changed", [](Form& g) { BOD::BOS(g.P, g.G, BOD::BOXES, "x"); }},
     };
     for (const auto& c : changes) {
         Form g;
-        BOD::BOS(g.P, g.G, 1, "AB123");
-        BOD::BOS(g.P, g.G, 2, "7");
+        BOD::BOS(g.P, g.G, 1, "19");
+        BOD::BOS(g.P, g.G, 2, "A");
+        BOD::BOS(g.P, g.G, 4, "B");
         c.apply(g);
         EXPECT_NE(BOD::CSU(g.P, g.G, BOD::BOXES), base) << c.what;
         EXPECT_TRUE(BOD::ALLA(g.P, g.G, BOD::BOXES, base)) << c.what;
     }
+    // No copy kept: changed, whatever the page holds.
+    EXPECT_TRUE(BOD::ALLA(f.P, f.G, BOD::BOXES, ""));
     // Attributes and cells outside the boxes do not count; boxes beyond N do not either.
     f.P.CAT(2, 10) = 0x70;
     f.P.CCH(1, 1) = 'Z';
-    EXPECT_DOUBLE_EQ(BOD::CSU(f.P, f.G, BOD::BOXES), base);
-    const double first165 = BOD::CSU(f.P, f.G, 165);
+    EXPECT_EQ(BOD::CSU(f.P, f.G, BOD::BOXES), base);
+    EXPECT_FALSE(BOD::ALLA(f.P, f.G, BOD::BOXES, base));
+    const std::string first165 = BOD::CSU(f.P, f.G, 165);
     BOD::BOS(f.P, f.G, 200, "Q");
-    EXPECT_DOUBLE_EQ(BOD::CSU(f.P, f.G, 165), first165);
+    EXPECT_EQ(BOD::CSU(f.P, f.G, 165), first165);
     EXPECT_TRUE(BOD::ALLA(f.P, f.G, BOD::BOXES, base));
 }
 

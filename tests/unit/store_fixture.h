@@ -77,7 +77,7 @@ inline void newDeclaration(const std::string& n) {
     BOD::HM.clear();
     BOD::PR = BOD::NO_CUSTOMER;
     BOD::BOO = false;
-    BOD::CSM = -1;  // counts as changed
+    BOD::CSM.clear();  // counts as changed
 }
 
 inline void setBox(int n, const std::string& s) { BOD::BOS(BOD::DIA, BOD::GV, n, s); }

@@ -724,7 +724,7 @@ TEST_F(DeclStore, TheCarrierEoriBoxHoldsAWholeNumberAndOlderRecordsReadTheSame) 
         ASSERT_TRUE(EK0::DISF_RUF(true));
         EXPECT_EQ(BOD::SOB(BOD::DIA, BOD::GV, 26), "GR09999999       ") << kind;
         EXPECT_EQ(EK0::KATD_DATA(), r.data) << kind;
-        BOD::CSM = -1;  // store it again all the same
+        BOD::CSM.clear();  // store it again all the same
         store();
         EXPECT_EQ(stored(), r.data) << kind;
         // Numbers of 11 and of 17 characters come back whole.
