@@ -178,7 +178,8 @@ std::optional<std::pair<APODI::JOURNAL, TIMJ>> olderJournal() {
 std::optional<APODI::RECOVERY> completeOlder() {
     auto older = olderJournal();
     if (!older) return std::nullopt;
-    auto& [J, j] = *older;
+    auto& J = older->first;  // named, not a structured binding: a lambda below takes them (clang 14)
+    auto& j = older->second;
     const bool deletion = J.STATE == 2;
     APODI::RECOVERY r;
     const TIMOS t = namesOf(j);
