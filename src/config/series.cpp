@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/umas.h"
+#include "invoicing/apodi.h"
+#include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -165,9 +167,14 @@ private:
     SEIRESTABLE opened_;  // the file as read when the editor opened or last stored
 
     // F1: the file is read again under "FPAR"; a slot whose next number the clerk left as it was
-    // keeps the file's number, which another workstation may have advanced meanwhile.
+    // keeps the file's number, which another workstation may have advanced meanwhile. A store of an
+    // invoice or credit note that was stopped midway is completed first, under "FTIM" held until
+    // the file is written: its completion, which raises a next number, never comes after this write
+    // to put back a number the clerk typed.
     void store() {
         const std::string fn = UMAS::PATH + file_ + ".dat";
+        UMAS::LOCK("FTIM");
+        const APODI::RECOVERY late = TIM::RECOVERLOCKED();
         UMAS::LOCK("FPAR");
         std::vector<uint8_t> cur(SEIRES_SIZE, 0);
         size_t have = 0;
@@ -187,6 +194,8 @@ private:
         encodeSEIRES(t_, out.data());
         PLAT::writeWholeAtomic(fn, std::string(out.begin(), out.end()));
         UMAS::UNLOC("FPAR");
+        UMAS::UNLOC("FTIM");
+        APODI::TELLRECOVERY(late);
         opened_ = t_;
         BOX();
     }

@@ -2,15 +2,19 @@
 #include "customers/arpel.h"
 
 #include <set>
+#include <vector>
 
 #include "common/umas.h"
 #include "customers/arp0.h"
 #include "customers/pelat.h"
+#include "invoicing/apodi.h"
+#include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "print/prns.h"
 #include "reports/arp1.h"
 #include "reports/arp2.h"
@@ -66,6 +70,40 @@ void clearInvoiceChain(uint16_t n) {
         PLAT::putW(b, ARP0::NONE);
         f.writeAt(k * 4, b, 2);
     });
+}
+
+// ---- The deletion of a customer ------------------------------------------------------------------
+
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late) {
+    // The invoices' journal: a store stopped midway is completed before anything is written (a
+    // completion after this deletion would put back the index links it changes).
+    UMAS::LOCK("FTIM");
+    late = TIM::RECOVERLOCKED();
+    if (MN == 0 ? bool(late.STUCK) : bool(late.WAITING)) {
+        UMAS::UNLOC("FTIM");
+        return Deleted::REFUSED;
+    }
+    UMAS::LOCK("FPEL");
+    bool found = false;
+    std::vector<PLAT::JournalOp> ops;
+    {
+        PLAT::Capture held(UMAS::PATH);
+        found = ARP0::DEL(MN, n, EA);
+        if (found) {
+            ARP0::addDeleted(MN, n);
+            if (MN == 0) clearInvoiceChain(n);
+        }
+        ops = held.take();
+    }
+    if (found) {
+        const size_t end = EA.find_last_not_of(' ');
+        const std::string name = end == std::string::npos ? std::string() : EA.substr(0, end + 1);
+        const APODI::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), true, MN == 1 ? "XMF.DAT" : "MF.DAT"};
+        PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).commit(ops, APODI::WHAT(doc));
+    }
+    UMAS::UNLOC("FPEL");
+    UMAS::UNLOC("FTIM");
+    return found ? Deleted::DONE : Deleted::NOT_FOUND;
 }
 
 // ---- The customer editor ------------------------------------------------------------------------
@@ -255,7 +293,19 @@ private:
         c.SX = SX;
         c.EF = EF;
         c.DK = DK;
+        // A customer deletion (or a store of an invoice) stopped midway is completed first, "FTIM"
+        // held until the customer is written: its completion would put back the index links that a
+        // new name's store changes.
+        UMAS::LOCK("FTIM");
+        const APODI::RECOVERY late = TIM::RECOVERLOCKED();
+        if (late.WAITING) {
+            UMAS::UNLOC("FTIM");
+            PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+            return;
+        }
         const ARP0::Stored st = ARP0::STORE(MN_, c);
+        UMAS::UNLOC("FTIM");
+        APODI::TELLRECOVERY(late);
         if (st == ARP0::Stored::WRITTEN || st == ARP0::Stored::UNCHANGED) {
             ARP0::BRF = true;
             return;
@@ -370,16 +420,16 @@ private:
             SCR::RECALL();
             return false;
         }
-        if (MN_ == 0) UMAS::LOCK("FTIM");
-        UMAS::LOCK("FPEL");
-        const bool found = ARP0::DEL(MN_, n, ARP0::EA);
-        if (found) {
-            ARP0::addDeleted(MN_, n);
-            if (MN_ == 0) clearInvoiceChain(n);
+        APODI::RECOVERY late;
+        const Deleted d = DELETECUSTOMER(MN_, n, ARP0::EA, late);
+        APODI::TELLRECOVERY(late);
+        if (d == Deleted::REFUSED) {
+            SCR::RECALL();
+            PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE +
+                         gr(late.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
+            return false;
         }
-        UMAS::UNLOC("FPEL");
-        if (MN_ == 0) UMAS::UNLOC("FTIM");
-        if (!found) {
+        if (d == Deleted::NOT_FOUND) {
             // Not in its name chain (deleted meanwhile, or a damaged index): nothing was deleted,
             // and the customer stays shown.
             SCR::RECALL();

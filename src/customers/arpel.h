@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "invoicing/apodi.h"
+
 namespace ARPEL {
 
 // The editor's fields (the name is ARP0::EA), of the widths of the record fields they fill.
@@ -25,5 +27,20 @@ constexpr uint16_t TPE_HEADS = 10000;
 bool hasInvoices(uint16_t n);
 // Empties every node of customer n's invoice chain (HR 65000, NR kept). The caller holds "FTIM".
 void clearInvoiceChain(uint16_t n);
+
+// What the deletion of a customer did.
+enum class Deleted {
+    DONE,       // deleted
+    NOT_FOUND,  // not in its name chain (deleted meanwhile, or a damaged index): nothing written
+    REFUSED,    // the completion left the stores of invoices refused (late.STUCK: a stopped store
+                // waits for a missing file, or, for a domestic customer, a file is damaged after a
+                // damaged journal): nothing written
+};
+// The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the
+// invoices' journal "TJOURNAL.DAT" (a domestic customer's deletion takes its invoices off its
+// chain in "TPE.DAT") under "FTIM" and "FPEL": the name unlinked and its index position freed, the
+// number counted deleted, its invoice chain emptied. A store of an invoice or credit note stopped
+// midway is completed first (`late`: what that completion did, for the caller to tell).
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late);
 
 }  // namespace ARPEL

@@ -339,7 +339,8 @@ namespace {
 std::optional<APODI::RECOVERY> completeOlder() {
     auto older = olderJournal();
     if (!older) return std::nullopt;
-    auto& [J, j] = *older;
+    auto& J = older->first;  // named, not a structured binding: a lambda below takes them (clang 14)
+    auto& j = older->second;
     const bool deletion = J.STATE == 2;
     APODI::RECOVERY r;
     if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, deletion ? j.BPR : j.R.PR, j.NEW ? NONE : j.BPR)) {

@@ -92,21 +92,24 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
     }
 
     // The series' next number (the caller holds "FPAR"): it only grows, to one above the number
-    // stored.
+    // stored. Only its four bytes are written, so that the completion of a stopped store puts
+    // back nothing that the series editor changed since (a code, a printer, another slot).
     {
         const std::string sf = UMAS::PATH + t.SERIESFILE();
-        auto img = PLAT::readWhole(sf);
-        if (!img || img->size() < PARAMS::SEIRES_SIZE) PLAT::fatal("read", sf, "series file missing or short");
-        PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
+        PLAT::File f;
+        uint8_t img[PARAMS::SEIRES_SIZE] = {};
+        if (!f.open(sf, PLAT::File::READWRITE, false) || f.size() < int64_t(sizeof img))
+            PLAT::fatal("read", sf, "series file missing or short");
+        f.readAt(0, img, sizeof img);
+        const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(img);
         int K = 0;
         if (!j.R.SEIRA.empty())
             for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
                 if (s[size_t(i)].SEIRA == j.R.SEIRA) K = i;
         if (!j.APOALLAGI && j.Z >= s[size_t(K)].AA && (s[size_t(K)].FORMIX == 0 || !j.CHECKPAIP)) {
-            s[size_t(K)].AA = j.Z + 1;
-            std::string out = *img;
-            PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(out.data()));
-            PLAT::writeWholeAtomic(sf, out);
+            uint8_t aa[4];
+            PLAT::putL(aa, j.Z + 1);
+            f.writeAt(int64_t(size_t(K) * PARAMS::RECSEIRES::SIZE + PARAMS::RECSEIRES::O_AA), aa, sizeof aa);
         }
     }
 
@@ -178,7 +181,8 @@ std::optional<std::pair<APODI::JOURNAL, TIMJ>> olderJournal() {
 std::optional<APODI::RECOVERY> completeOlder() {
     auto older = olderJournal();
     if (!older) return std::nullopt;
-    auto& [J, j] = *older;
+    auto& J = older->first;  // named, not a structured binding: a lambda below takes them (clang 14)
+    auto& j = older->second;
     const bool deletion = J.STATE == 2;
     APODI::RECOVERY r;
     const TIMOS t = namesOf(j);

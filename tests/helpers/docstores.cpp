@@ -4,6 +4,8 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "helpers/invoices.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
@@ -152,6 +154,13 @@ void DocStores::run(DocOp op) {
             setCustomer("ΒΗΤΑ");
             a.PS = "25.00";
             ASSERT_TRUE(a.KTT());
+            break;
+        }
+        case DocOp::DELETED_CUSTOMER: {
+            ARP0::RR0 r;
+            ASSERT_TRUE(ARP0::readRecord(0, A, r));
+            APODI::RECOVERY late;
+            ASSERT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::DONE);
             break;
         }
         case DocOp::DELETED_RECEIPT: {

@@ -20,6 +20,7 @@ enum class DocOp {
     NEW_RECEIPT,         // collection receipt 8 of customer A (its last-number file raised)
     CHANGED_RECEIPT,     // payment receipt 4: customer (A to B) and amount changed
     DELETED_RECEIPT,     // collection receipt 3 deleted
+    DELETED_CUSTOMER,    // customer A deleted (invoice 173 taken off its invoice chain)
 };
 
 struct DocCase {
@@ -40,6 +41,7 @@ inline constexpr DocCase DOC_CASES[] = {
     {DocOp::NEW_RECEIPT, "new collection receipt", "ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ 8", false, true},
     {DocOp::CHANGED_RECEIPT, "payment receipt changed: customer and amount", "ΑΠΟΔΕΙΞΗ ΠΛΗΡΩΜΗΣ 4", false, true},
     {DocOp::DELETED_RECEIPT, "collection receipt deleted", "ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ 3", true, true},
+    {DocOp::DELETED_CUSTOMER, "customer with invoices deleted", "ΠΕΛΑΤΗΣ ΑΛΦΑ Α.Ε.", true, false},
 };
 
 class DocStores : public Installation {

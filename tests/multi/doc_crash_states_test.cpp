@@ -110,7 +110,8 @@ TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
 std::string caseName(const ::testing::TestParamInfo<TESTS::DocCase>& i) {
     static const char* const names[] = {"NewInvoice",    "ChangedInvoice", "NewSeriesInvoice",
                                         "DeletedInvoice", "NewCreditNote",  "DeletedCreditNote",
-                                        "NewReceipt",     "ChangedReceipt", "DeletedReceipt"};
+                                        "NewReceipt",     "ChangedReceipt", "DeletedReceipt",
+                                        "DeletedCustomer"};
     return names[size_t(i.param.op)];
 }
 
