@@ -442,11 +442,11 @@ void Disf::DIAG(bool YP) {
             UMAS::LOCK("FBIS");
             STORE::Group g(UMAS::PATH, STORE::declDoc(TM), true);
             if (BOD::DELD().refusal.empty()) DALLB(false, true, TM);
+            // Its side files go with it, in the same store.
+            if (g.holds()) deleteSideFiles(TM);
             r = g.end();
             UMAS::UNLOC("FBIS");
         }
-        // Its side files go once it is gone.
-        if (r.refusal.empty()) deleteSideFiles(TM);
         UMAS::UNLOC("FDIA");
         for (const std::string& n : r.notices) message(n);
         if (!r.refusal.empty()) {

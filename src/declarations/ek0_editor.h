@@ -62,9 +62,14 @@ struct Disf {
     // The continuation records of TM: deleted (KX2) and/or copied under NTM (KX1). Called within a
     // group of updates (STORE::Group), under "FDIA" and "FBIS".
     void DALLB(bool KX1, bool KX2, const std::string& NTM);
+    // The side files of a declaration, changed inside the open group of its store (STORE::Group),
+    // whose one store makes them with the declaration: copied from a template (FCOPY), moved to a
+    // new number, removed with the declaration; followingSideFiles moves them (moved: a stored
+    // version went from the old number) or, from a template (YPOD), copies them.
     void FCOPY(const std::string& SOUR, const std::string& DEST);
     void renameSideFiles(const std::string& from, const std::string& to);
     void deleteSideFiles(const std::string& number);
+    void followingSideFiles(bool moved, const std::string& from, const std::string& to);
     void recompute();
     bool hasHint(int V) const;
     // The rules of the boxes other than the number, the date and the tax and value lines.

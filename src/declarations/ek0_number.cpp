@@ -312,10 +312,12 @@ void Disf::box1() {
                         readToDelete();
                         DELD();
                         DALLB(false, true, OTM);
+                        bool moved = false;  // a stored version under the old number went
                         if (YPOD == 0) {
                             TM = BTM;
                             CHO();
                             if (BOO) {
+                                moved = true;
                                 readToDelete();
                                 DELD();
                                 DALLB(true, true, OTM);
@@ -326,6 +328,12 @@ void Disf::box1() {
                         BOO = false;
                         CSM.clear();  // always written: the stored copy under the old number is gone
                         r = KATD();
+                        // The replaced declaration's side files go with it, and the declaration's
+                        // own follow it to the number: in the same store.
+                        if (g.holds()) {
+                            deleteSideFiles(OTM);
+                            followingSideFiles(moved, BTM, OTM);
+                        }
                         r = joined(r, g.end());
                         UMAS::UNLOC("FBIS");
                     }
@@ -377,18 +385,12 @@ void Disf::box1() {
                         DALLB(true, false, OTM);
                         TM = OTM;
                     }
+                    // The side files follow the declaration in the same store.
+                    if (g.holds()) followingSideFiles(moved, BTM, OTM);
                     r = joined(r, g.end());
                     UMAS::UNLOC("FBIS");
                 }
-                // The side files follow the store, once it is made.
-                if (r.stored) {
-                    if (YPOD == 0 && moved)
-                        renameSideFiles(BTM, OTM);
-                    else if (YPOD != 0)
-                        FCOPY(BTM, OTM);
-                } else {
-                    backToStored(kept);
-                }
+                if (!r.stored) backToStored(kept);
                 UMAS::UNLOC("FDIA");
                 report(r);
             }
@@ -469,6 +471,13 @@ void Disf::DALLB(bool KX1, bool KX2, const std::string& NTM) {
             EKDO::KATB();
         }
     }
+}
+
+void Disf::followingSideFiles(bool moved, const std::string& from, const std::string& to) {
+    if (YPOD == 0 && moved)
+        renameSideFiles(from, to);
+    else if (YPOD != 0)
+        FCOPY(from, to);
 }
 
 void Disf::renameSideFiles(const std::string& from, const std::string& to) {

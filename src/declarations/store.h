@@ -236,6 +236,11 @@ constexpr const char* JOURNAL_HELD = "DJOURNAL.CHK";
 // updates): no lock may be taken or claim made while a group is open (it would be held too).
 // An update refused inside the group refuses the group: end() then writes nothing and gives the
 // first refusal. A group left without end() writes nothing.
+//
+// While the group holds() its writes, the changes made through PLAT to the other files of the
+// folder join its store too: a declaration's side files ("2001.T44", "2001.O1", ...) written whole,
+// removed or renamed with the declaration are made with it, all or nothing. (A group refused at its
+// start holds nothing: a change made then would reach the disk at once, so none is made.)
 class Group {
 public:
     // doc names the document for the clerk ("ΔΙΑΣΑΦΗΣΗ 1500", CP737); deletion: told as a deletion.
@@ -243,6 +248,8 @@ public:
     ~Group();
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
+    // The group's writes are held (its start refused nothing, end() not yet called).
+    bool holds() const;
     Result end();
 
 private:

@@ -53,10 +53,12 @@ std::string completedLine(const PLAT::Journal::Read& r) {
 }
 
 // A file the pending store writes into that is gone: the store cannot be made again (a write
-// would create it with nothing before the bytes it writes).
+// would create it with nothing before the bytes it writes). A file given whole, or removed, needs
+// nothing of what was there.
 std::string missingFile(const std::string& dir, const std::vector<PLAT::JournalOp>& ops) {
     for (const PLAT::JournalOp& op : ops)
-        if (op.kind != PLAT::JournalOp::WHOLE && !PLAT::fileExists(dir + op.file)) return op.file;
+        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !PLAT::fileExists(dir + op.file))
+            return op.file;
     return "";
 }
 
@@ -177,6 +179,8 @@ Group::Group(const std::string& d, const std::string& doc, bool deletion)
     if (g->refusal.empty()) g->capture = std::make_unique<PLAT::Capture>(dir);
     JOURNAL::group = g;
 }
+
+bool Group::holds() const { return JOURNAL::group && JOURNAL::group->capture; }
 
 Group::~Group() {
     delete JOURNAL::group;

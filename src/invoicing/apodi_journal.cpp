@@ -37,10 +37,11 @@ void mark(const std::string& NAME, const std::string& aside) {
 }
 
 // The first file of the first op that writes into a file of the folder that is not there (a file
-// the op gives whole is created by it, as the store itself does).
+// the op gives whole is created by it, as the store itself does; one it removes needs nothing).
 std::string missingFile(const std::vector<PLAT::JournalOp>& ops) {
     for (const PLAT::JournalOp& op : ops)
-        if (op.kind != PLAT::JournalOp::WHOLE && !PLAT::fileExists(UMAS::PATH + op.file)) return op.file;
+        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !PLAT::fileExists(UMAS::PATH + op.file))
+            return op.file;
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/journal.h"
 
@@ -15,6 +16,13 @@ bool captured(const std::string& path);
 void capWrite(const std::string& path, int64_t off, const void* buf, size_t n);
 void capCut(const std::string& path, int64_t size);
 void capWhole(const std::string& path, const std::string& bytes);
+void capRemove(const std::string& path);
+// A rename of a file of the folder, held as the new name written whole and the old one removed.
+// Both must be captured paths; false when the old one is missing.
+bool capRename(const std::string& from, const std::string& to);
+// The names a listing of the folder `dir` (resolved) found on the disk for `pattern`, as the capture
+// sees them: with the files it made, without those it removed. Nothing when dir is not its folder.
+void capList(const std::string& dir, const std::string& pattern, std::vector<std::string>& names);
 // The file as the capture sees it: its size (-1 when missing), a read through the open descriptor
 // (fd -1 when the file is not on the disk), its whole content.
 int64_t capSize(const std::string& path);

@@ -64,6 +64,13 @@ bool linkFile(const std::string& from, const std::string& to) {
 
 void renameFile(const std::string& from, const std::string& to) {
     std::string f = resolve(from), t = resolve(to);
+    if (HOOK::captured(f) || HOOK::captured(t)) {
+        if (!HOOK::capRename(f, t)) {
+            errno = ENOENT;
+            fatal("rename " + f + " to", t);
+        }
+        return;
+    }
     if (::rename(f.c_str(), t.c_str()) != 0) fatal("rename " + f + " to", t);
     HOOK::record(FileEvent::RENAME, f, 0, nullptr, 0, t);
     HOOK::made(t);

@@ -325,6 +325,11 @@ bool writeWholeNew(const std::string& dosPath, const std::string& bytes) { retur
 
 bool removeFile(const std::string& dosPath) {
     std::string r = resolve(dosPath);
+    if (HOOK::captured(r)) {
+        if (HOOK::capSize(r) < 0) return false;
+        HOOK::capRemove(r);
+        return true;
+    }
     if (unlink(r.c_str()) == 0) {
         HOOK::record(FileEvent::REMOVE, r);
         HOOK::made(r);
@@ -361,6 +366,12 @@ bool File::open(const std::string& dosPath, Mode mode, bool mustExist) {
         case READWRITE_CREATE: flags |= O_RDWR | O_CREAT; break;
     }
     const bool creating = (flags & O_CREAT) != 0;
+    if (held && !creating && HOOK::capSize(name) < 0) {
+        // Missing as the capture sees it (removed by it, though still on the disk).
+        if (!mustExist) return false;
+        errno = ENOENT;
+        fatal("open", name);
+    }
     const bool existed = !creating || exists(name);
     if (held && (creating || HOOK::capSize(name) >= 0) && !exists(name)) {
         // A file that the capture creates (or has created) is not made on the disk before the

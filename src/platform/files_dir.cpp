@@ -16,6 +16,7 @@ bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath
     std::string from = resolve(fromDosPath);
     if (!fileExists(fromDosPath)) return false;
     std::string to = resolve(toDosPath);
+    if (HOOK::captured(from) || HOOK::captured(to)) return HOOK::capRename(from, to);
     if (std::rename(from.c_str(), to.c_str()) != 0) fatal("rename", from);
     HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
     HOOK::made(to);
@@ -39,6 +40,7 @@ std::vector<std::string> findFiles(const std::string& dosPattern) {
     }
     closedir(d);
     std::sort(out.begin(), out.end());
+    HOOK::capList(dir, pat, out);
     return out;
 }
 

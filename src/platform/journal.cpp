@@ -12,8 +12,16 @@
 // name and the size as a 64-bit integer). The body of a pending one: the caller's description (WORD
 // length and the bytes), the sizes before the store as in a clear body, a LONGINT count of the ops
 // and each op: kind BYTE, name (BYTE length and bytes), offset 64-bit, LONGINT length and bytes.
+// Either body is followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
+// and a store count (64-bit): of a pending record the count it was written over, of a clear one
+// the count its store left. (An older version wrote no binding: its clear records are read as
+// clear, with their sizes; its pending records are completed only in a folder without a count file.
+// An older version takes a pending record with a binding for a damaged one, and never applies it.)
 // All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
 // (an older version's clear journal) is clear.
+//
+// The count file beside the journal (32 bytes, written in place): "KVXS", the identity (16 bytes),
+// the count (64-bit), CRC-32 of bytes 0..27.
 #include "platform/journal.h"
 
 #include <cerrno>
@@ -21,11 +29,14 @@
 #include <cstdlib>
 #include <strings.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -169,6 +180,11 @@ void cutTo(Overlay& o, int64_t n) {
 // ---- Journal records ---------------------------------------------------------------------------
 
 constexpr size_t HEAD = 13;
+constexpr char BIND_TAG[] = "KVXB";
+constexpr size_t ID_SIZE = 16;
+constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
+constexpr char COUNT_TAG[] = "KVXS";
+constexpr size_t COUNT_SIZE = 4 + ID_SIZE + 8 + 4;
 
 void putU16(std::string& b, uint32_t v) {
     b.push_back(char(v & 0xFF));
@@ -217,6 +233,7 @@ struct Reader {
         at += n;
         return s;
     }
+    size_t left() const { return ok ? b.size() - at : 0; }
 };
 
 void putSizes(std::string& b, const std::map<std::string, int64_t>& sizes) {
@@ -239,6 +256,26 @@ std::map<std::string, int64_t> getSizes(Reader& r) {
     return sizes;
 }
 
+void putBinding(std::string& b, const std::string& id, uint64_t count) {
+    b += BIND_TAG;
+    b += id;
+    putI64(b, int64_t(count));
+}
+
+// The binding at the reader's place when exactly it is left; false (nothing read) otherwise.
+bool getBinding(Reader& r, std::string& id, uint64_t& count) {
+    if (r.left() != BIND_SIZE || r.b.compare(r.at, 4, BIND_TAG) != 0) return false;
+    r.at += 4;
+    id = r.str(ID_SIZE);
+    count = uint64_t(r.i64());
+    return r.ok;
+}
+
+// A name an op may carry: one file of the journal's folder.
+bool fileName(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string record(uint8_t state, const std::string& body) {
     std::string b = "KVXJ";
     b.push_back(char(state));
@@ -255,11 +292,10 @@ struct Parsed {
     std::string body;
 };
 
-Parsed parse(const std::optional<std::string>& img) {
+Parsed parse(const std::string& b) {
     Parsed p;
-    if (!img || img->empty() || (*img)[0] == 0) return p;
+    if (b.empty() || b[0] == 0) return p;
     p.state = Journal::State::DAMAGED;
-    const std::string& b = *img;
     if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) {
         p.fault = "not a journal";
         return p;
@@ -289,11 +325,11 @@ Parsed parse(const std::optional<std::string>& img) {
 }
 
 // The journal's record: its head and the body its length gives (bytes after it, left from a longer
-// record, are not read); nullopt when the file is missing. A length beyond the file reads what is
-// there, which fails the check.
-std::optional<std::string> readRecord(const std::string& dos) {
+// record, are not read); "" when the file is missing. A length beyond the file reads what is there,
+// which fails the check.
+std::string readRecord(const std::string& dos) {
     File f;
-    if (!f.open(dos, File::READ, false)) return std::nullopt;
+    if (!f.open(dos, File::READ, false)) return {};
     std::string b(HEAD, '\0');
     b.resize(f.readSome(0, b.data(), HEAD));
     if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return b;
@@ -335,12 +371,96 @@ void writeRecord(const std::string& path, const std::string& rec) {
     if (!existed) syncFolder(folderOf(path));
 }
 
-// Makes the ops on the disk and flushes every file they wrote; the sizes they left.
+// ---- The count file ----------------------------------------------------------------------------
+
+struct Count {
+    enum { MISSING, OK, BAD } state = MISSING;
+    JournalCount c;
+};
+
+Count readCount(const std::string& dos) {
+    Count k;
+    File f;
+    if (!f.open(dos, File::READ, false)) return k;
+    std::string b(COUNT_SIZE + 1, '\0');
+    b.resize(f.readSome(0, b.data(), b.size()));
+    auto c = decodeJournalCount(b);
+    k.state = c ? Count::OK : Count::BAD;
+    if (c) k.c = *c;
+    return k;
+}
+
+std::string randomId() {
+    std::string id(ID_SIZE, '\0');
+    size_t got = 0;
+    while (got < id.size()) {
+        const ssize_t n = getrandom(id.data() + got, id.size() - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got < id.size()) {
+        // No random source: the time, the process and an address, spread over the bytes.
+        uint64_t x = uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                     (uint64_t(::getpid()) << 32) ^ uint64_t(reinterpret_cast<uintptr_t>(&id));
+        for (size_t i = 0; i < id.size(); ++i) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            id[i] = char(id[i] ^ char(x & 0xFF));
+        }
+    }
+    return id;
+}
+
+// A new identity with the count 0, written whole and flushed with the folder: the count file is on
+// the disk before any journal names it.
+JournalCount newCount(const std::string& dos) {
+    JournalCount c{randomId(), 0};
+    writeWholeAtomic(dos, encodeJournalCount(c));
+    return c;
+}
+
+// The count moved on, in place, and flushed.
+void writeCount(const std::string& dos, const JournalCount& c) {
+    const std::string b = encodeJournalCount(c);
+    File f(dos, File::READWRITE);
+    f.writeAt(0, b.data(), b.size());
+    syncData(f.handle(), f.path());
+}
+
+// Why a pending record may not be completed in the folder whose count file is `k`; empty when it
+// may.
+std::string misfit(const JournalRecord& r, const Count& k) {
+    if (!r.bound)
+        return k.state == Count::MISSING ? std::string() : "an older version's journal in a folder that counts its stores";
+    if (k.state == Count::MISSING) return "a journal of another folder (this one counts no stores)";
+    if (k.state == Count::BAD) return "the folder's store count is damaged";
+    if (k.c.folderId != r.folderId) return "a journal of another folder";
+    if (k.c.storeCount == r.storeCount || k.c.storeCount == r.storeCount + 1) return "";
+    return "a journal written over store " + std::to_string(r.storeCount) + ", the folder is at store " +
+           std::to_string(k.c.storeCount);
+}
+
+// Makes the ops on the disk and flushes every file they wrote; the sizes they left (-1: removed).
 std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
     std::map<std::string, std::unique_ptr<File>> open;
+    std::set<std::string> removed;
     bool created = false;
     for (const JournalOp& op : ops) {
         auto it = open.find(op.file);
+        if (op.kind == JournalOp::REMOVE) {
+            if (it != open.end()) open.erase(it);
+            const std::string p = resolve(dir + op.file);
+            if (::unlink(p.c_str()) == 0) {
+                HOOK::record(FileEvent::REMOVE, p);
+                HOOK::made(p);
+            } else if (errno != ENOENT) {
+                fatal("erase", p);
+            }
+            removed.insert(op.file);
+            created = true;  // the folder changed: flushed at the end
+            continue;
+        }
+        removed.erase(op.file);
         if (it == open.end()) {
             const std::string p = dir + op.file;
             if (::access(p.c_str(), F_OK) != 0) created = true;
@@ -356,6 +476,7 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
                 f.writeAt(0, op.bytes.data(), op.bytes.size());
                 f.truncate(int64_t(op.bytes.size()));
                 break;
+            case JournalOp::REMOVE: break;
         }
     }
     // The writeback of every file started at once, then each waited for: the flushes overlap.
@@ -366,38 +487,41 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
         sizes[name] = f->size();
         f->close();
     }
+    for (const std::string& name : removed) sizes[name] = -1;
     if (created) syncFolder(dir);
     return sizes;
 }
 
-std::string pendingBody(const std::string& what, const std::map<std::string, int64_t>& before,
-                        const std::vector<JournalOp>& ops) {
-    std::string b;
-    putU16(b, uint32_t(what.size()));
-    b += what;
-    putSizes(b, before);
-    putU32(b, uint32_t(ops.size()));
+// The sizes of the files of the ops as they stand (-1: missing), for a store found made.
+std::map<std::string, int64_t> sizesNow(const std::string& dir, const std::vector<JournalOp>& ops) {
+    std::map<std::string, int64_t> sizes;
     for (const JournalOp& op : ops) {
-        b.push_back(char(op.kind));
-        b.push_back(char(op.file.size()));
-        b += op.file;
-        putI64(b, op.off);
-        putU32(b, uint32_t(op.bytes.size()));
-        b += op.bytes;
+        if (sizes.count(op.file)) continue;
+        struct stat st;
+        sizes[op.file] = ::stat(resolve(dir + op.file).c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
     }
-    return b;
+    return sizes;
 }
 
-struct PendingBody {
-    std::string what;
-    std::map<std::string, int64_t> before;
-    std::vector<JournalOp> ops;
-};
+// The sizes kept after a store: the files it wrote in place (and those kept already) as it left
+// them; the files it removed no more.
+void keepSizes(std::map<std::string, int64_t>& sizes, const std::vector<JournalOp>& ops,
+               const std::map<std::string, int64_t>& after) {
+    std::set<std::string> inPlace;
+    for (const JournalOp& op : ops)
+        if (op.kind == JournalOp::WRITE || op.kind == JournalOp::CUT) inPlace.insert(op.file);
+    for (const auto& [name, size] : after) {
+        if (size < 0)
+            sizes.erase(name);
+        else if (inPlace.count(name) || sizes.count(name))
+            sizes[name] = size;
+    }
+}
 
-bool decodePending(const std::string& body, PendingBody& out, std::string& fault) {
+bool decodePending(const std::string& body, JournalRecord& out, std::string& fault) {
     Reader r{body};
     out.what = r.str(r.u16());
-    out.before = getSizes(r);
+    out.sizes = getSizes(r);
     const uint32_t n = r.u32();
     for (uint32_t i = 0; i < n && r.ok; ++i) {
         JournalOp op;
@@ -406,22 +530,105 @@ bool decodePending(const std::string& body, PendingBody& out, std::string& fault
         op.off = r.i64();
         op.bytes = r.str(r.u32());
         if (!r.ok) break;
-        if (kind < 1 || kind > 3 || op.file.empty() || op.file.find('/') != std::string::npos || op.file == "." ||
-            op.file == ".." || op.off < 0) {
+        if (kind < JournalOp::WRITE || kind > JournalOp::REMOVE || !fileName(op.file) || op.off < 0 ||
+            (kind == JournalOp::REMOVE && (op.off != 0 || !op.bytes.empty()))) {
             fault = "bad op";
             return false;
         }
         op.kind = JournalOp::Kind(kind);
         out.ops.push_back(std::move(op));
     }
-    if (!r.ok || r.at != body.size()) {
+    if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+    if (!r.ok || r.left() != 0) {
         fault = "bad body";
         return false;
     }
+    // Only a journal that names its folder may remove a file (an older version never did).
+    if (!out.bound)
+        for (const JournalOp& op : out.ops)
+            if (op.kind == JournalOp::REMOVE) {
+                fault = "bad op";
+                return false;
+            }
     return true;
 }
 
 }  // namespace
+
+// ---- Records -----------------------------------------------------------------------------------
+
+JournalRecord decodeJournal(const std::string& bytes) {
+    JournalRecord out;
+    const Parsed p = parse(bytes);
+    out.state = p.state;
+    out.fault = p.fault;
+    if (p.state == Journal::State::CLEAR) {
+        // An older version's clear record may be of a length byte 0 only, or hold no sizes; sizes
+        // that do not read whole are unknown.
+        if (p.body.empty()) return out;
+        Reader r{p.body};
+        out.sizes = getSizes(r);
+        if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+        if (!r.ok || r.left() != 0) {
+            out.sizes.clear();
+            out.bound = false;
+            out.folderId.clear();
+            out.storeCount = 0;
+        }
+        return out;
+    }
+    if (p.state != Journal::State::PENDING) return out;
+    JournalRecord pending;
+    pending.state = Journal::State::PENDING;
+    if (!decodePending(p.body, pending, out.fault)) {
+        out.state = Journal::State::DAMAGED;
+        return out;
+    }
+    return pending;
+}
+
+std::string encodeJournal(const JournalRecord& r) {
+    std::string b;
+    if (r.state == Journal::State::PENDING) {
+        putU16(b, uint32_t(r.what.size()));
+        b += r.what;
+        putSizes(b, r.sizes);
+        putU32(b, uint32_t(r.ops.size()));
+        for (const JournalOp& op : r.ops) {
+            b.push_back(char(op.kind));
+            b.push_back(char(op.file.size()));
+            b += op.file;
+            putI64(b, op.off);
+            putU32(b, uint32_t(op.bytes.size()));
+            b += op.bytes;
+        }
+    } else {
+        putSizes(b, r.sizes);
+    }
+    if (r.bound) putBinding(b, r.folderId, r.storeCount);
+    return record(r.state == Journal::State::PENDING ? 1 : 0, b);
+}
+
+std::optional<JournalCount> decodeJournalCount(const std::string& b) {
+    if (b.size() != COUNT_SIZE || b.compare(0, 4, COUNT_TAG) != 0) return std::nullopt;
+    uint32_t want = 0;
+    for (int i = 0; i < 4; ++i) want |= uint32_t(uint8_t(b[COUNT_SIZE - 4 + size_t(i)])) << (8 * i);
+    if (crc32(b.data(), COUNT_SIZE - 4) != want) return std::nullopt;
+    JournalCount c;
+    c.folderId = b.substr(4, ID_SIZE);
+    for (int i = 0; i < 8; ++i) c.storeCount |= uint64_t(uint8_t(b[4 + ID_SIZE + size_t(i)])) << (8 * i);
+    return c;
+}
+
+std::string encodeJournalCount(const JournalCount& c) {
+    std::string b = COUNT_TAG;
+    std::string id = c.folderId;
+    id.resize(ID_SIZE, '\0');
+    b += id;
+    putI64(b, int64_t(c.storeCount));
+    putU32(b, crc32(b.data(), b.size()));
+    return b;
+}
 
 // ---- Journal -----------------------------------------------------------------------------------
 
@@ -432,18 +639,24 @@ std::string Journal::folder() const {
     return slash == std::string::npos ? std::string() : dos.substr(0, slash + 1);
 }
 
+std::string Journal::countFile() const {
+    const size_t slash = dos.find_last_of("\\/");
+    const size_t dot = dos.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
+    return stem + ".SEQ";
+}
+
 std::map<std::string, int64_t> Journal::lastSizes() const {
-    const Parsed p = parse(readRecord(dos));
-    if (p.state == State::DAMAGED || p.body.empty()) return {};
-    if (p.state == State::CLEAR) {
-        Reader r{p.body};
-        auto s = getSizes(r);
-        return r.ok ? s : std::map<std::string, int64_t>{};
+    const JournalRecord r = decodeJournal(readRecord(dos));
+    if (r.state == State::DAMAGED) return {};
+    if (r.state == State::PENDING) return misfit(r, readCount(countFile())).empty() ? r.sizes : std::map<std::string, int64_t>{};
+    // A clear record that names another folder (or one whose count file is gone) keeps sizes of
+    // files that are not these.
+    if (r.bound) {
+        const Count k = readCount(countFile());
+        if (k.state != Count::OK || k.c.folderId != r.folderId) return {};
     }
-    PendingBody pb;
-    std::string fault;
-    if (!decodePending(p.body, pb, fault)) return {};
-    return pb.before;
+    return r.sizes;
 }
 
 void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what) {
@@ -451,8 +664,10 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     const std::string path = resolve(dos);
     const std::string dir = folderOf(path);
     for (const JournalOp& op : ops)
-        if (op.file.empty() || op.file.find('/') != std::string::npos) fatal("journal", path, "a file outside the folder");
+        if (!fileName(op.file)) fatal("journal", path, "a file outside the folder");
     std::map<std::string, int64_t> sizes = lastSizes();
+    const Count k = readCount(countFile());
+    const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
     // The bytes a larger store left after the clear record are cut away first: they are never
     // read, and whether the cut reaches the disk or not, the clear record stands.
     {
@@ -463,37 +678,59 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
                 f.truncate(int64_t(HEAD + now.body.size()));
         }
     }
-    writeRecord(path, record(1, pendingBody(what, sizes, ops)));
-    for (const auto& [name, size] : applyOps(dir, ops)) sizes[name] = size;
-    std::string body;
-    putSizes(body, sizes);
-    writeRecord(path, record(0, body));
+    JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount};
+    writeRecord(path, encodeJournal(pending));
+    keepSizes(sizes, ops, applyOps(dir, ops));
+    // The store is made and flushed: the count moves on, then the journal is cleared.
+    const JournalCount next{count.folderId, count.storeCount + 1};
+    writeCount(countFile(), next);
+    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}));
 }
 
 Journal::Read Journal::read() const {
     Read out;
-    const Parsed p = parse(readRecord(dos));
-    out.state = p.state;
-    out.fault = p.fault;
-    if (p.state != State::PENDING) return out;
-    PendingBody pb;
-    if (!decodePending(p.body, pb, out.fault)) {
+    const JournalRecord r = decodeJournal(readRecord(dos));
+    out.state = r.state;
+    out.fault = r.fault;
+    if (r.state != State::PENDING) return out;
+    out.fault = misfit(r, readCount(countFile()));
+    if (!out.fault.empty()) {
         out.state = State::DAMAGED;
         return out;
     }
-    out.what = std::move(pb.what);
-    out.ops = std::move(pb.ops);
+    out.what = r.what;
+    out.ops = r.ops;
+    out.folderId = r.folderId;
+    out.storeCount = r.storeCount;
     return out;
 }
 
 void Journal::complete(const Read& pending) {
     if (pending.state != State::PENDING) return;
     const std::string path = resolve(dos);
+    const std::string dir = folderOf(path);
     std::map<std::string, int64_t> sizes = lastSizes();
-    for (const auto& [name, size] : applyOps(folderOf(path), pending.ops)) sizes[name] = size;
-    std::string body;
-    putSizes(body, sizes);
-    writeRecord(path, record(0, body));
+    if (pending.folderId.empty()) {
+        // An older version's journal, in a folder that counts no stores yet.
+        if (readCount(countFile()).state != Count::MISSING) return;
+        keepSizes(sizes, pending.ops, applyOps(dir, pending.ops));
+        writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, false, {}, 0}));
+        return;
+    }
+    const Count k = readCount(countFile());
+    if (k.state != Count::OK || k.c.folderId != pending.folderId) return;
+    const JournalCount next{pending.folderId, pending.storeCount + 1};
+    if (k.c.storeCount == pending.storeCount) {
+        keepSizes(sizes, pending.ops, applyOps(dir, pending.ops));
+        writeCount(countFile(), next);
+    } else if (k.c.storeCount == next.storeCount) {
+        // Made whole and counted: only the clear was stopped. Nothing is written again (a file that
+        // another kind of store shares may have changed since).
+        keepSizes(sizes, pending.ops, sizesNow(dir, pending.ops));
+    } else {
+        return;
+    }
+    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}));
 }
 
 std::string Journal::setAside() {
@@ -512,9 +749,7 @@ std::string Journal::setAside() {
             syncFolder(dir);
             // The damaged journal is kept under the new name (the same file); a clear journal, a
             // new file, takes the journal's name.
-            std::string body;
-            putSizes(body, {});
-            writeWholeAtomic(dos, record(0, body));
+            writeWholeAtomic(dos, encodeJournal(JournalRecord{}));
             return name;
         }
         if (errno == ENOENT) return std::string();
@@ -589,6 +824,46 @@ void capWhole(const std::string& path, const std::string& bytes) {
     o.logical = 0;
     putBytes(path, o, 0, bytes.data(), bytes.size());
     cap->ops.push_back(JournalOp{JournalOp::WHOLE, nameIn(path), 0, bytes});
+}
+
+void capRemove(const std::string& path) {
+    Overlay& o = overlay(path);
+    o.pages.clear();
+    if (o.fd >= 0) ::close(o.fd);
+    o.fd = -1;
+    o.valid = 0;
+    o.logical = -1;
+    cap->ops.push_back(JournalOp{JournalOp::REMOVE, nameIn(path), 0, {}});
+}
+
+bool capRename(const std::string& from, const std::string& to) {
+    if (!captured(from) || !captured(to)) fatal("rename " + from + " to", to, "a rename out of the store's folder");
+    std::optional<std::string> bytes = capImage(from);
+    if (!bytes) return false;
+    if (from == to) return true;
+    capWhole(to, *bytes);
+    capRemove(from);
+    return true;
+}
+
+void capList(const std::string& dirIn, const std::string& pattern, std::vector<std::string>& names) {
+    if (!cap) return;
+    std::string dir = dirIn == "." ? std::string() : dirIn;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (dir != cap->folder) return;
+    bool changed = false;
+    for (const auto& [path, o] : cap->files) {
+        const std::string name = nameIn(path);
+        if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        const auto at = std::find(names.begin(), names.end(), name);
+        if (o->logical >= 0 && at == names.end()) {
+            names.push_back(name);
+            changed = true;
+        } else if (o->logical < 0 && at != names.end()) {
+            names.erase(at);
+        }
+    }
+    if (changed) std::sort(names.begin(), names.end());
 }
 
 int64_t capSize(const std::string& path) { return overlay(path).logical; }

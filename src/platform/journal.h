@@ -2,11 +2,22 @@
 // a CRC-32 over the whole, into the store kind's journal file and flushed; then made in order; then
 // the files are flushed; then the journal is cleared (and flushed). After a process stop or a power
 // cut at any point, the journal either fails its check (nothing of the store reached a store file)
-// or holds the whole store, which the completion makes again: the writes are absolute, so making
-// them twice is making them once.
+// or holds the whole store, which the completion makes again: the ops are absolute (bytes at an
+// offset, a size, a whole content, a removal), so making them twice is making them once.
 //
 // A journal names its files by their names in its own folder (the company folder): any workstation
 // completes it, whatever its working folder.
+//
+// A journal belongs to its folder and to the state it was written over. Beside each journal a small
+// file, its store count ("DJOURNAL.SEQ" beside "DJOURNAL.DAT"), holds an identity drawn at random
+// when the folder's first store through the journal is made, and the number of stores made through
+// it; a pending journal names both, and the count moves on once its store is made whole (its files
+// flushed), before the journal is cleared. A pending journal is completed only where the count
+// file holds its identity and its count (or its count + 1: the store was made, only the clear was
+// stopped, and nothing is written again); any other (a journal of another company's folder, or of
+// an earlier store copied back over later ones) fails its check as a damaged one does, and is
+// never applied. The count file travels with the folder's files: a whole folder copied elsewhere
+// completes as it would have at home.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -23,6 +34,7 @@ struct JournalOp {
         WRITE = 1,  // bytes at off (the file created when missing)
         CUT = 2,    // the file cut (or extended with zeros) to off bytes
         WHOLE = 3,  // the file's whole content becomes bytes (created when missing)
+        REMOVE = 4, // the file removed (nothing when it is missing); off 0, no bytes
     };
     Kind kind = WRITE;
     std::string file;  // the name in the journal's folder, as spelled on the disk (no folder)
@@ -38,6 +50,9 @@ public:
     const std::string& path() const { return dos; }
     // The journal's folder as a DOS path ending in "\"; names of ops are relative to it.
     std::string folder() const;
+    // The file of the folder's identity and store count beside the journal: the journal's name with
+    // the extension ".SEQ" (a DOS path).
+    std::string countFile() const;
 
     // Makes the ops all or nothing (see the head of this file). `what` is the caller's own
     // description of the store (kept in the journal, given back by read(): the document to name
@@ -47,17 +62,23 @@ public:
     enum class State {
         CLEAR,    // nothing pending (also: no journal file, or one of 0 bytes)
         PENDING,  // a whole, checked store waits for its completion
-        DAMAGED,  // the journal fails its check: never applied
+        DAMAGED,  // the journal fails its check, or was not written over this folder as it
+                  // stands (see the head of this file): never applied
     };
     struct Read {
         State state = State::CLEAR;
         std::string what;              // PENDING: the caller's description
         std::vector<JournalOp> ops;    // PENDING: the store's writes
         std::string fault;             // DAMAGED: what failed, for the checker's details
+        // PENDING: the identity and the store count of the folder it was written over (an empty
+        // identity: a journal of an older version, completed only in a folder without a count file).
+        std::string folderId;
+        uint64_t storeCount = 0;
     };
     Read read() const;
 
-    // Makes a pending store's ops again, flushes the files and clears the journal. Repeatable: a
+    // Makes a pending store's ops again, flushes the files, moves the store count on and clears the
+    // journal (a store already made whole, the count moved on, is only cleared). Repeatable: a
     // completion stopped midway is completed by the next one.
     void complete(const Read& pending);
 
@@ -65,20 +86,49 @@ public:
     // "TJOURNAL.B01", ".B02", ... the first free one) and leaves a clear journal; the new name.
     std::string setAside();
 
-    // The size of every file that a store through this journal has written, as the last such store
-    // left it: kept with the cleared journal (checked too) and carried from commit to commit, so a
-    // file found shorter than this was cut. Empty when unknown (no journal yet, or a damaged one).
+    // The size of every file that a store through this journal has written in place (bytes at an
+    // offset, a cut), as the last such store left it: kept with the cleared journal (checked too)
+    // and carried from commit to commit, so a file found shorter than this was cut. Files only ever
+    // written whole, and files a store removed, are not kept. Empty when unknown (no journal yet, a
+    // damaged one, or one of another folder).
     std::map<std::string, int64_t> lastSizes() const;
 
 private:
     std::string dos;
 };
 
+// The record of a journal file as its bytes hold it, its folder not looked at: what read() and
+// lastSizes() take from the disk, for the fuzz target and the tests. A missing file reads as "".
+struct JournalRecord {
+    Journal::State state = Journal::State::CLEAR;
+    std::string fault;                     // DAMAGED: what failed
+    std::string what;                      // PENDING: the caller's description
+    std::vector<JournalOp> ops;            // PENDING: the store's writes
+    std::map<std::string, int64_t> sizes;  // CLEAR: the sizes kept; PENDING: as they stood before
+    bool bound = false;                    // names its folder (else an older version's record)
+    std::string folderId;                  // bound: the folder's identity (16 bytes)
+    uint64_t storeCount = 0;               // bound: PENDING the count it was written over; CLEAR the
+                                           // count its store left
+    bool operator==(const JournalRecord&) const = default;
+};
+JournalRecord decodeJournal(const std::string& bytes);
+// The bytes of a record (a CLEAR or a PENDING one), as commit writes them.
+std::string encodeJournal(const JournalRecord& r);
+// The count file's bytes: identity and count; nullopt when they fail their check.
+struct JournalCount {
+    std::string folderId;
+    uint64_t storeCount = 0;
+};
+std::optional<JournalCount> decodeJournalCount(const std::string& bytes);
+std::string encodeJournalCount(const JournalCount& c);
+
 // While a Capture is open in this process, every write made through PLAT::File (writeAt, truncate,
-// open in CREATE mode), writeWholeAtomic and writeSynced to a file of the capture's folder is held
-// in memory instead of made, and every read of such a file through PLAT::File, readWhole,
-// fileSize and fileExists sees the held writes. take() gives the held writes as journal ops in the
-// order they were made, and ends the capture; the destructor ends it and drops what was not taken.
+// open in CREATE mode), writeWholeAtomic and writeSynced to a file of the capture's folder, and every
+// removal (removeFile) and rename (renameExisting, renameFile: held as the new name written whole
+// and the old one removed) of one, is held in memory instead of made, and every read of such a file
+// through PLAT::File, readWhole, fileSize, fileExists and findFiles sees the held writes. take()
+// gives the held writes as journal ops in the order they were made, and ends the capture; the
+// destructor ends it and drops what was not taken.
 // One capture at a time per process.
 class Capture {
 public:

@@ -4,8 +4,10 @@
 // a long write torn at a 4096-byte boundary) can leave is built; on each the completion of the
 // company choice runs. The store files must then be, byte for byte, the old folder's or the new
 // folder's, the checker must find them sound (records in their day and customer lists), and a
-// second completion must change nothing. The renumberings and the deletion with items run through
-// the editor, as the clerk makes them.
+// second completion must change nothing. The renumberings, the deletion with items and the copy
+// from a template run through the editor, as the clerk makes them; the side files of the
+// declarations ("100.T44", ...) are among the files of every state: they follow the store whole or
+// not at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -40,11 +42,17 @@ std::string upper(std::string s) {
     return s;
 }
 std::string baseName(const std::string& p) { return p.substr(p.find_last_of('/') + 1); }
-// The files of the stores and their journal: what the crash states are about.
+// The files of the stores, their journal and its count, and the declarations' side files ("100.T44",
+// named after their number): what the crash states are about.
 bool storeFile(const std::string& path) {
     const std::string b = upper(baseName(path));
-    return b.rfind("DIS", 0) == 0 || b == "DIPE.DAT" || b.rfind("BIS", 0) == 0 || b.rfind("DJOURNAL.", 0) == 0;
+    return b.rfind("DIS", 0) == 0 || b == "DIPE.DAT" || b.rfind("BIS", 0) == 0 || b.rfind("DJOURNAL.", 0) == 0 ||
+           (!b.empty() && std::isdigit(static_cast<unsigned char>(b[0])));
 }
+// The side files of the base folder's declarations 100 and 300.
+const char* const SIDE_100[] = {"100.T44", "100.O1", "100.02", "100.L2"};
+const char* const SIDE_300[] = {"300.T44", "300.O3"};
+std::string sideBytes(const std::string& name) { return "side file " + name + "\r\n"; }
 
 // A state: each file's bytes (shared between the states that agree on it), nullptr when missing.
 using Image = std::shared_ptr<const std::string>;
@@ -196,19 +204,29 @@ protected:
         ASSERT_TRUE(DELD().stored);
         for (const char* it : {"0202", "0204"}) ASSERT_TRUE(item("100", it, "GOODS").stored);
         ASSERT_TRUE(item("300", "0202", "OTHER").stored);
+        for (const char* f : SIDE_100) TESTS::writeFile(std::string(DIR) + "/" + f, sideBytes(f));
+        for (const char* f : SIDE_300) TESTS::writeFile(std::string(DIR) + "/" + f, sideBytes(f));
+    }
+    // The side file NAME holds what FROM's side file of its kind held (FROM "": missing).
+    static void expectSide(const std::string& name, const std::string& from) {
+        const std::string p = std::string(DIR) + "/" + name;
+        if (from.empty())
+            EXPECT_FALSE(TESTS::exists(p)) << name;
+        else
+            EXPECT_EQ(TESTS::exists(p) ? TESTS::readFile(p) : "(missing)", sideBytes(from)) << name;
     }
 
     // ---- The editor ----
-    // Runs the declaration editor of imports with the keys queued; when they are used up it is left
-    // with Esc (and "N" should it ask).
-    void edit() {
+    // Runs the declaration editor of imports with the keys queued (KD, YPOD: opened from a template
+    // slot); when they are used up it is left with Esc (and "N" should it ask).
+    void edit(const std::string& kd = "", int ypod = 0) {
         con->onIdle = [&] {
             if (con->pending() > 0) return;
             con->ch(ESC);
             con->ch('N');
         };
         try {
-            EK0::DISF("", "IMP", 0);
+            EK0::DISF(kd, "IMP", ypod);
         } catch (const PLAT::ScriptEnd&) {
             ADD_FAILURE() << "the editor did not return";
         }
@@ -229,6 +247,16 @@ protected:
         con->ch('N');
         if (replacing) con->ch('N');
         edit();
+    }
+    // Opens the template FROM from its slot and gives the copy the number TO (yes to the question).
+    void fromTemplate(const std::string& from, const std::string& to) {
+        con->ch(ENTER);
+        con->click(GV.COL(1), GV.ROW(1));
+        con->keys(std::string(1, char(25)));
+        con->keys(to);
+        con->ch(ENTER);
+        con->ch('N');
+        edit(from, 1);
     }
     void deleteByF5(const std::string& n) {
         con->keys(n);
@@ -269,7 +297,7 @@ protected:
         std::vector<std::string> v;
         for (const auto& e : std::filesystem::directory_iterator(DIR)) {
             const std::string b = upper(e.path().filename().string());
-            if (b.rfind("DJOURNAL.", 0) == 0 && b != "DJOURNAL.DAT") v.push_back(e.path().string());
+            if (b.rfind("DJOURNAL.", 0) == 0 && b != "DJOURNAL.DAT" && b != "DJOURNAL.SEQ") v.push_back(e.path().string());
         }
         return v;
     }
@@ -397,7 +425,7 @@ protected:
 
 // The kinds of store, each made once on the base folder.
 enum Kind { NEW_DECL, CHANGED_DECL, DELETED_DECL, NEW_ITEM, CHANGED_ITEM, DELETED_ITEM, FREE_FORGOTTEN, RENUMBERED,
-            RENUMBERED_OVER, DELETED_WITH_ITEMS };
+            RENUMBERED_OVER, DELETED_WITH_ITEMS, FROM_TEMPLATE };
 
 class StoreCrashKind : public StoreCrash, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -433,23 +461,44 @@ protected:
                         }};
             case FREE_FORGOTTEN: return {"free areas forgotten", [] { STORE::clearFree(UMAS::PATH, 2000); }};
             case RENUMBERED:
-                return {"renumbered with its items (editor)", [this] {
+                return {"renumbered with its items and side files (editor)", [this] {
                             renumber("100", "200", false);
                             EXPECT_TRUE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("200", 10)).found);
                             EXPECT_EQ(STORE::itemsOf(UMAS::PATH, "200").items.size(), 2u);
+                            for (const std::string f : SIDE_100) {
+                                expectSide("200" + f.substr(3), f);
+                                expectSide(f, "");
+                            }
                         }};
             case RENUMBERED_OVER:
-                return {"renumbered over 300, its items replaced (editor)", [this] {
+                return {"renumbered over 300, its items and side files replaced (editor)", [this] {
                             renumber("100", "300", true);
                             EXPECT_FALSE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("100", 10)).found);
                             EXPECT_EQ(STORE::itemsOf(UMAS::PATH, "300").items.size(), 2u);
                             EXPECT_TRUE(STORE::itemsOf(UMAS::PATH, "100").items.empty());
+                            for (const std::string f : SIDE_100) {
+                                expectSide("300" + f.substr(3), f);
+                                expectSide(f, "");
+                            }
+                            expectSide("300.O3", "");
                         }};
             case DELETED_WITH_ITEMS:
-                return {"deleted with its items (editor, F5)", [this] {
+                return {"deleted with its items and side files (editor, F5)", [this] {
                             deleteByF5("100");
                             EXPECT_FALSE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("100", 10)).found);
                             EXPECT_TRUE(STORE::itemsOf(UMAS::PATH, "100").items.empty());
+                            for (const char* f : SIDE_100) expectSide(f, "");
+                            expectSide("300.T44", "300.T44");
+                        }};
+            case FROM_TEMPLATE:
+                return {"copied from template 100 with its side files (editor)", [this] {
+                            fromTemplate("100", "500");
+                            EXPECT_TRUE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("500", 10)).found);
+                            EXPECT_TRUE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("100", 10)).found);
+                            for (const std::string f : SIDE_100) {
+                                expectSide("500" + f.substr(3), f);
+                                expectSide(f, f);
+                            }
                         }};
         }
         return {"", [] {}};
@@ -464,6 +513,7 @@ TEST_P(StoreCrashKind, WholeOldOrWholeNewAfterAnyStop) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, StoreCrashKind,
                          ::testing::Values(NEW_DECL, CHANGED_DECL, DELETED_DECL, NEW_ITEM, CHANGED_ITEM, DELETED_ITEM,
-                                           FREE_FORGOTTEN, RENUMBERED, RENUMBERED_OVER, DELETED_WITH_ITEMS));
+                                           FREE_FORGOTTEN, RENUMBERED, RENUMBERED_OVER, DELETED_WITH_ITEMS,
+                                           FROM_TEMPLATE));
 
 }  // namespace

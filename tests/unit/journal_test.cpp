@@ -49,6 +49,25 @@ std::vector<JournalOp> capturedSmallStore() {
     return cap.take();
 }
 
+// The folder after a first store through the journal J.DAT: its count file J.SEQ holds its identity
+// and the count 1, as in a company that has stored before.
+void countedFolder(Journal& j) {
+    seedFolder();
+    PLAT::Capture cap("CO\\");
+    PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);
+    a.writeAt(0, "first", 5);
+    a.close();
+    j.commit(cap.take(), "STORE 0");
+}
+
+// The journal's pending record as a run's recorded events wrote it (its first write).
+std::string pendingOf(const std::vector<PLAT::FileEvent>& events, const std::string& path) {
+    for (const PLAT::FileEvent& e : events)
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == path) return e.bytes;
+    ADD_FAILURE() << "no write of " << path;
+    return {};
+}
+
 }  // namespace
 
 TEST(Journal, CrcOfTheCheckValue) { EXPECT_EQ(PLAT::crc32("123456789", 9), 0xCBF43926u); }
@@ -97,28 +116,48 @@ TEST(Journal, CommitMakesTheStoreAndKeepsTheSizes) {
     const auto sizes = j.lastSizes();
     EXPECT_EQ(sizes.at("A.DAT"), 300);
     EXPECT_EQ(sizes.at("B.DAT"), 5050);
+    // A file only ever written whole is no record file that only grows: its size is not kept.
+    EXPECT_FALSE(sizes.count("C.TXT"));
     // The sizes are carried over stores that write other files.
     {
         PLAT::Capture cap("CO\\");
         PLAT::writeWholeAtomic("CO\\D.TXT", "d");
+        PLAT::File e("CO\\E.DAT", PLAT::File::CREATE);
+        e.writeAt(0, "eee", 3);
+        e.close();
         j.commit(cap.take(), "STORE 2");
     }
     EXPECT_EQ(j.lastSizes().at("B.DAT"), 5050);
-    EXPECT_EQ(j.lastSizes().at("D.TXT"), 1);
+    EXPECT_EQ(j.lastSizes().at("E.DAT"), 3);
+    EXPECT_FALSE(j.lastSizes().count("D.TXT"));
+    // A file a store removes is kept no more.
+    {
+        PLAT::Capture cap("CO\\");
+        EXPECT_TRUE(PLAT::removeFile("CO\\E.DAT"));
+        j.commit(cap.take(), "STORE 3");
+    }
+    EXPECT_FALSE(TESTS::exists(w.file("CO/E.DAT")));
+    EXPECT_FALSE(j.lastSizes().count("E.DAT"));
+    EXPECT_EQ(j.lastSizes().at("B.DAT"), 5050);
+    // The count file: the folder's identity and its three stores.
+    const auto count = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->storeCount, 3u);
+    EXPECT_EQ(j.countFile(), "CO\\J.SEQ");
 }
 
 TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
     TESTS::TempWorkDir w;
-    seedFolder();
+    Journal j("CO\\J.DAT");
+    countedFolder(j);
     const auto ops = capturedSmallStore();
     const CRASH::Folder before = CRASH::snapshot("CO");
-    Journal j("CO\\J.DAT");
     PLAT::recordFileEvents(true);
     j.commit(ops, "STORE 1");
     PLAT::recordFileEvents(false);
     const auto events = PLAT::recordedFileEvents();
     const CRASH::Folder after = CRASH::snapshot("CO");
-    // The journal as it stood once flushed: the run's first write.
+    // The journal as it stood once flushed: the run's first write, and its first write of all.
     auto first = std::find_if(events.begin(), events.end(), [](const PLAT::FileEvent& e) { return e.kind == PLAT::FileEvent::WRITE; });
     ASSERT_NE(first, events.end());
     ASSERT_EQ(first->path, "CO/J.DAT");
@@ -134,6 +173,7 @@ TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
     j.complete(j.read());  // nothing left: a second completion changes nothing
     std::string why;
     EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+    EXPECT_EQ(TESTS::readFile(w.file("CO/J.SEQ")), after.at("CO/J.SEQ")) << "counted once";
 
     // Cut, a flipped byte in the op bytes, random bytes behind the magic, a wrong state: damaged.
     const std::vector<std::pair<const char*, std::string>> damages = {
@@ -160,27 +200,35 @@ TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
         EXPECT_EQ(j.read().state, Journal::State::CLEAR);
         std::remove(w.file("CO/J.B01").c_str());
     }
-    // An older version's clear journal (first byte 0) and an empty one are clear.
+    // An older version's clear journal (first byte 0), an empty one and one with its sizes and no
+    // binding are clear; the sizes of the last are kept.
     TESTS::writeFile(w.file("CO/J.DAT"), std::string(1, '\0') + bytes(100, 'z'));
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     TESTS::writeFile(w.file("CO/J.DAT"), "");
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    PLAT::JournalRecord older;
+    older.sizes = {{"A.DAT", 300}};
+    TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    EXPECT_EQ(j.lastSizes().at("A.DAT"), 300);
 }
 
 // Every state a stop or a power cut can leave in a commit completes to the old or the new folder.
 TEST(Journal, EveryCrashStateOfACommitCompletesWhole) {
     TESTS::TempWorkDir w;
-    seedFolder();
     // An earlier store leaves a clear journal with sizes, as in a company that has stored before.
     Journal j("CO\\J.DAT");
+    countedFolder(j);
+    std::vector<JournalOp> ops = capturedSmallStore();
+    // And a file removed, and one renamed (written whole under its new name, the old one removed).
+    TESTS::writeFile(w.file("CO/7.T44"), "side file");
+    TESTS::writeFile(w.file("CO/7.O1"), "another");
     {
         PLAT::Capture cap("CO\\");
-        PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);
-        a.writeAt(0, "first", 5);
-        a.close();
-        j.commit(cap.take(), "STORE 0");
+        EXPECT_TRUE(PLAT::removeFile("CO\\7.O1"));
+        EXPECT_TRUE(PLAT::renameExisting("CO\\7.T44", "CO\\8.T44"));
+        for (JournalOp& op : cap.take()) ops.push_back(std::move(op));
     }
-    const auto ops = capturedSmallStore();
     const CRASH::Folder before = CRASH::snapshot("CO");
     PLAT::recordFileEvents(true);
     j.commit(ops, "STORE 1");
@@ -199,7 +247,7 @@ TEST(Journal, EveryCrashStateOfACommitCompletesWhole) {
         j.complete(r);
         const CRASH::Folder done = CRASH::snapshot("CO");
         std::string why;
-        EXPECT_TRUE(CRASH::wholeOneOf(done, before, after, {"J.DAT", "J.B*"}, &why)) << why;
+        EXPECT_TRUE(CRASH::wholeOneOf(done, before, after, {"J.DAT", "J.B*", "J.SEQ"}, &why)) << why;
         j.complete(j.read());
         EXPECT_EQ(CRASH::snapshot("CO"), done);
         CRASH::restore("CO", {});
@@ -273,4 +321,166 @@ TEST(Journal, ALargeStoreLeavesNoLongJournalAndCapturedReadsMixDiskAndHeldPages)
     std::string mid(9000, '\0');
     f.readAt(196000, mid.data(), mid.size());
     EXPECT_EQ(mid, want.substr(196000, 9000));
+}
+
+// A journal belongs to its folder and to the store it was written over: one copied into another
+// folder, and one of an earlier store copied back over later stores, fail the check as a damaged one
+// does and are never applied; one whose store was made and counted, only its clear stopped, is
+// cleared without a write; a whole folder copied elsewhere with its journal completes there.
+TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
+    TESTS::TempWorkDir w;
+    Journal j("CO\\J.DAT");
+    countedFolder(j);
+    const auto ops = capturedSmallStore();
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    j.commit(ops, "STORE 1");
+    PLAT::recordFileEvents(false);
+    const std::string pending = pendingOf(PLAT::recordedFileEvents(), "CO/J.DAT");
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    const PLAT::JournalRecord rec = PLAT::decodeJournal(pending);
+    ASSERT_EQ(rec.state, Journal::State::PENDING);
+    EXPECT_TRUE(rec.bound);
+    EXPECT_EQ(rec.storeCount, 1u);
+
+    // The store made and counted, the clear stopped: cleared, nothing written again.
+    TESTS::writeFile(w.file("CO/J.DAT"), pending);
+    Journal::Read r = j.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    PLAT::recordFileEvents(true);
+    j.complete(r);
+    PLAT::recordFileEvents(false);
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
+        if (e.kind == PLAT::FileEvent::WRITE) EXPECT_EQ(e.path, "CO/J.DAT") << "written again";
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    std::string why;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+
+    // A later store, then the journal of store 1 copied back (a restored backup): an earlier store.
+    {
+        PLAT::Capture cap("CO\\");
+        PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);
+        a.writeAt(100, "LATER STORE", 11);
+        a.close();
+        j.commit(cap.take(), "STORE 2");
+    }
+    const CRASH::Folder later = CRASH::snapshot("CO");
+    TESTS::writeFile(w.file("CO/J.DAT"), pending);
+    r = j.read();
+    EXPECT_EQ(r.state, Journal::State::DAMAGED);
+    EXPECT_NE(r.fault.find("store 1, the folder is at store 3"), std::string::npos) << r.fault;
+    EXPECT_TRUE(j.lastSizes().empty());
+    j.complete(r);
+    EXPECT_EQ(j.setAside(), "J.B01");
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), later, later, {"J.DAT", "J.B01"}, &why)) << why;
+    EXPECT_EQ(TESTS::readFile(w.file("CO/J.B01")), pending);
+
+    // Another company's folder, counted or not: a journal of another folder.
+    for (bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "a counted folder" : "a folder that counts nothing");
+        PLAT::makeDirs("C2");
+        TESTS::writeFile(w.file("C2/A.DAT"), std::string(300, 'z'));
+        TESTS::writeFile(w.file("C2/B.DAT"), std::string(50, 'z'));
+        Journal j2("C2\\J.DAT");
+        if (counted) j2.commit({JournalOp{JournalOp::WRITE, "A.DAT", 0, "own"}}, "OWN");
+        const CRASH::Folder own = CRASH::snapshot("C2");
+        TESTS::writeFile(w.file("C2/J.DAT"), pending);
+        const Journal::Read f = j2.read();
+        EXPECT_EQ(f.state, Journal::State::DAMAGED);
+        EXPECT_NE(f.fault.find("another folder"), std::string::npos) << f.fault;
+        j2.complete(f);
+        EXPECT_EQ(j2.setAside(), "J.B01");
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("C2"), own, own, {"J.DAT", "J.B01"}, &why)) << why;
+        // Nor does another folder's clear journal lend its sizes.
+        ASSERT_TRUE(PLAT::decodeJournal(later.at("CO/J.DAT")).bound);
+        ASSERT_FALSE(PLAT::decodeJournal(later.at("CO/J.DAT")).sizes.empty());
+        TESTS::writeFile(w.file("C2/J.DAT"), later.at("CO/J.DAT"));
+        EXPECT_TRUE(j2.lastSizes().empty());
+        CRASH::restore("C2", {});
+    }
+
+    // The whole folder, as the stop left it, copied elsewhere: completed there.
+    CRASH::Folder stopped;
+    for (const auto& [p, b] : before) stopped["CP/" + p.substr(3)] = b;
+    stopped["CP/J.DAT"] = pending;
+    CRASH::restore("CP", stopped);
+    Journal j3("CP\\J.DAT");
+    r = j3.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    j3.complete(r);
+    CRASH::Folder moved;
+    for (const auto& [p, b] : after) moved["CP/" + p.substr(3)] = b;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CP"), moved, moved, {"J.DAT"}, &why)) << why;
+
+    // An older version's pending journal (no binding): completed in a folder that counts nothing,
+    // never in one that counts its stores.
+    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0};
+    CRASH::restore("CO", before);
+    TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
+    EXPECT_EQ(j.read().state, Journal::State::DAMAGED);
+    std::remove(w.file("CO/J.SEQ").c_str());
+    r = j.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    EXPECT_TRUE(r.folderId.empty());
+    j.complete(r);
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT", "J.SEQ"}, &why)) << why;
+    // The next store counts the folder anew.
+    j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 0, "next"}}, "NEXT");
+    EXPECT_TRUE(PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ"))));
+}
+
+// A capture holds removals and renames: the folder as the capture sees it (sizes, reads, listings)
+// has them, the disk not; they come out as a removal and a whole write, each made twice as once.
+TEST(Journal, ACaptureHoldsRemovalsAndRenames) {
+    TESTS::TempWorkDir w;
+    seedFolder();
+    TESTS::writeFile(w.file("CO/7.T44"), "box 44");
+    TESTS::writeFile(w.file("CO/7.O1"), "cars");
+    TESTS::writeFile(w.file("CO/8.T44"), "old box 44 of 8");
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    std::vector<JournalOp> ops;
+    {
+        PLAT::Capture cap("CO\\");
+        EXPECT_TRUE(PLAT::removeFile("CO\\7.O1"));
+        EXPECT_FALSE(PLAT::removeFile("CO\\7.O1"));
+        EXPECT_FALSE(PLAT::fileExists("CO\\7.O1"));
+        EXPECT_TRUE(PLAT::renameExisting("CO\\7.T44", "CO\\8.T44"));
+        EXPECT_FALSE(PLAT::renameExisting("CO\\7.T44", "CO\\9.T44"));
+        EXPECT_EQ(PLAT::readWhole("CO\\8.T44").value_or(""), "box 44");
+        PLAT::writeWholeAtomic("CO\\9.L1", "grid");
+        EXPECT_EQ(PLAT::findFiles("CO\\7.*"), std::vector<std::string>{});
+        EXPECT_EQ(PLAT::findFiles("CO\\*.T44"), std::vector<std::string>{"8.T44"});
+        EXPECT_EQ(PLAT::findFiles("CO\\9.*"), std::vector<std::string>{"9.L1"});
+        PLAT::File gone;
+        EXPECT_FALSE(gone.open("CO\\7.O1", PLAT::File::READ, false));
+        EXPECT_EQ(CRASH::snapshot("CO"), before);
+        ops = cap.take();
+    }
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0], (JournalOp{JournalOp::REMOVE, "7.O1", 0, ""}));
+    EXPECT_EQ(ops[1], (JournalOp{JournalOp::WHOLE, "8.T44", 0, "box 44"}));
+    EXPECT_EQ(ops[2], (JournalOp{JournalOp::REMOVE, "7.T44", 0, ""}));
+    Journal j("CO\\J.DAT");
+    j.commit(ops, "SIDE FILES");
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    EXPECT_FALSE(after.count("CO/7.O1") || after.count("CO/7.T44"));
+    EXPECT_EQ(after.at("CO/8.T44"), "box 44");
+    EXPECT_EQ(after.at("CO/9.L1"), "grid");
+    EXPECT_TRUE(j.lastSizes().empty()) << "files written whole or removed are not kept";
+    // The pending journal made again over the store made: the same folder.
+    PLAT::JournalRecord again = PLAT::decodeJournal(TESTS::readFile(w.file("CO/J.DAT")));
+    again.state = Journal::State::PENDING;
+    again.ops = ops;
+    again.what = "SIDE FILES";
+    again.storeCount -= 1;
+    const auto count = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")));
+    ASSERT_TRUE(count);
+    TESTS::writeFile(w.file("CO/J.SEQ"), PLAT::encodeJournalCount({count->folderId, count->storeCount - 1}));
+    TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(again));
+    const Journal::Read r = j.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    j.complete(r);
+    std::string why;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT", "J.SEQ"}, &why)) << why;
 }
