@@ -98,6 +98,8 @@ void encodeTable(const T& t, size_t n, uint8_t* p) {
 }
 // Strings tables (PARTIM1, DEP) through RECPARTIM1.
 inline void decodePARTIM1(const uint8_t* p, TPARTIM1& t) {
+    // The table counts from 1: it holds PARTIM1_N + 1 entries.
+    // cppcheck-suppress containerOutOfBounds
     for (size_t i = 1; i <= PARTIM1_N; ++i) t[i] = RECPARTIM1::decode(p + (i - 1) * RECPARTIM1::SIZE).PER;
 }
 inline void encodePARTIM1(const TPARTIM1& t, uint8_t* p) {

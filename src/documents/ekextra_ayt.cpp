@@ -146,7 +146,8 @@ void AYT(BOD::SCB DI, BOD::GGV G, int VC, int KLASI, const std::string& CODEKLAS
     const SCR::SOC all = SCR::socAll(), flag = SCR::soc("12");
     for (;;) {
         BOD::MOT& m = t.V[size_t(n - 1)];
-        std::string& v = *BOD::MOTTEXTS(m)[size_t(f - 1)];
+        const std::array<std::string*, 10> texts = BOD::MOTTEXTS(m);
+        std::string& v = *texts[size_t(f - 1)];
         int K = 0;
         if (f <= 2) SCR::CALLM(20, true);
         v = UMAS::cut(SCR::GINPUT(22, f + 2, W[size_t(f - 1)], v, "", f == 10 ? flag : all, false, true, K),

@@ -209,11 +209,11 @@ bool TIMOS::PRINTPARAST(int KIND) {
             // document back as stored, so that it can be printed again once the file is back.
             auto update = [&] {
                 box.row(12, PLAT::gr("Καταχώρηση σήμανσης στο παρ/κό"));
-                int32_t& held = KIND == 1 ? AKPAIP : PAIPS[size_t(n)];
-                const int32_t before = held;
-                held = DRV.AATOTAL;
+                int32_t* held = KIND == 1 ? &AKPAIP : &PAIPS[size_t(n)];
+                const int32_t before = *held;
+                *held = DRV.AATOTAL;
                 if (!KTT(false, false) && ALLA()) {
-                    held = before;
+                    *held = before;
                     return false;
                 }
                 // The cancellation's number is used up once the document holds it.

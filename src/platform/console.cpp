@@ -147,6 +147,8 @@ std::string HeadlessConsole::text(int row) const { return text(1, row, SCREEN_W)
 std::string HeadlessConsole::text(int x, int y, int len) const {
     std::string s;
     if (y < 1 || y > SCREEN_H) return s;
+    // i starts at 1 at least, so i - 1 is never negative.
+    // cppcheck-suppress negativeIndex
     for (int i = std::max(x, 1); i < x + len && i <= SCREEN_W; ++i) s += char(cells[y - 1][i - 1].ch);
     return s;
 }

@@ -46,7 +46,7 @@ std::string goTo(int x1, int y1) { return "\x1b[" + std::to_string(y1) + ";" + s
 
 using Clock = std::chrono::steady_clock;
 
-class TerminalConsole : public Console {
+class TerminalConsole final : public Console {
 public:
     TerminalConsole(int inFd, int outFd);
     ~TerminalConsole() override;
@@ -115,6 +115,8 @@ TerminalConsole::TerminalConsole(int inFd, int outFd) : in(inFd), out(outFd) {
 }
 
 TerminalConsole::~TerminalConsole() {
+    // This class's own shutdown is meant: the class is final.
+    // cppcheck-suppress virtualCallInConstructor
     shutdown();
     sigaction(SIGWINCH, &oldWinch, nullptr);
 }
