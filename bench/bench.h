@@ -61,8 +61,11 @@ private:
     std::string dir_;
 };
 
+// Every benchmark, or with BENCH=name1,name2 in the environment only those.
 inline void runAll() {
-    for (auto& e : registry()) e.run();
+    const char* only = getenv("BENCH");
+    for (auto& e : registry())
+        if (!only || ("," + std::string(only) + ",").find("," + e.name + ",") != std::string::npos) e.run();
 }
 
 }  // namespace BENCH

@@ -94,8 +94,9 @@ void customersBench() {
     }
     std::sort(lists.begin(), lists.end());
 
-    // The company choice's scan of the record file for damaged records: the 10000 stored, then a
-    // foreign record file at the limit of 64999 records (the first domestic record repeated).
+    // The scan of the record file for damaged records (the store checker's; the company choice reads
+    // no record): the 10000 stored, then a foreign record file at the limit of 64999 records (the
+    // first domestic record repeated).
     auto scan = [](int MN) {
         std::vector<double> t;
         for (int i = 0; i < 11; ++i) {
@@ -124,7 +125,7 @@ void customersBench() {
     std::printf("customer store (9000 to 10000 stored):  %.3f ms mean, %.3f ms worst (aim: under 1)\n",
                 storeMs / TIMED, worstStore);
     std::printf("customer picker list of 10000 (median of 11): %.1f ms (aim: under 50), of which reading the list %.1f ms\n", picks[5], lists[5]);
-    std::printf("damaged-record scan at the company choice (median of 11): %.1f ms for 10000, %.1f ms for 64999 records (aim: under 50)\n",
+    std::printf("damaged-record scan of the store checker (median of 11): %.1f ms for 10000, %.1f ms for 64999 records (aim: under 50)\n",
                 scan10000, scanFull);
 
 }

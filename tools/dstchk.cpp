@@ -21,7 +21,15 @@
 // minus credit notes, the credit total against its receipts), each document's posting worked out
 // as its store did, from the folder's item headings ("PARTIM1") and euro rate ("NOM.DAT", or
 // --euro RATE): a heading or a rate changed since a document was stored shows as a difference.
-// Each fault is an error that names its file.
+// Each fault is an error that names its file, as is a customer record of "MF.DAT" or "XMF.DAT"
+// whose texts are longer than their fields or hold control characters.
+//
+// The journals: "DJOURNAL.DAT" of the declarations and sheets, "TJOURNAL.DAT" of the invoices and
+// credit notes, "AJOURNAL.DAT" of the receipts. One that fails its check is an error (it is never
+// applied); one pending is a warning (a stopped store waits for its completion at the next company
+// choice or store of its kind), as is a ".CHK" mark (the stores of its kind wait for the checker
+// after a damaged journal); a store file shorter than the last store through its journal left it,
+// or gone, is an error.
 //
 // A chain file that is full (65536 nodes: "ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ" or "ΤΟ ΑΡΧΕΙΟ ... ΕΙΝΑΙ ΓΕΜΑΤΟ" at
 // a store) takes no further document whose chain already holds one: such a document is stored and
@@ -35,11 +43,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
 #include "declarations/store.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
@@ -142,14 +152,34 @@ int main(int argc, char** argv) {
         std::copy_n(img->begin(), std::min(img->size(), buf.size()), buf.begin());
         PARAMS::decodePARTIM1(buf.data(), PARAMS::PARTIM1);
     }
+    const TIM::JOURNALCHECK jc = TIM::CHECKJOURNALS();
+    for (const auto& e : jc.ERRORS) std::printf("ERROR: %s\n", e.c_str());
+    if (!quiet)
+        for (const auto& w : jc.WARNINGS) std::printf("warning: %s\n", w.c_str());
     TIM::CHECKED d = TIM::CHECKSTORES();
     std::erase_if(d.PROBLEMS, [&](const std::string& p) { return off.document(p); });
     for (const auto& e : d.PROBLEMS) std::printf("ERROR: %s\n", e.c_str());
     for (const auto& [file, n] : off.count)
         std::printf("note: %s is full: %s left off its lists (stored and found by number): %d\n", file.c_str(),
                     file.rfind("DI", 0) == 0 ? "declarations" : "documents", n);
+    // The customer records with a text longer than its field or holding control characters, of the
+    // domestic and the foreign set (the company choice reads none; the readers pass them over).
+    int damagedCustomers = 0;
+    for (int MN : {0, 1}) {
+        const std::optional<std::string> img = PLAT::readWhole(ARP0::fileName(MN, "MF"));
+        if (!img) continue;
+        long long count = 0, first = -1;
+        for (size_t at = 0; at + ARP0::RR0::SIZE <= img->size(); at += ARP0::RR0::SIZE)
+            if (ARP0::RR0::damaged(reinterpret_cast<const uint8_t*>(img->data()) + at)) {
+                if (first < 0) first = (long long)(at / ARP0::RR0::SIZE);
+                ++count;
+            }
+        if (count == 0) continue;
+        ++damagedCustomers;
+        std::printf("ERROR: %sMF.DAT: %lld damaged customer records, the first %lld\n", MN == 1 ? "X" : "", count, first);
+    }
 
-    const bool sound = r.errors.empty() && d.PROBLEMS.empty();
+    const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0;
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;

@@ -200,7 +200,9 @@ struct Disagreement {
 std::vector<Disagreement> CHECKFILES(int MN);
 // The records of the record file of set MN that are damaged (RR0::damaged), read through once in
 // large blocks: one line (told only, blocksStore false) with their number and the first of them;
-// empty when none is, or when the file is missing. Run at the company choice, not on each store.
+// empty when none is, or when the file is missing. Run by the store checker (dstchk), not at the
+// company choice (whose work does not grow with the customers stored) nor on each store: the
+// lists, lookups and reports that read customer records tell the damaged ones they pass over.
 std::vector<Disagreement> CHECKRECORDS(int MN);
 // The message shown for a refused store (code page 737), empty for WRITTEN and UNCHANGED.
 std::string storedMessage(Stored s);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 
+#include "common/jnotices.h"
 #include "declarations/store.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
@@ -78,9 +79,7 @@ std::string setAside(const std::string& dir, PLAT::Journal& j) {
     return kept;
 }
 
-std::string damagedLine(const std::string& kept) {
-    return gr("ΤΟ ΑΡΧΕΙΟ ") + JOURNAL_FILE + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ ") + kept;
-}
+std::string damagedLine(const std::string& kept) { return JNOTICES::SETASIDE(JOURNAL_FILE, kept); }
 
 // After a damaged journal: the checker's verdict on the store files. Sound: the stores go on (the
 // mark is removed); else the file it blames.
@@ -231,8 +230,7 @@ std::vector<std::string> recover(const std::string& dirIn) {
         lines.push_back(JOURNAL::damagedLine(JOURNAL::setAside(dir, j)));
     }
     const std::string blamed = JOURNAL::heldBack(dir);
-    if (!blamed.empty())
-        lines.push_back(PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ"));
+    if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
     return lines;
 }
 

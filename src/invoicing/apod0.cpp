@@ -56,6 +56,9 @@ double drachmas(double amount, const std::string& HM, bool& ok) { return APODI::
 // The last-number files are created by the store when missing and are not among them.
 APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust) {
     if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, cust, oldCust)) return f;
+    // A receipt file shorter than the last store left it lost receipts or their numbers (an index
+    // cut would let a stored number be taken again).
+    if (auto f = DOCFILES::CUTFAULT(DOCFILES::KIND::RECEIPTS)) return f;
     const int64_t size = PLAT::fileSize(data(AM));
     if (size % int64_t(TRECAP::SIZE) != 0) return APODI::DAMAGED(AM);
     const int64_t records = size / int64_t(TRECAP::SIZE);
@@ -614,7 +617,8 @@ bool APODS::DEL() {
     UMAS::LOCK("FAPO");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Every file the deletion writes must be there before the first of them is written.
-    const APODI::FILEFAULT fault = late.STUCK ? late.STUCK : APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+    APODI::FILEFAULT fault = late.STUCK ? late.STUCK : APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+    if (!fault) fault = DOCFILES::CUTFAULT(DOCFILES::KIND::RECEIPTS);
     if (fault) {
         UMAS::UNLOC("FAPO");
         APODI::TELLRECOVERY(late);

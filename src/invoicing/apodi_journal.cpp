@@ -2,6 +2,7 @@
 // kind, the completion of one that was stopped, and the older journal of stage marks.
 #include <algorithm>
 
+#include "common/jnotices.h"
 #include "customers/arp0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/tim0.h"
@@ -157,18 +158,14 @@ void TELLCOMPLETED(const COMPLETED& c) {
 std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
     std::vector<std::string> lines;
     if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
-    if (!r.ASIDE.empty())
-        lines.push_back(PLAT::gr("ΑΡΧΕΙΟ ") + r.NAME + PLAT::gr(" ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ ") + r.ASIDE);
+    if (!r.ASIDE.empty()) lines.push_back(JNOTICES::SETASIDE(r.NAME, r.ASIDE));
     if (r.WAITING)
         lines.push_back(r.WAITING.DOC + ": " +
                         PLAT::gr(r.WAITING.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΠΕΡΙΜΕΝΕΙ ΤΟ "
                                                     : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΠΕΡΙΜΕΝΕΙ ΤΟ ") +
                         r.STUCK.FILE);
     else if (r.STUCK)
-        lines.push_back(PLAT::gr("ΑΡΧΕΙΟ ") + r.STUCK.FILE +
-                        PLAT::gr(r.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ "
-                                                 : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") +
-                        PLAT::gr(KIND));
+        lines.push_back(JNOTICES::HELDBACK(r.STUCK.FILE, r.STUCK.MISSING, KIND));
     return lines;
 }
 

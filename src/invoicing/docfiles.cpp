@@ -1,6 +1,9 @@
-// DOCFILES: the files of invoices, credit notes and receipts as a whole: the walk of their chains
-// for the reports, the check of the company choice, and the free numbers of an index.
+// DOCFILES: the files of invoices, credit notes and receipts as a whole: the sizes the last stores
+// left, the walk of their chains for the reports, the check of the company choice, and the free
+// numbers of an index.
 #include "invoicing/docfiles.h"
+
+#include <strings.h>
 
 #include <algorithm>
 #include <optional>
@@ -9,9 +12,11 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apod0.h"
+#include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
+#include "platform/journal.h"
 
 namespace DOCFILES {
 
@@ -66,10 +71,15 @@ std::string num(int64_t n) { return std::to_string(n); }
 
 const KINDFILES& FILES(KIND k) { return KINDS[size_t(k)]; }
 
-std::vector<std::string> INDEXES(KIND k) {
+namespace {
+
+// The number indexes of a kind: "TI.DAT" and the index of every named series, "AI.DAT" for receipts;
+// only those that exist when EXISTING.
+std::vector<std::string> indexNames(KIND k, bool existing) {
     std::vector<std::string> out;
     auto add = [&](const std::string& n) {
-        if (PLAT::fileExists(inFolder(n)) && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+        if ((!existing || PLAT::fileExists(inFolder(n))) && std::find(out.begin(), out.end(), n) == out.end())
+            out.push_back(n);
     };
     if (k == KIND::RECEIPTS) {
         add("AI.DAT");
@@ -88,6 +98,10 @@ std::vector<std::string> INDEXES(KIND k) {
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> INDEXES(KIND k) { return indexNames(k, true); }
+
 bool DAMAGEDRECORD(KIND k, const uint8_t* p) {
     auto bad = [p](const Text& t) { return p[t.at] > t.cap; };
     if (k == KIND::RECEIPTS) return std::any_of(std::begin(TRECAP_TEXTS), std::end(TRECAP_TEXTS), bad);
@@ -105,6 +119,47 @@ bool RECORDSSHORT(KIND k) {
 }
 
 bool HASDOCUMENTS(KIND k) { return PLAT::fileSize(inFolder(FILES(k).REC)) > 0 || HIGHESTNAMED(k) >= 0; }
+
+// ---- The sizes the last store left -------------------------------------------------------------------
+
+const char* JOURNALFILE(KIND k) { return k == KIND::RECEIPTS ? APOD0::AJOURNAL : TIM::TJOURNAL; }
+
+std::vector<std::string> STOREFILES(KIND k) {
+    const KINDFILES& f = FILES(k);
+    std::vector<std::string> out{f.REC};
+    for (const std::string& ix : indexNames(k, false)) out.push_back(ix);
+    out.push_back(std::string(f.DAY) + ".DAT");
+    out.push_back(std::string(f.CUST) + ".DAT");
+    return out;
+}
+
+SIZES LASTSIZES(KIND k) { return PLAT::Journal(inFolder(JOURNALFILE(k))).lastSizes(); }
+
+int64_t LEFT(const SIZES& sizes, const std::string& file) {
+    if (auto it = sizes.find(file); it != sizes.end()) return it->second;
+    for (const auto& [name, size] : sizes)
+        if (strcasecmp(name.c_str(), file.c_str()) == 0) return size;
+    return -1;
+}
+
+CUTFILE FIRSTCUT(KIND k, const SIZES& sizes) {
+    if (sizes.empty()) return {};
+    for (const std::string& file : STOREFILES(k)) {
+        const int64_t left = LEFT(sizes, file);
+        if (left <= 0) continue;
+        const int64_t now = PLAT::fileSize(inFolder(file));
+        if (now < left) return {file, now, left};
+    }
+    return {};
+}
+
+CUTFILE FIRSTCUT(KIND k) { return FIRSTCUT(k, LASTSIZES(k)); }
+
+APODI::FILEFAULT CUTFAULT(KIND k) {
+    const CUTFILE c = FIRSTCUT(k);
+    if (!c) return {};
+    return {c.FILE, c.NOW < 0};
+}
 
 // ---- Walking the chains -----------------------------------------------------------------------------
 
@@ -200,73 +255,45 @@ struct Lines {
     bool has(const std::string& file) const { return told.count(file) != 0; }
 };
 
-// The records of a record file read in large blocks: how many are damaged and the first of them.
-void damagedRecords(KIND k, Lines& L) {
-    const KINDFILES& f = FILES(k);
-    PLAT::File rec;
-    if (!rec.open(inFolder(f.REC), PLAT::File::READ, false)) return;
-    const int64_t n = rec.size() / int64_t(f.SIZE);
-    constexpr int64_t CHUNK = 512;
-    std::vector<uint8_t> buf(size_t(CHUNK) * f.SIZE);
-    int64_t count = 0, first = -1;
-    for (int64_t at = 0; at < n; at += CHUNK) {
-        const int64_t cnt = std::min(CHUNK, n - at);
-        rec.readAt(at * int64_t(f.SIZE), buf.data(), size_t(cnt) * f.SIZE);
-        for (int64_t i = 0; i < cnt; ++i)
-            if (DAMAGEDRECORD(k, buf.data() + size_t(i) * f.SIZE)) {
-                if (first < 0) first = at + i;
-                ++count;
-            }
-    }
-    if (count > 0) L.tell(f.REC, num(count) + " αλλοιωμένες εγγραφές, πρώτη η " + num(first));
-}
-
-// Every chain of a chain file walked from its head, each node met once in all.
-void checkChains(KIND k, const std::string& stem, int64_t heads, bool recShort, bool hasDocs, Lines& L) {
-    const KINDFILES& f = FILES(k);
-    const std::string file = stem + ".DAT";
-    const std::optional<std::string> b = PLAT::readWhole(inFolder(file));
-    if (!b) {
+// A chain file measured: missing while its kind holds documents, shorter than its heads, not a whole
+// number of nodes.
+void checkChain(const std::string& file, int64_t heads, bool hasDocs, Lines& L) {
+    const int64_t size = PLAT::fileSize(inFolder(file));
+    if (size < 0) {
         if (hasDocs) L.tell(file, "δεν υπάρχει");
         return;
     }
-    const int64_t nodes = int64_t(b->size() / APODI::RTIM1::SIZE);
-    if (nodes < heads) {
+    const int64_t nodes = size / int64_t(APODI::RTIM1::SIZE);
+    if (nodes < heads)
         L.tell(file, num(nodes) + " κόμβοι, λιγότεροι από τις " + num(heads) + " κεφαλές");
-        return;
-    }
-    if (b->size() % APODI::RTIM1::SIZE != 0) L.tell(file, num(int64_t(b->size())) + " bytes, όχι πολλαπλάσιο του 4");
-    const int64_t recSize = PLAT::fileSize(inFolder(f.REC));
-    const int64_t records = recSize < 0 ? 0 : recSize / int64_t(f.SIZE);
-    const auto* p = reinterpret_cast<const uint8_t*>(b->data());
-    std::vector<bool> met(size_t(nodes), false);
-    for (int64_t h = 0; h < heads && !L.has(file); ++h)
-        for (int64_t Z = h;;) {
-            const APODI::RTIM1 n = APODI::RTIM1::decode(p + APODI::RTIM1::SIZE * size_t(Z));
-            if (n.HR < NONE && n.HR >= records) {
-                if (recSize < 0)
-                    L.tell(f.REC, "δεν υπάρχει, το " + file + " ονομάζει την εγγραφή " + num(n.HR));
-                else if (!recShort)
-                    L.tell(file, "ο κόμβος " + num(Z) + " ονομάζει την εγγραφή " + num(n.HR) + ", πέρα από το " + f.REC);
-            }
-            if (n.NR == 0) break;
-            if (n.NR < heads || n.NR >= nodes) {
-                L.tell(file, "ο κόμβος " + num(Z) + " δείχνει στον κόμβο " + num(n.NR) + ", εκτός ορίων");
-                break;
-            }
-            if (met[n.NR]) {
-                L.tell(file, "ο κόμβος " + num(n.NR) + " σε δύο αλυσίδες ή σε κύκλο");
-                break;
-            }
-            met[n.NR] = true;
-            Z = n.NR;
-        }
+    else if (size % int64_t(APODI::RTIM1::SIZE) != 0)
+        L.tell(file, num(size) + " bytes, όχι πολλαπλάσιο του 4");
 }
 
-void checkKind(KIND k, Lines& L) {
+// A file shorter than the last store of its kind left it, or gone.
+void checkCut(const std::string& file, const SIZES& last, Lines& L) {
+    const int64_t left = LEFT(last, file);
+    if (left <= 0) return;
+    const int64_t now = PLAT::fileSize(inFolder(file));
+    if (now < 0)
+        L.tell(file, "δεν υπάρχει, η τελευταία καταχώρηση άφησε " + num(left) + " bytes");
+    else if (now < left)
+        L.tell(file, "κόπηκε σε " + num(now) + " bytes, η τελευταία καταχώρηση άφησε " + num(left));
+}
+
+void checkKind(KIND k, const SIZES& last, Lines& L) {
     const KINDFILES& f = FILES(k);
+    const std::vector<std::string> files = STOREFILES(k);
+    // Every file as the last store left it: nothing that a store does not do has changed them, and
+    // what the stores leave is sound. Else (a file cut, grown or gone since, or sizes unknown) the
+    // indexes are read for what the record file must hold.
+    bool settled = !last.empty();
+    for (size_t i = 0; i < files.size() && settled; ++i) {
+        const int64_t left = LEFT(last, files[i]);
+        settled = left >= 0 && PLAT::fileSize(inFolder(files[i])) == left;
+    }
     const int64_t size = PLAT::fileSize(inFolder(f.REC));
-    const Named named = highestNamed(k);
+    const Named named = settled ? Named{} : highestNamed(k);
     const int64_t records = size < 0 ? 0 : size / int64_t(f.SIZE);
     if (size < 0 && named.record >= 0)
         L.tell(f.REC, "δεν υπάρχει, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
@@ -274,18 +301,24 @@ void checkKind(KIND k, Lines& L) {
         L.tell(f.REC, num(size) + " bytes, όχι πολλαπλάσιο του " + num(int64_t(f.SIZE)));
     if (size >= 0 && named.record >= records)
         L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
-    const bool recShort = size >= 0 && (size % int64_t(f.SIZE) != 0 || named.record >= records);
-    if (!L.has(f.REC)) damagedRecords(k, L);
     const bool hasDocs = size > 0 || named.record >= 0;
-    checkChains(k, f.DAY, APODI::DAYHEADS, recShort, hasDocs, L);
-    checkChains(k, f.CUST, APODI::PEHEADS, recShort, hasDocs, L);
+    // The record file first, then the indexes, then the chains: the file that lost documents is
+    // named before the files whose entries now name nothing.
+    for (const std::string& file : files) {
+        if (file == std::string(f.DAY) + ".DAT")
+            checkChain(file, APODI::DAYHEADS, hasDocs, L);
+        else if (file == std::string(f.CUST) + ".DAT")
+            checkChain(file, APODI::PEHEADS, hasDocs, L);
+        checkCut(file, last, L);
+    }
 }
 
 }  // namespace
 
 std::vector<std::string> CHECK() {
     Lines L;
-    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, L);
+    const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
+    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, k == KIND::RECEIPTS ? receipts : documents, L);
     return L.out;
 }
 

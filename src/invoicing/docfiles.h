@@ -1,11 +1,13 @@
 // DOCFILES: the files of the three kinds of document (invoices, credit notes, receipts) taken as a
-// whole: which record file, number indexes and chains belong to a kind, the walk of a kind's chains
-// for the readers that list documents (telling the first file found damaged on the way), the check
-// of the company choice, and the number proposed for a new document.
+// whole: which record file, number indexes and chains belong to a kind, the files found shorter than
+// the last store of their kind left them, the walk of a kind's chains for the readers that list
+// documents (telling the first file found damaged on the way), the check of the company choice, and
+// the number proposed for a new document.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,33 @@ bool RECORDSSHORT(KIND k);
 // The kind holds documents: its record file is not empty or an index names a record. A kind that
 // never held one needs none of its files (a company without credit notes has no credit-note files).
 bool HASDOCUMENTS(KIND k);
+
+// ---- The sizes the last store left -------------------------------------------------------------------
+// The journal of the kind's stores ("TJOURNAL.DAT" for invoices and credit notes, "AJOURNAL.DAT").
+const char* JOURNALFILE(KIND k);
+// The files of the kind whose sizes its stores leave: the record file, the number indexes (as
+// INDEXES, whether they exist or not), the day and customer chains.
+std::vector<std::string> STOREFILES(KIND k);
+// The sizes that the kind's journal keeps of the files the last stores wrote (PLAT::Journal::lastSizes).
+using SIZES = std::map<std::string, int64_t>;
+SIZES LASTSIZES(KIND k);
+// The size SIZES keeps of FILE (names compared without regard to case); -1 when it keeps none.
+int64_t LEFT(const SIZES& sizes, const std::string& file);
+// A file of the kind found shorter than the last store of its kind left it, or gone: a store never
+// makes one shorter, so it was cut (restored from an older copy, emptied, damaged), and a store
+// would write past its end over what was there, or take a number the lost entries held.
+struct CUTFILE {
+    std::string FILE;  // empty when none
+    int64_t NOW = -1;  // its size now, -1 when it is gone
+    int64_t LEFT = 0;  // the size the last store left
+    explicit operator bool() const { return !FILE.empty(); }
+};
+// The first of STOREFILES(k) that SIZES (the kind's LASTSIZES) finds cut.
+CUTFILE FIRSTCUT(KIND k, const SIZES& sizes);
+CUTFILE FIRSTCUT(KIND k);
+// FIRSTCUT as the fault that refuses the kind's stores and deletions (missing when gone, else
+// damaged); none when no file is cut.
+APODI::FILEFAULT CUTFAULT(KIND k);
 
 // ---- Walking the chains -----------------------------------------------------------------------------
 // A file found damaged or missing by a reader (a record file, a chain file), APODI::FILEFAULT.
@@ -84,11 +113,16 @@ std::string INCOMPLETELINE(const FAULTS& f);
 
 // ---- The check of the company choice --------------------------------------------------------------
 // What the company choice tells of the files of the three kinds, one line per damaged file (code page
-// 737, beginning with the file's name): a record file missing while named, not a whole number of
-// records, shorter than its indexes name, or holding damaged records; a chain file missing while its
-// kind holds documents, shorter than its heads, not a whole number of nodes, with a link outside the
-// node area, a node on two chains or in a loop, or a node naming a record past the end of a record
-// file that is whole. Nothing is repaired.
+// 737, beginning with the file's name), the file that lost documents first. Its work is bounded by
+// what may have changed since the last store, not by the documents stored: every file of a kind whose
+// sizes stand as the kind's last store left them (LASTSIZES) is only measured; a kind with a file cut,
+// grown or gone since, or whose journal keeps no sizes (no store yet, a journal set aside), has its
+// indexes read too. Told: a record file missing while named, not a whole number of records, or
+// shorter than its indexes name; a chain file missing while its kind holds documents, shorter than
+// its heads, or not a whole number of nodes; an index, record or chain file shorter than the last
+// store left it, or gone. What lies inside the records and the chains (a damaged record, a link
+// outside the node area, a loop, a node naming a record past the end) is told by the readers that
+// walk them (CHAINWALK) and by the store checker, which reads every record. Nothing is repaired.
 std::vector<std::string> CHECK();
 
 // ---- Numbers proposed for a new document ------------------------------------------------------------

@@ -219,5 +219,14 @@ CHECKED CHECKRECEIPTS();
 CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool DEBITS, bool CREDITS);
 // All of it: the invoice, credit-note and receipt files and the customers' totals.
 CHECKED CHECKSTORES();
+// The journals of the invoice, credit-note and receipt stores ("TJOURNAL.DAT", "AJOURNAL.DAT"), as
+// the store checker reports the declarations' "DJOURNAL.DAT": errors for a journal that fails its
+// check (never applied) and for a file of their kinds shorter than the last store left it, or gone
+// (DOCFILES::FIRSTCUT); warnings for a stopped store that waits for its completion and for stores
+// held back after a damaged journal (its ".CHK" mark). Each line names its file first.
+struct JOURNALCHECK {
+    std::vector<std::string> ERRORS, WARNINGS;
+};
+JOURNALCHECK CHECKJOURNALS();
 
 }  // namespace TIM

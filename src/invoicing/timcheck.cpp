@@ -6,9 +6,11 @@
 #include "customers/arp0.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace TIM {
 
@@ -103,12 +105,22 @@ void checkChains(const std::string& days, const std::string& custs, int64_t reco
             fault(out, custs + ".DAT", "record " + std::to_string(r) + " on a customer chain but in no index");
 }
 
+void shortRecords(DOCFILES::KIND k, int64_t records, CHECKED& out) {
+    const int64_t named = DOCFILES::HIGHESTNAMED(k);
+    if (named >= records)
+        fault(out, DOCFILES::FILES(k).REC, "of " + std::to_string(records) + " records, an index names record " +
+                                                std::to_string(named) + ": documents lost");
+}
+
 void checkKind(bool credit, CHECKED& out) {
     const std::string recFile = credit ? "SM.DAT" : "TM.DAT";
     auto img = PLAT::readWhole(UMAS::PATH + recFile);
     if (!img) return;  // no credit notes yet
     if (img->size() % TIM0::RTIM::SIZE != 0) fault(out, recFile, "not a whole number of records");
     const int64_t records = int64_t(img->size() / TIM0::RTIM::SIZE);
+    // A record file shorter than its indexes name lost documents: named before the index entries
+    // and the stack that now name records past its end.
+    shortRecords(credit ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES, records, out);
     const std::string stackFile = credit ? "SD.DAT" : "TD.DAT";
 
     // Free records: on the stack once, inside the record file.
@@ -202,6 +214,7 @@ CHECKED CHECKRECEIPTS() {
     if (!img) return out;  // a folder without receipts
     if (img->size() % TRECAP::SIZE != 0) fault(out, "AM.DAT", "not a whole number of records");
     const int64_t records = int64_t(img->size() / TRECAP::SIZE);
+    shortRecords(DOCFILES::KIND::RECEIPTS, records, out);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(img->data());
     // A deleted receipt's record stays in the file, named by nothing.
     std::map<uint16_t, std::string> live;
@@ -277,6 +290,37 @@ CHECKED CHECKSTORES() {
     out.FILES.insert(out.FILES.end(), totals.FILES.begin(), totals.FILES.end());
     out.DOCUMENTS += rec.DOCUMENTS;
     out.POSTED.clear();
+    return out;
+}
+
+JOURNALCHECK CHECKJOURNALS() {
+    JOURNALCHECK out;
+    using DOCFILES::KIND;
+    for (const char* name : {TJOURNAL, APOD0::AJOURNAL}) {
+        const std::string journal = name;
+        const PLAT::Journal j(UMAS::PATH + journal);
+        const PLAT::Journal::Read r = j.read();
+        if (r.state == PLAT::Journal::State::DAMAGED)
+            out.ERRORS.push_back(journal + ": damaged (" + r.fault + "), never applied");
+        else if (r.state == PLAT::Journal::State::PENDING)
+            out.WARNINGS.push_back(journal + ": a stopped store waits for its completion");
+        const DOCFILES::SIZES sizes = j.lastSizes();
+        const bool receipts = journal == APOD0::AJOURNAL;
+        for (KIND k : receipts ? std::vector<KIND>{KIND::RECEIPTS} : std::vector<KIND>{KIND::INVOICES, KIND::CREDITS})
+            for (const std::string& file : DOCFILES::STOREFILES(k)) {
+                const int64_t left = DOCFILES::LEFT(sizes, file);
+                if (left <= 0) continue;
+                const int64_t now = PLAT::fileSize(UMAS::PATH + file);
+                if (now < 0)
+                    out.ERRORS.push_back(file + ": missing, the last store left " + std::to_string(left) + " bytes");
+                else if (now < left)
+                    out.ERRORS.push_back(file + ": " + std::to_string(now) + " bytes, the last store left " +
+                                         std::to_string(left) + ": cut");
+            }
+        const std::string mark = journal.substr(0, journal.find_last_of('.')) + ".CHK";
+        if (PLAT::fileExists(UMAS::PATH + mark))
+            out.WARNINGS.push_back(mark + ": stores wait for the checker after a damaged journal");
+    }
     return out;
 }
 

@@ -42,6 +42,10 @@ std::string rateText(uint16_t v) { return v == 0 ? std::string() : std::to_strin
 const char* const NOSTORE = "ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC.";
 const char* const NODELETE = "ΔΕΝ ΓΙΝΕΤΑΙ ΔΙΑΓΡΑΦΗ. Πατήστε ESC.";
 
+DOCFILES::KIND kindOf(const TIM::TIMOS& t) {
+    return t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES;
+}
+
 // The first file of the kind's store that keeps a store from writing. Missing: the record file,
 // the series' index, the free-record stack, the record counter, the series file, the day and
 // customer chains, the customer file. Damaged: the record file not a whole number of records, the
@@ -54,13 +58,14 @@ APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uin
                                     t.DAYCHAIN() + ".DAT", t.PECHAIN() + ".DAT"},
                                    cust, oldCust))
         return f;
+    // A file of the kind shorter than the last store left it lost documents or numbers.
+    if (auto f = DOCFILES::CUTFAULT(kindOf(t))) return f;
     const int64_t size = PLAT::fileSize(UMAS::PATH + t.RECFILE());
     if (size % int64_t(TIM0::RTIM::SIZE) != 0) return APODI::DAMAGED(t.RECFILE());
     const int64_t records = size / int64_t(TIM0::RTIM::SIZE);
     // A record file shorter than what its indexes name lost documents: the chains and the stack that
     // name them past its end are not the damaged files.
-    if (DOCFILES::RECORDSSHORT(t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES))
-        return APODI::DAMAGED(t.RECFILE());
+    if (DOCFILES::RECORDSSHORT(kindOf(t))) return APODI::DAMAGED(t.RECFILE());
     if (PLAT::fileSize(UMAS::PATH + t.INDEXFILE()) != int64_t(INDEX_ENTRIES) * 2) return APODI::DAMAGED(t.INDEXFILE());
     {
         PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READ);
@@ -452,10 +457,12 @@ bool TIMOS::DEL() {
     // A store or deletion stopped midway is completed first (told once the lock is released).
     UMAS::LOCK("FTIM");
     const APODI::RECOVERY late = RECOVERLOCKED();
-    // Every file the deletion writes must be there before the first of them is written.
-    const APODI::FILEFAULT fault =
+    // Every file the deletion writes must be there before the first of them is written, none of
+    // the kind's files shorter than the last store left it.
+    APODI::FILEFAULT fault =
         late.STUCK ? late.STUCK
                    : APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+    if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
     if (fault) {
         UMAS::UNLOC("FTIM");
         APODI::TELLRECOVERY(late);

@@ -121,12 +121,14 @@ void afterChoice() {
         for (const std::string& l : lines) REBUILDS::TELL(l);
     }
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
-    // The invoice, credit-note and receipt files that would make a report or a store lose documents.
+    // The invoice, credit-note and receipt files that would make a report or a store lose documents,
+    // and the customer files that disagree. The work is bounded by what may have changed since the
+    // last store, never by the documents and customers stored: no record is read here. A damaged
+    // document or customer record is told by the report, list or lookup that reads it (and by the
+    // store checker, which reads them all).
     for (const std::string& m : DOCFILES::CHECK()) REBUILDS::TELL(m);
-    for (int MN : {0, 1}) {
+    for (int MN : {0, 1})
         for (const ARP0::Disagreement& d : ARP0::CHECKFILES(MN)) REBUILDS::TELL(d.line);
-        for (const ARP0::Disagreement& d : ARP0::CHECKRECORDS(MN)) REBUILDS::TELL(d.line);
-    }
     REBUILDS::reportTold();
     // Claims left by a workstation that stopped without freeing them (this one's included).
     UMAS::freeStaleClaims();

@@ -1,9 +1,12 @@
 // The real program on the demo installation as laid out, its domestic customer file overwritten
-// with random bytes of its own size: the company choice tells it, box 22 of a new import fills
-// nothing from it and F4 stores only what was typed, and the invoice editor takes no customer.
+// with random bytes of its own size: box 22 of a new import fills nothing from it and tells it, F4
+// stores only what was typed, the invoice editor takes no customer and tells it, and the store
+// checker names the damaged records. (The company choice, whose work does not grow with the
+// customers stored, reads no customer record: the lookups that read them tell the damage.)
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -36,16 +39,19 @@ TEST(CustomersEndToEnd, ARandomCustomerFileIsToldAndNeverCopied) {
     const std::string dism = work.file("DATABASE/ARXEIO0/DISM.DAT");
     const size_t stored = TESTS::readFile(dism).size();
 
+    // The store checker names the damaged records.
+    const std::string out = work.file("dstchk.out");
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + work.file("DATABASE/ARXEIO0") + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_NE(TESTS::readFile(out).find("ERROR: MF.DAT: " + std::to_string(mf.size() / 302) +
+                                        " damaged customer records, the first 0"),
+              std::string::npos)
+        << TESTS::readFile(out);
+
     TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
     ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
     t.keys("Enter");
-    // The company choice tells the damaged records among its files' problems.
-    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
-    EXPECT_NE(t.screen().find("MF.DAT: " + std::to_string(mf.size() / 302) + " αλλοιωμένοι πελάτες, πρώτος ο 0"),
-              std::string::npos)
-        << t.screen();
-    t.keys("Enter");
-    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
 
     // A new import: box 22 looked up by the first letters of a demo customer.
     t.text("1");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -158,13 +159,14 @@ TEST(DamagedDocumentsEndToEnd, TheCompanyChoiceAndTheReportsNameTheDamagedFileAn
          "124.00      60.00      64.00", true, false},
         {"SM.DAT cut", [&sound] { TESTS::writeFile(DIR + "/SM.DAT", sound.at("SM.DAT").substr(0, 819)); }, "SM.DAT", false,
          "SM.DAT: 819 bytes, όχι πολλαπλάσιο του 1638", "124.00      60.00      64.00", true, false},
-        {"SM.DAT random", random("SM.DAT"), "SM.DAT", false, "SM.DAT: 1 αλλοιωμένες εγγραφές, πρώτη η 0",
-         "124.00      60.00      64.00", true, false},
+        // Damaged inside (a record, a chain's links) at its size: told by the report that reads it,
+        // not by the company choice, which reads no record and walks no chain.
+        {"SM.DAT random", random("SM.DAT"), "SM.DAT", false, nullptr, "124.00      60.00      64.00", true, false},
         {"SPE.DAT deleted", removed("SPE.DAT"), "SPE.DAT", true, "SPE.DAT: δεν υπάρχει", "124.00      60.00      64.00",
          true, false},
         {"SPE.DAT emptied", emptied("SPE.DAT"), "SPE.DAT", false, "SPE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές",
          "124.00      60.00      64.00", true, false},
-        {"SPE.DAT random", random("SPE.DAT"), "SPE.DAT", false, "SPE.DAT: ", "124.00      60.00      64.00", true, false},
+        {"SPE.DAT random", random("SPE.DAT"), "SPE.DAT", false, nullptr, "124.00      60.00      64.00", true, false},
         {"TPE.DAT emptied", emptied("TPE.DAT"), "TPE.DAT", false, "TPE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές",
          "-12.40      60.00     -72.40", true, false},
         {"TH.DAT emptied", emptied("TH.DAT"), "TH.DAT", false, "TH.DAT: 0 κόμβοι, λιγότεροι από τις 22320 κεφαλές",
@@ -316,6 +318,72 @@ TEST(DamagedDocumentsEndToEnd, AStoreRefusedNamesTheDamagedFileNeverASoundOneACu
     if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
     ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
     EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
+}
+
+// "AI.DAT" emptied in a company holding receipts 1 and 2: the company choice tells it (the journal of
+// the receipts keeps the size the last store left it), and a receipt typed as number 1 (an empty
+// form, the index naming nothing) or proposed by Tab is refused naming the file: no receipt number
+// is ever stored twice, nothing is written, and once the index is back the store checker finds
+// every receipt once.
+TEST(DamagedDocumentsEndToEnd, AnEmptiedReceiptIndexIsToldAndNoReceiptNumberIsStoredTwice) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::map<std::string, std::string> sound = companyWithDocuments(work);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(sound.at("AI.DAT").size(), 130000u);
+    TESTS::writeFile(DIR + "/AI.DAT", "");
+    const auto before = TESTS::folderFiles(DIR, true);
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    std::string told;
+    ASSERT_TRUE(chooseSecondCompany(t, &told)) << t.screen();
+    EXPECT_NE(told.find("AI.DAT: κόπηκε σε 0 bytes, η τελευταία καταχώρηση άφησε 130000"), std::string::npos) << told;
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    struct Case {
+        const char* what;
+        const char* keys;  // typed into the number field ("" for Tab)
+    } cases[] = {{"receipt 1 typed", "1"}, {"the number proposed", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.text("3");
+        ASSERT_TRUE(t.waitFor("ΕΙΣΠΡΑΞΕΩΣ")) << t.screen();
+        if (*c.keys) {
+            t.text(c.keys);
+        } else {
+            t.keys("Tab");
+            usleep(300000);
+            if (t.screen().find("Πατήστε ESC") != std::string::npos) t.keys("Escape");
+        }
+        t.keys("Enter");
+        t.keys("Enter");  // today
+        t.keys("Enter");  // no declaration
+        ASSERT_TRUE(DEMOE2E::customer(t, "αλε", "ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ")) << t.screen();
+        t.text("30");
+        t.keys("Enter");
+        t.keys("F1");
+        ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ AI.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+        EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC."), std::string::npos) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AI.DAT")) << t.screen();
+        EXPECT_EQ(TESTS::folderFiles(DIR, true), before) << "written";
+        t.keys("Escape");
+        if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+        ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    }
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
+
+    // Every receipt of the record file once, numbered 1 and 2; with the index back, sound.
+    const std::string am = TESTS::readFile(DIR + "/AM.DAT");
+    ASSERT_EQ(am.size(), 2 * APOD0::TRECAP::SIZE);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(APOD0::TRECAP::decode(reinterpret_cast<const uint8_t*>(am.data()) + size_t(i) * APOD0::TRECAP::SIZE).KV, i + 1);
+    TESTS::writeFile(DIR + "/AI.DAT", sound.at("AI.DAT"));
+    const std::string out = work.file("dstchk.out");
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + work.file(DIR) + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(TESTS::readFile(out).find("AI.DAT"), std::string::npos) << TESTS::readFile(out);
+    EXPECT_EQ(TESTS::readFile(out).find("AM.DAT"), std::string::npos) << TESTS::readFile(out);
+    (void)rc;
 }
 
 // The receipt with the number proposed by Tab, then typed and stored: what the file of a kind's last

@@ -77,7 +77,11 @@ std::string named(const DOCFILES::FAULTS& f) {
 }  // namespace
 
 // Each file damaged as a clerk may find it: the reports that read the file name it (the others read none),
-// their totals are those of the documents still readable, and the company choice names the file.
+// their totals are those of the documents still readable, and the company choice names the file
+// when it is missing, shorter than its indexes or heads name, or shorter than the last store left
+// it. What lies inside the records and the chains (a damaged record, a link out of bounds, a node
+// naming a record past the end) is told by the reports that read them: the company choice reads
+// no record and walks no chain.
 TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
     {
         SCOPED_TRACE("sound");
@@ -104,7 +108,7 @@ TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
         const char* fault;  // what the reports that meet it name
         bool card, period, invoices;  // which of them meet it
         double cardSX, cardSP, periodS1, invoicesSX;
-        std::string check;  // the company choice's line (its beginning)
+        std::string check;  // the company choice's line (its beginning); empty: none, the reports tell it
     } cases[] = {
         {"TM.DAT emptied", emptied("TM.DAT"), "TM.DAT", true, true, true, -12.4, 60, 0, 0,
          "TM.DAT: 0 εγγραφές, το TI.DAT ονομάζει την εγγραφή 2"},
@@ -114,13 +118,12 @@ TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
          "SM.DAT: δεν υπάρχει, το SI.DAT ονομάζει την εγγραφή 0"},
         {"SM.DAT emptied", emptied("SM.DAT"), "SM.DAT", true, false, false, 124, 60, 124, 124,
          "SM.DAT: 0 εγγραφές, το SI.DAT ονομάζει την εγγραφή 0"},
-        {"SM.DAT random", random("SM.DAT"), "SM.DAT", true, false, false, 124, 60, 124, 124,
-         "SM.DAT: 1 αλλοιωμένες εγγραφές, πρώτη η 0"},
+        {"SM.DAT random", random("SM.DAT"), "SM.DAT", true, false, false, 124, 60, 124, 124, ""},
         {"SPE.DAT deleted", removed("SPE.DAT"), "SPE.DAT missing", true, false, false, 124, 60, 124, 124,
          "SPE.DAT: δεν υπάρχει"},
         {"SPE.DAT emptied", emptied("SPE.DAT"), "SPE.DAT", true, false, false, 124, 60, 124, 124,
          "SPE.DAT: 0 κόμβοι, λιγότεροι από τις 10000 κεφαλές"},
-        {"SPE.DAT random", random("SPE.DAT"), "SPE.DAT", true, false, false, 124, 60, 124, 124, "SPE.DAT: "},
+        {"SPE.DAT random", random("SPE.DAT"), "SPE.DAT", true, false, false, 124, 60, 124, 124, ""},
         {"AM.DAT emptied", emptied("AM.DAT"), "AM.DAT", true, false, false, 111.6, 0, 124, 124,
          "AM.DAT: 0 εγγραφές, το AI.DAT ονομάζει την εγγραφή 1"},
         {"TPE.DAT emptied", emptied("TPE.DAT"), "TPE.DAT", true, false, true, -12.4, 60, 124, 0,
@@ -135,15 +138,24 @@ TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
              b.replace(at, 4, std::string("\x01\x00\xff\xff", 4));
              TESTS::writeFile(file("TH.DAT"), b);
          },
-         "TH.DAT", false, true, false, 111.6, 60, 124, 124,
-         "TH.DAT: ο κόμβος " + std::to_string(UMAS::HMVAL("021226")) + " δείχνει στον κόμβο 65535, εκτός ορίων"},
+         "TH.DAT", false, true, false, 111.6, 60, 124, 124, ""},
         {"TPE.DAT: a node naming a record past the end of a sound TM.DAT", [this] {
              std::string b = sound["TPE.DAT"];
              b.replace(size_t(alpha) * 4, 2, std::string("\x09\x00", 2));
              TESTS::writeFile(file("TPE.DAT"), b);
          },
-         "TPE.DAT", true, false, true, 111.6 - 37.2, 60, 124, 124 - 37.2,
-         "TPE.DAT: ο κόμβος " + std::to_string(alpha) + " ονομάζει την εγγραφή 9, πέρα από το TM.DAT"},
+         "TPE.DAT", true, false, true, 111.6 - 37.2, 60, 124, 124 - 37.2, ""},
+        // Shorter than the last store left them: told by the company choice (and the stores
+        // refused), whether or not a report reads the file.
+        {"AI.DAT emptied", emptied("AI.DAT"), "", false, false, false, 111.6, 60, 124, 124,
+         "AI.DAT: κόπηκε σε 0 bytes, η τελευταία καταχώρηση άφησε 130000"},
+        {"AI.DAT deleted", removed("AI.DAT"), "", false, false, false, 111.6, 60, 124, 124,
+         "AI.DAT: δεν υπάρχει, η τελευταία καταχώρηση άφησε 130000 bytes"},
+        {"TI.DAT emptied", emptied("TI.DAT"), "", false, false, false, 111.6, 60, 124, 124,
+         "TI.DAT: κόπηκε σε 0 bytes, η τελευταία καταχώρηση άφησε 200000"},
+        {"TPE.DAT cut by its last node", [this] { TESTS::writeFile(file("TPE.DAT"), sound["TPE.DAT"].substr(0, 10001 * 4)); },
+         "TPE.DAT", true, false, true, 111.6 - 49.6, 60, 124, 124 - 49.6,
+         "TPE.DAT: κόπηκε σε 40004 bytes, η τελευταία καταχώρηση άφησε 40008"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,14 +172,19 @@ TEST_F(DamagedFiles, ReportsAndTheCompanyChoiceNameTheDamagedFile) {
         EXPECT_EQ(named(L.FAULTS), c.invoices ? c.fault : "");
         EXPECT_NEAR(L.SX, c.invoicesSX, 1e-9);
         const std::vector<std::string> told = DOCFILES::CHECK();
+        if (c.check.empty()) {
+            EXPECT_EQ(told, std::vector<std::string>{});
+            continue;
+        }
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].substr(0, gr(c.check.c_str()).size()), gr(c.check.c_str()));
     }
 }
 
-// A company that never held credit notes has none of their files, and nothing is missing.
+// A company that never held credit notes has none of their files, and nothing is missing. (No store
+// of its journal wrote them either: the journal that wrote this one's credit note goes with them.)
 TEST_F(DamagedFiles, NoCreditNoteFilesWithoutCreditNotes) {
-    for (const char* f : {"SM.DAT", "SI.DAT", "SD.DAT", "SH.DAT", "SPE.DAT"}) fs::remove(file(f));
+    for (const char* f : {"SM.DAT", "SI.DAT", "SD.DAT", "SH.DAT", "SPE.DAT", "TJOURNAL.DAT"}) fs::remove(file(f));
     const ARP2::KARPCARD C = card();
     EXPECT_TRUE(C.FAULTS.empty());
     EXPECT_NEAR(C.SX, 124, 1e-9);
@@ -175,7 +192,8 @@ TEST_F(DamagedFiles, NoCreditNoteFilesWithoutCreditNotes) {
 }
 
 // A chain whose last node links back into it: every document is counted once, and the chain file is
-// told as damaged (what followed the node that now loops is lost).
+// told as damaged by the report that walks it (what followed the node that now loops is lost); the
+// company choice, which walks no chain, says nothing of it.
 TEST_F(DamagedFiles, AChainInALoopIsTold) {
     std::string b = sound["TPE.DAT"];
     // invoice 1 is in the head, invoices 2 and 3 in appended nodes 10000 and 10001
@@ -184,9 +202,7 @@ TEST_F(DamagedFiles, AChainInALoopIsTold) {
     const ARP2::KARPCARD C = card();
     EXPECT_EQ(named(C.FAULTS), "TPE.DAT");
     EXPECT_NEAR(C.SX, 111.6, 1e-9);
-    const std::vector<std::string> told = DOCFILES::CHECK();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], gr("TPE.DAT: ο κόμβος 10000 σε δύο αλυσίδες ή σε κύκλο"));
+    EXPECT_EQ(DOCFILES::CHECK(), std::vector<std::string>{});
 }
 
 // The ledger card on screen with "TM.DAT" emptied: the file is named before the card, the totals
@@ -233,6 +249,10 @@ TEST_F(DamagedFiles, AStoreRefusedNamesTheDamagedFile) {
         {"TH.DAT", "", true},
         {"AM.DAT", "", false},
         {"AM.DAT", sound["AM.DAT"].substr(0, APOD0::TRECAP::SIZE), false},  // cut to half: one whole record
+        // Indexes and chains shorter than the last store left them.
+        {"AI.DAT", "", false},
+        {"AI.DAT", sound["AI.DAT"].substr(0, 4), false},
+        {"TPE.DAT", sound["TPE.DAT"].substr(0, 10001 * 4), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");

@@ -179,7 +179,7 @@ TEST_F(StoreJournal, ADamagedJournalIsToldKeptAsideAndNeverApplied) {
         c.damage(j);
         TESTS::writeFile("CO/DJOURNAL.DAT", j);
         EXPECT_EQ(STORE::recover("CO/"),
-                  std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DJOURNAL.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ DJOURNAL.B01")});
+                  std::vector<std::string>{gr("ΑΡΧΕΙΟ DJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ DJOURNAL.B01")});
         EXPECT_EQ(TESTS::readFile("CO/DJOURNAL.B01"), j) << "kept for inspection";
         std::string why;
         EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), s.before, s.before, JOURNALS, &why)) << why;
@@ -206,15 +206,15 @@ TEST_F(StoreJournal, AfterADamagedJournalTheStoresWaitForTheChecker) {
     PLAT::putW(reinterpret_cast<uint8_t*>(bad.data()) + 2 * 2 * STORE::FREED_PER_PARTITION, 60);
     TESTS::writeFile("CO/DISN.DAT", bad);
     EXPECT_EQ(STORE::recover("CO/"),
-              (std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DJOURNAL.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΚΡΑΤΗΘΗΚΕ ΩΣ DJOURNAL.B01"),
-                                        gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ")}));
+              (std::vector<std::string>{gr("ΑΡΧΕΙΟ DJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ DJOURNAL.B01"),
+                                        gr("ΑΡΧΕΙΟ DISN.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ")}));
     const auto held = snapshot();
     EXPECT_EQ(replace("21", "REFUSED").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
     EXPECT_EQ(item("21", "0203", "REFUSED").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
     EXPECT_EQ(remove("22").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
     EXPECT_EQ(snapshot(), held);
     EXPECT_EQ(STORE::recover("CO/"),
-              std::vector<std::string>{gr("ΤΟ ΑΡΧΕΙΟ DISN.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΟΙ ΔΙΑΣΑΦΗΣΕΙΣ ΔΕΝ ΚΑΤΑΧΩΡΟΥΝΤΑΙ")})
+              std::vector<std::string>{gr("ΑΡΧΕΙΟ DISN.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ")})
         << "told at every company choice while it lasts";
     // Mended: the stores go on.
     TESTS::writeFile("CO/DISN.DAT", disn);

@@ -1,0 +1,18 @@
+// JNOTICES: the journals' notices, one wording for every kind of store.
+#include "common/jnotices.h"
+
+#include "platform/codepage.h"
+
+namespace JNOTICES {
+
+std::string SETASIDE(const std::string& journal, const std::string& kept) {
+    return PLAT::gr("ΑΡΧΕΙΟ ") + journal + PLAT::gr(" ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ ") + kept;
+}
+
+std::string HELDBACK(const std::string& file, bool missing, const char* kind) {
+    return PLAT::gr("ΑΡΧΕΙΟ ") + file +
+           PLAT::gr(missing ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ " : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") +
+           PLAT::gr(kind);
+}
+
+}  // namespace JNOTICES

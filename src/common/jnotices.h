@@ -1,0 +1,18 @@
+// JNOTICES: what the clerk is told of the journals of the all-or-nothing stores, in one wording for
+// every kind of store (declarations and sheets, invoices and credit notes, receipts).
+#pragma once
+#include <string>
+
+namespace JNOTICES {
+
+// A journal that failed its check, moved aside unapplied under the name KEPT (code page 737):
+// "ΑΡΧΕΙΟ <journal> ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ <kept>".
+std::string SETASIDE(const std::string& journal, const std::string& kept);
+
+// The stores of a kind held back after a damaged journal, or while a file they wait for is missing,
+// naming the file (code page 737): "ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ <kind>"
+// ("ΔΕΝ ΥΠΑΡΧΕΙ" for a missing one); KIND the kind's documents in the genitive (UTF-8),
+// "ΔΙΑΣΑΦΗΣΕΩΝ", "ΤΙΜΟΛΟΓΙΩΝ", "ΑΠΟΔΕΙΞΕΩΝ".
+std::string HELDBACK(const std::string& file, bool missing, const char* kind);
+
+}  // namespace JNOTICES
