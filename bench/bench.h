@@ -61,11 +61,16 @@ private:
     std::string dir_;
 };
 
-// Every benchmark, or with BENCH=name1,name2 in the environment only those.
-inline void runAll() {
+// Whether the benchmark `name` runs: every one, or with BENCH=name1,name2 in the environment only
+// those.
+inline bool wanted(const std::string& name) {
     const char* only = getenv("BENCH");
+    return !only || ("," + std::string(only) + ",").find("," + name + ",") != std::string::npos;
+}
+
+inline void runAll() {
     for (auto& e : registry())
-        if (!only || ("," + std::string(only) + ",").find("," + e.name + ",") != std::string::npos) e.run();
+        if (wanted(e.name)) e.run();
 }
 
 }  // namespace BENCH

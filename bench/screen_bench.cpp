@@ -145,14 +145,18 @@ void storeBench();          // bench/store_bench.cpp
 void placesBarMoveBytes();  // bench/codes_bench.cpp
 
 int main() {
-    storeBench();
-    screenBytes();
-    placesBarMoveBytes();
-    taxLinesBench();
-    std::vector<double> times;
-    for (int i = 0; i < 10; ++i) times.push_back(startupMs());
-    std::sort(times.begin(), times.end());
-    std::printf("start to company list (median of 10): %.1f ms (aim: under 5)\n", times[5]);
+    if (BENCH::wanted("store")) storeBench();
+    if (BENCH::wanted("screen")) {
+        screenBytes();
+        placesBarMoveBytes();
+        taxLinesBench();
+    }
+    if (BENCH::wanted("start")) {
+        std::vector<double> times;
+        for (int i = 0; i < 10; ++i) times.push_back(startupMs());
+        std::sort(times.begin(), times.end());
+        std::printf("start to company list (median of 10): %.1f ms (aim: under 5)\n", times[5]);
+    }
     BENCH::runAll();
     return 0;
 }
