@@ -21,6 +21,7 @@
 #include "bench.h"
 #include "common/umas.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "screen/scr.h"
 #include "shell/korvex.h"
 #include "shell/start.h"
@@ -145,6 +146,7 @@ void storeBench();          // bench/store_bench.cpp
 void placesBarMoveBytes();  // bench/codes_bench.cpp
 
 int main() {
+    PLAT::keepFreedMemory();  // as the program does
     if (BENCH::wanted("store")) storeBench();
     if (BENCH::wanted("screen")) {
         screenBytes();

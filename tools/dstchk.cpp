@@ -54,6 +54,7 @@
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "upgrades/rebuilds.h"
 
 namespace {
@@ -111,6 +112,7 @@ struct OffLists {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PLAT::keepFreedMemory();
     STORE::CheckOptions o;
     bool quiet = false;
     std::string dir;

@@ -48,8 +48,6 @@ void encodeEntry(const Layout& L, const Entry& e, uint8_t* p) {
 
 // ---- Keys and dates ----------------------------------------------------------------------------
 
-uint8_t INS(char C) { return C == ' ' ? 0 : uint8_t(uint8_t(C) - 48); }
-
 std::string padKey(const std::string& key, int n) {
     std::string s = key.substr(0, size_t(n));
     s.resize(size_t(n), ' ');
@@ -325,13 +323,18 @@ Items itemsOf(const std::string& dir, const std::string& number) {
                 break;
             }
             tx.read(f, R * L.recSize, b.data(), b.size());
-            const Entry e = decodeEntry(L, b.data());
-            const std::string key = padKey(e.KL, L.keyLen);
-            bool mine = e.RE != NONE && key.compare(0, number.size(), number) == 0;
-            for (size_t i = number.size(); mine && i < size_t(L.keyLen); ++i)
-                mine = i < number.size() + 4 ? key[i] >= '0' && key[i] <= '9' : key[i] == ' ';
-            if (mine) r.items.emplace_back(key, e.RE);
-            R = e.AL;
+            // The key is compared where it lies (blanks past its length): only an item of the
+            // number is decoded.
+            const int32_t RE = PLAT::getL(b.data());
+            const size_t len = std::min<size_t>(b[6], size_t(L.keyLen));
+            auto at = [&](size_t i) { return i < len ? char(b[7 + i]) : ' '; };
+            bool mine = RE != NONE;
+            for (size_t i = 0; mine && i < size_t(L.keyLen); ++i) {
+                const char c = at(i);
+                mine = i < number.size() ? c == number[i] : i < number.size() + 4 ? c >= '0' && c <= '9' : c == ' ';
+            }
+            if (mine) r.items.emplace_back(padKey(decodeEntry(L, b.data()).KL, L.keyLen), RE);
+            R = PLAT::getW(b.data() + 4);
         }
     } catch (const Damaged&) {
         r.damaged = true;

@@ -83,7 +83,7 @@ struct RD0 {
 
 // ---- Keys and dates ----------------------------------------------------------------------------
 // Value of a key character: 0 for a blank, else its code minus 48 (as a byte).
-uint8_t INS(char C);
+inline uint8_t INS(char C) { return C == ' ' ? 0 : uint8_t(uint8_t(C) - 48); }
 // The key padded with blanks (or cut) to n characters.
 std::string padKey(const std::string& key, int n);
 // The partition (1..9) of a key, 0 when its first character is not "1".."9".

@@ -28,8 +28,10 @@ constexpr char DELETION_MARK = '-';
 struct GroupState {
     std::unique_ptr<PLAT::Capture> capture;
     std::string refusal;
+    uint64_t serial = 0;
 };
 GroupState* group = nullptr;
+uint64_t groupsOpened = 0;
 
 PLAT::Journal journalOf(const std::string& dir) { return PLAT::Journal(dir + JOURNAL_FILE); }
 
@@ -136,6 +138,8 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
 
 bool grouped() { return group != nullptr; }
 
+uint64_t groupSerial() { return group && group->capture ? group->serial : 0; }
+
 const std::string& groupRefusal() {
     static const std::string none;
     return group ? group->refusal : none;
@@ -171,6 +175,7 @@ Group::Group(const std::string& d, const std::string& doc, bool deletion)
     if (JOURNAL::group) PLAT::fatal("store", dir, "a group of updates is open already");
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     auto* g = new JOURNAL::GroupState;
+    g->serial = ++JOURNAL::groupsOpened;
     JOURNAL::Ready r =
         JOURNAL::prepare(dir, JOURNAL::DECLS | JOURNAL::SHEETS, deletion ? "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
     notices = std::move(r.notices);

@@ -1,6 +1,7 @@
 // Internal to the store: the journal that makes every update of the declaration and sheet stores
 // all or nothing (see STORE::Group and STORE::recover in store.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone);
 
 // Whether a group of updates is open (their writes are then held by its capture).
 bool grouped();
+// A number of the open group, never the same for two groups of the process; 0 when none is open.
+uint64_t groupSerial();
 // The group's refusal so far (CP737), empty when none; an update refused inside a group refuses it.
 const std::string& groupRefusal();
 void refuseGroup(const std::string& msg);

@@ -11,6 +11,29 @@
 
 namespace STORE {
 
+namespace {
+
+// The images the updates of the open group have kept, by file (see Tx::image).
+struct Kept {
+    std::string img;
+    uint64_t gen = 0;
+};
+struct GroupImages {
+    uint64_t group = 0;
+    std::map<std::string, Kept> files;
+};
+GroupImages& groupImages() {
+    static GroupImages g;
+    return g;
+}
+
+uint64_t nextGeneration() {
+    static uint64_t g = 0;
+    return ++g;
+}
+
+}  // namespace
+
 int Tx::open(const std::string& nm, bool write) {
     std::string path = dir + nm;
     for (size_t i = 0; i < files.size(); ++i)
@@ -28,6 +51,21 @@ int Tx::open(const std::string& nm, bool write) {
     const std::string& resolved = x->file.path();
     const size_t slash = resolved.find_last_of('/');
     x->base = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    GroupImages& g = groupImages();
+    const uint64_t group = JOURNAL::groupSerial();
+    if (g.group != group) g = GroupImages{group, {}};
+    if (group != 0) {
+        auto it = g.files.find(path);
+        if (it != g.files.end()) {
+            // Taken over only when it is the file as the group holds it now.
+            if (int64_t(it->second.img.size()) == x->logical) {
+                x->img = std::move(it->second.img);
+                x->gen = it->second.gen;
+                x->hasImg = true;
+            }
+            g.files.erase(it);
+        }
+    }
     files.push_back(std::move(x));
     writable.push_back(write);
     return int(files.size() - 1);
@@ -45,6 +83,10 @@ void Tx::read(int f, int64_t off, void* buf, size_t n) {
     if (!inside(f, off, n)) damaged(f, "read past the end at " + std::to_string(off));
     F& x = *files[size_t(f)];
     auto* out = static_cast<uint8_t*>(buf);
+    if (x.hasImg) {
+        std::memcpy(out, x.img.data() + off, n);
+        return;
+    }
     while (n > 0) {
         int64_t p = off / PAGE, in = off % PAGE;
         size_t k = size_t(std::min<int64_t>(int64_t(n), PAGE - in));
@@ -55,8 +97,10 @@ void Tx::read(int f, int64_t off, void* buf, size_t n) {
     }
 }
 
-void Tx::image(int f, std::string& out) {
+const std::string& Tx::image(int f) {
     F& x = *files[size_t(f)];
+    if (x.hasImg) return x.img;
+    std::string& out = x.img;
     out.resize(size_t(x.logical));
     const size_t got = x.file.readSome(0, out.data(), size_t(std::min(x.disk, x.logical)));
     std::fill(out.begin() + std::ptrdiff_t(got), out.end(), '\0');
@@ -64,6 +108,9 @@ void Tx::image(int f, std::string& out) {
         const int64_t at = p * PAGE;
         if (at < x.logical) std::memcpy(out.data() + at, bytes.data(), size_t(std::min(PAGE, x.logical - at)));
     }
+    x.hasImg = true;
+    x.gen = nextGeneration();
+    return out;
 }
 
 void Tx::write(int f, int64_t off, const void* buf, size_t n) {
@@ -81,6 +128,11 @@ void Tx::write(int f, int64_t off, const void* buf, size_t n) {
         left -= k;
     }
     x.logical = std::max(x.logical, off + int64_t(n));
+    if (x.hasImg) {
+        if (off + int64_t(n) > int64_t(x.img.size())) x.img.resize(size_t(off) + n, '\0');
+        std::memcpy(x.img.data() + off, buf, n);
+        x.gen = nextGeneration();
+    }
 }
 
 void Tx::truncate(int f, int64_t n) {
@@ -97,6 +149,10 @@ void Tx::truncate(int f, int64_t n) {
     }
     x.logical = n;
     x.disk = std::min(x.disk, n);
+    if (x.hasImg) {
+        x.img.resize(size_t(n), '\0');
+        x.gen = nextGeneration();
+    }
 }
 
 void Tx::commit(const std::string& what) {
@@ -111,6 +167,13 @@ void Tx::commit(const std::string& what) {
                 x.file.writeAt(w.off, w.bytes.data(), w.bytes.size());
         }
         log.clear();
+        // The images kept go to the group's next updates.
+        GroupImages& g = groupImages();
+        for (auto& x : files)
+            if (x->hasImg && int64_t(x->img.size()) == x->logical) {
+                g.files[x->name] = Kept{std::move(x->img), x->gen};
+                x->hasImg = false;
+            }
         return;
     }
     std::vector<PLAT::JournalOp> ops;

@@ -31,8 +31,14 @@ public:
     void read(int f, int64_t off, void* buf, size_t n);
     bool inside(int f, int64_t off, size_t n) const { return off >= 0 && off + int64_t(n) <= size(f); }
     // The whole file as this update sees it (its planned writes included), read from the disk in
-    // one piece: for walks over every list of an index.
-    void image(int f, std::string& out);
+    // one piece and kept up with the later writes of the update: for walks over every list of an
+    // index. Within a group of updates the image one update kept is handed on to the next that
+    // opens the file (the group's writes are all made through them), so that the file is read once.
+    const std::string& image(int f);
+    // A number that changes whenever the file's image changes (a write, a reading from the disk):
+    // two images of one file with the same generation hold the same bytes.
+    uint64_t generation(int f) const { return files[size_t(f)]->gen; }
+    bool hasImage(int f) const { return files[size_t(f)]->hasImg; }
     void write(int f, int64_t off, const void* buf, size_t n);
     void write(int f, int64_t off, const std::string& b) { write(f, off, b.data(), b.size()); }
     // Cuts the file to n bytes (planned like a write).
@@ -52,6 +58,9 @@ private:
         int64_t disk = 0;     // size on disk when opened
         int64_t logical = 0;  // size with the planned writes
         std::map<int64_t, std::vector<uint8_t>> pages;
+        bool hasImg = false;
+        std::string img;  // image(): the whole file with the planned writes
+        uint64_t gen = 0;
     };
     struct W {
         int f;

@@ -45,24 +45,14 @@ struct Index {
         N = tx.open(L.N, true);
         recs = tx.records(I, L.recSize);
     }
-    // The whole index file in memory, read once and kept up with the planned writes: the walks
-    // over every list read it without a lookup per record.
-    std::string* img = nullptr;
+    // The whole index file in memory, read once and kept up with the planned writes by the
+    // update: the walks over every list read it without a lookup per record.
+    const std::string* img = nullptr;
     const uint8_t* image() {
-        static thread_local std::string buf;
-        if (!img) {
-            tx.image(I, buf);
-            img = &buf;
-        }
+        if (!img) img = &tx.image(I);
         return reinterpret_cast<const uint8_t*>(img->data());
     }
-    void writeI(int64_t off, const void* p, size_t n) {
-        tx.write(I, off, p, n);
-        if (img) {
-            if (off + int64_t(n) > int64_t(img->size())) img->resize(size_t(off) + n, '\0');
-            std::memcpy(img->data() + off, p, n);
-        }
-    }
+    void writeI(int64_t off, const void* p, size_t n) { tx.write(I, off, p, n); }
     // One index record (17 or 21 bytes).
     struct RecBuf {
         std::array<uint8_t, 24> b{};
@@ -75,6 +65,7 @@ struct Index {
         if (r < 0 || r >= recs) tx.damaged(I, "record " + std::to_string(r) + " outside the file");
         RecBuf b;
         b.n = size_t(L.recSize);
+        if (!img && tx.hasImage(I)) img = &tx.image(I);
         if (img)
             std::memcpy(b.data(), img->data() + r * L.recSize, b.n);
         else
@@ -418,29 +409,79 @@ struct Named {
     int at = 0;              // entries that name the position asked about
     std::vector<int32_t> positions;  // every position an entry names, in list order
 };
+// The last plain reading of an index (no areas, no position asked about), by the generation of the
+// image it read and the record file's size: a group's next update of the same index finds it there.
+struct NamedKept {
+    uint64_t gen = 0;
+    int64_t mSize = -1;
+    Named named;
+};
+NamedKept& namedKept(const Layout& L) {
+    static NamedKept decl, sheet;
+    return &L == &SHEET ? sheet : decl;
+}
+
 Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, int32_t pos = -1) {
     Named n;
     const Layout& L = ix.L;
     const uint8_t* b = ix.image();
+    NamedKept& kept = namedKept(L);
+    const uint64_t gen = ix.tx.generation(ix.I);
+    if (areas.empty() && pos < 0 && kept.gen == gen && kept.mSize == mSize) return kept.named;
     const int64_t recs = int64_t(ix.img->size()) / L.recSize;
+    // The nine lists are walked side by side, one entry of each in turn: each step waits on the
+    // memory of the entry before it, and nine walks wait together. What depends on the order of
+    // the entries (the first beyond the end, the first furthest) is kept per partition and taken
+    // in partition order, as one walk after the other would find it.
+    struct Walk {
+        int64_t R = 0, steps = 0;
+        int32_t far = -1;
+        int64_t farRec = 0;
+        bool beyond = false;
+        int32_t beyondPos = 0;
+        int64_t beyondRec = 0;
+    };
+    std::array<Walk, 9> w;
+    int live = 0;
     for (int d = 1; d <= 9; ++d) {
         const int64_t H = int64_t(d - 1) * L.stride;
         if (H >= recs) break;
-        int64_t R = PLAT::getW(b + H * L.recSize + 4);
-        for (int64_t steps = 0; R != 0 && R < recs && steps <= recs; ++steps) {
-            const uint8_t* e = b + R * L.recSize;
+        w[size_t(d - 1)].R = PLAT::getW(b + H * L.recSize + 4);
+        live = d;
+    }
+    n.positions.reserve(size_t(std::max<int64_t>(recs, 0)));
+    for (bool more = true; more;) {
+        more = false;
+        for (int d = 0; d < live; ++d) {
+            Walk& k = w[size_t(d)];
+            if (k.R == 0 || k.R >= recs || k.steps > recs) continue;
+            more = true;
+            const uint8_t* e = b + k.R * L.recSize;
             const int32_t RE = PLAT::getL(e);
             if (RE != NONE) {
                 n.positions.push_back(RE);
-                if ((RE < 0 || int64_t(RE) + 4 > mSize) && !n.beyond) n.beyond = true, n.beyondPos = RE, n.beyondRec = R;
-                if (RE > n.far) n.far = RE, n.farRec = R;
+                if ((RE < 0 || int64_t(RE) + 4 > mSize) && !k.beyond) k.beyond = true, k.beyondPos = RE, k.beyondRec = k.R;
+                if (RE > k.far) k.far = RE, k.farRec = k.R;
                 if (RE == pos) ++n.at;
                 for (const Area& a : areas)
                     if (RE >= a.pos && RE < int64_t(a.pos) + std::min(a.SIZ, a.REM)) n.inside = true;
             }
-            R = PLAT::getW(e + 4);
+            k.R = PLAT::getW(e + 4);
+            ++k.steps;
+            // Asked for now, read when this walk's turn comes again.
+            if (k.R < recs) __builtin_prefetch(b + k.R * L.recSize);
         }
     }
+    for (int d = 0; d < live; ++d) {
+        const Walk& k = w[size_t(d)];
+        if (k.beyond && !n.beyond) n.beyond = true, n.beyondPos = k.beyondPos, n.beyondRec = k.beyondRec;
+        if (k.far > n.far) n.far = k.far, n.farRec = k.farRec;
+    }
+    kept.gen = gen;
+    kept.mSize = mSize;
+    kept.named = n;
+    kept.named.inside = false;
+    kept.named.at = 0;
     return n;
 }
 

@@ -113,6 +113,9 @@ std::string resolve(const std::string& dosPath) {
         if (rest.empty()) return base + "/";
         return matchComponents(base, rest);
     }
+    // A path that exists as it is spelled is its own match (every folder on the way exists as
+    // spelled, so the walk would keep each name): one look instead of one per name.
+    if (!s.empty() && s.find("//") == std::string::npos && exists(s)) return s;
     if (!s.empty() && s[0] == '/') return matchComponents("/", s.substr(1));
     return matchComponents("", s);
 }

@@ -361,12 +361,12 @@ void syncData(int fd, const std::string& path) {
 }
 
 // Writes a record at the start of the journal file and flushes it (the folder too when the journal
-// file is new).
-void writeRecord(const std::string& path, const std::string& rec) {
+// file is new); unflushed when `flush` is false.
+void writeRecord(const std::string& path, const std::string& rec, bool flush = true) {
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     File f(path, File::READWRITE_CREATE);
     f.writeAt(0, rec.data(), rec.size());
-    syncData(f.handle(), path);
+    if (flush) syncData(f.handle(), path);
     f.close();
     if (!existed) syncFolder(folderOf(path));
 }
@@ -681,10 +681,14 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount};
     writeRecord(path, encodeJournal(pending));
     keepSizes(sizes, ops, applyOps(dir, ops));
-    // The store is made and flushed: the count moves on, then the journal is cleared.
+    // The store is made and flushed: the count moves on, then the journal is cleared. The clear
+    // record is not waited for: the count on the disk tells it already (a pending journal one
+    // count behind is only cleared, nothing is written again), and the next store's pending record
+    // is flushed over it.
     const JournalCount next{count.folderId, count.storeCount + 1};
     writeCount(countFile(), next);
-    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}));
+    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}),
+                false);
 }
 
 Journal::Read Journal::read() const {

@@ -1,6 +1,8 @@
 // Child processes (posix_spawn of /bin/sh, waited for) and the printer-port outputs.
 #include "platform/process.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -20,6 +22,14 @@
 extern char** environ;
 
 namespace PLAT {
+
+void keepFreedMemory() {
+    // Every block from the heap (none from a mapping of its own, which goes back at its release),
+    // and the heap's free top never given back.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest it takes
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 
 namespace {
 

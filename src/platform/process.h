@@ -8,6 +8,11 @@
 
 namespace PLAT {
 
+// Memory the program frees is kept for its next use rather than handed back to the system: here
+// fresh memory costs far more to take than to reuse, and a store reads files of about a megabyte
+// whole into memory each time. Called once at the start of a program.
+void keepFreedMemory();
+
 // How a child process ended.
 struct RunResult {
     bool started = false;  // false: the script or program could not be started at all

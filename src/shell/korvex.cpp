@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/process.h"
 #include "screen/scr.h"
 #include "shell/start.h"
 #include "upgrades/rebuilds.h"
@@ -165,6 +166,7 @@ void mainMenu() {
 }
 
 int run(int argc, char** argv) {
+    PLAT::keepFreedMemory();
     PLAT::installSignalHandlers();
     PARAMS::AREKTEL = 0;
     std::string id = argc > 1 ? argv[1] : "";
