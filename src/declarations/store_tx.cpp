@@ -32,7 +32,20 @@ uint64_t nextGeneration() {
     return ++g;
 }
 
+// Buffers of images no update holds any more, kept with their size for the next image: an index
+// is read whole into memory the buffer already has, not into fresh memory filled with zeros first.
+std::vector<std::string>& spareImages() {
+    static std::vector<std::string> spare;
+    return spare;
+}
+
 }  // namespace
+
+Tx::~Tx() {
+    std::vector<std::string>& spare = spareImages();
+    for (auto& x : files)
+        if (!x->img.empty() && spare.size() < 4) spare.push_back(std::move(x->img));
+}
 
 int Tx::open(const std::string& nm, bool write) {
     std::string path = dir + nm;
@@ -101,6 +114,11 @@ const std::string& Tx::image(int f) {
     F& x = *files[size_t(f)];
     if (x.hasImg) return x.img;
     std::string& out = x.img;
+    std::vector<std::string>& spare = spareImages();
+    if (out.empty() && !spare.empty()) {
+        out = std::move(spare.back());
+        spare.pop_back();
+    }
     out.resize(size_t(x.logical));
     const size_t got = x.file.readSome(0, out.data(), size_t(std::min(x.disk, x.logical)));
     std::fill(out.begin() + std::ptrdiff_t(got), out.end(), '\0');

@@ -21,6 +21,9 @@ struct Damaged {
 class Tx {
 public:
     explicit Tx(std::string dir) : dir(std::move(dir)) {}
+    ~Tx();
+    Tx(const Tx&) = delete;
+    Tx& operator=(const Tx&) = delete;
     // Opens a store file of the folder (it must exist: a missing store file is fatal). Returns its
     // handle within this update.
     int open(const std::string& name, bool write);

@@ -112,7 +112,13 @@ struct Index {
     // Key order of two entries' keys (string[keyLen] at offset 6), as compareKeys: blanks past a
     // key's length.
     int keyOrder(const uint8_t* a, const uint8_t* b) const {
-        for (int j = 0; j < L.keyLen; ++j) {
+        int j = 0;
+        // Keys of one length: the characters they share are passed over as bytes.
+        if (a[6] == b[6]) {
+            const int n = std::min<int>(a[6], L.keyLen);
+            while (j < n && a[7 + j] == b[7 + j]) ++j;
+        }
+        for (; j < L.keyLen; ++j) {
             const char x = j < a[6] ? char(a[7 + j]) : ' ', y = j < b[6] ? char(b[7 + j]) : ' ';
             if (INS(x) != INS(y)) return INS(x) < INS(y) ? -1 : 1;
         }

@@ -360,4 +360,43 @@ TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
     EXPECT_TRUE(sound());
 }
 
+// A group's updates each plan over what the ones before it left, in the group as in separate
+// stores: a deletion's freed slot and areas are what the next store of the same partition takes,
+// and every number and item stands where separate stores would have left it.
+TEST_F(StoreJournal, AGroupsUpdatesLeaveWhatSeparateStoresLeave) {
+    base();
+    const CRASH::Folder start = CRASH::snapshot("CO");
+    auto updates = [] {
+        EXPECT_TRUE(remove("21").stored);
+        BOD::BM = STORE::padKey("210202", 14);
+        EXPECT_TRUE(EKDO::CHOB().found);
+        EXPECT_TRUE(EKDO::DELB().stored);
+        for (const char* n : {"24", "25", "21"}) {
+            newDeclaration(n);
+            setDate("030124");
+            setBox(2, std::string("AGAIN ") + n);
+            EXPECT_TRUE(store().stored) << n;
+        }
+        EXPECT_TRUE(item("25", "0101", "ITEM 25").stored);
+        EXPECT_TRUE(remove("24").stored);
+        EXPECT_TRUE(item("21", "0303", "ITEM 21").stored);
+    };
+    updates();
+    const auto separate = snapshot();
+    ASSERT_TRUE(sound());
+
+    CRASH::restore("CO", start);
+    {
+        STORE::Group g("CO/", STORE::declDoc("21"), false);
+        updates();
+        EXPECT_TRUE(g.end().stored);
+    }
+    EXPECT_EQ(snapshot(), separate);
+    EXPECT_EQ(box2Of("21"), "AGAIN 21");
+    EXPECT_EQ(box2Of("24"), "-");
+    EXPECT_EQ(box2Of("25"), "AGAIN 25");
+    EXPECT_EQ(STORE::itemsOf("CO/", "21").items.size(), 1u);
+    EXPECT_TRUE(sound());
+}
+
 }  // namespace
