@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "declarations/store_journal.h"
 #include "declarations/store_tx.h"
 #include "platform/codec.h"
 #include "platform/fatal.h"
@@ -264,6 +265,9 @@ Found find(const std::string& dir, const Layout& L, const std::string& keyIn) {
     Tx tx(dir);
     int f = tx.open(L.I, false);
     int64_t recs = tx.records(f, L.recSize);
+    // Within a group of updates (a renumbering) the index is read whole once, here, and handed on
+    // to the updates of the items that follow.
+    if (JOURNAL::grouped()) tx.image(f);
     std::vector<uint8_t> b(size_t(L.recSize));
     int64_t h = int64_t(d - 1) * L.stride;
     int64_t last = -1;
@@ -313,6 +317,9 @@ Items itemsOf(const std::string& dir, const std::string& number) {
     Tx tx(dir);
     int f = tx.open(L.I, false);
     int64_t recs = tx.records(f, L.recSize);
+    // Within a group of updates (a renumbering) the index is read whole once, here, and handed on
+    // to the updates of the items that follow.
+    if (JOURNAL::grouped()) tx.image(f);
     std::vector<uint8_t> b(size_t(L.recSize));
     try {
         tx.read(f, int64_t(d - 1) * L.stride * L.recSize, b.data(), b.size());

@@ -42,9 +42,16 @@ std::vector<std::string>& spareImages() {
 }  // namespace
 
 Tx::~Tx() {
+    // An update of a group that only read hands its images on as a committed one does.
+    GroupImages& g = groupImages();
+    const bool handOn = log.empty() && g.group != 0 && g.group == JOURNAL::groupSerial();
     std::vector<std::string>& spare = spareImages();
-    for (auto& x : files)
-        if (!x->img.empty() && spare.size() < 4) spare.push_back(std::move(x->img));
+    for (auto& x : files) {
+        if (handOn && x->hasImg && int64_t(x->img.size()) == x->logical)
+            g.files[x->name] = Kept{std::move(x->img), x->gen};
+        else if (!x->img.empty() && spare.size() < 4)
+            spare.push_back(std::move(x->img));
+    }
 }
 
 int Tx::open(const std::string& nm, bool write) {
