@@ -108,17 +108,24 @@ LINKED LINK(const std::string& S, uint16_t N, int32_t K) {
 
 bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records) {
     const int32_t heads = HEADS(S);
-    const std::string fn = UMAS::PATH + S + ".DAT";
-    if (K < 0 || K >= heads || !PLAT::fileExists(fn)) return false;
-    PLAT::File f(fn, PLAT::File::READ);
-    const int64_t nodes = f.size() / 4;
+    if (K < 0 || K >= heads) return false;
+    PLAT::File f;
+    if (!f.open(UMAS::PATH + S + ".DAT", PLAT::File::READ, false)) return false;  // missing: not this check's
+    const int64_t size = f.size();
+    const int64_t nodes = size / 4;
     if (nodes < heads) return true;  // a chain file is made with all its heads: it lost nodes
-    if (f.size() % 4 != 0) return true;
+    if (size % 4 != 0) return true;
+    // The file is read whole in one read and the chain walked in memory: a customer's chain has
+    // hundreds of nodes spread over the file. The buffer is kept for the next check (its bytes are
+    // read anew every time).
+    static std::vector<uint8_t> img;
+    img.resize(size_t(size));
+    f.readAt(0, img.data(), img.size());
+    f.close();
+    const uint8_t* p = img.data();
     int64_t Z = K;
     for (int64_t steps = 0;; ++steps) {
-        uint8_t b[4];
-        f.readAt(Z * 4, b, 4);
-        const RTIM1 n = RTIM1::decode(b);
+        const RTIM1 n = RTIM1::decode(p + Z * 4);
         if (n.HR < 65000 && n.HR >= records) return true;
         if (n.NR == 0) return false;
         if (n.NR < heads || n.NR >= nodes || steps > nodes) return true;

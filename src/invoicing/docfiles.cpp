@@ -49,16 +49,40 @@ struct Named {
     int64_t record = -1;
     std::string index;
 };
+
+// The highest word below NONE among the N words at P (little-endian), -1 when none: one pass without
+// branches, which the compiler vectorizes (an index holds 100000 words, read at every store).
+int64_t highestWord(const uint8_t* p, size_t n) {
+    uint16_t best = 0;  // the highest word below NONE plus one; 0 when none
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t w = uint16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        const uint16_t v = w < NONE ? uint16_t(w + 1) : uint16_t(0);
+        best = v > best ? v : best;
+    }
+    return int64_t(best) - 1;
+}
+
+// An index file read whole into a buffer kept for the next reading (an index is read at every
+// store: a new buffer each time would be mapped and faulted in anew); false when it is missing.
+bool readIndex(const std::string& name, std::vector<uint8_t>& buf) {
+    PLAT::File f;
+    if (!f.open(inFolder(name), PLAT::File::READ, false)) return false;
+    const int64_t size = f.size();
+    buf.resize(size_t(size));
+    if (size > 0) f.readAt(0, buf.data(), buf.size());
+    return true;
+}
+
+std::vector<std::string> indexNames(KIND k, bool existing);
+
 Named highestNamed(KIND k) {
     Named n;
-    for (const std::string& ix : INDEXES(k)) {
-        const std::optional<std::string> b = PLAT::readWhole(inFolder(ix));
-        if (!b) continue;
-        const auto* p = reinterpret_cast<const uint8_t*>(b->data());
-        for (size_t i = 0; i + 1 < b->size(); i += 2) {
-            const uint16_t w = PLAT::getW(p + i);
-            if (w < NONE && int64_t(w) > n.record) n = {int64_t(w), ix};
-        }
+    static std::vector<uint8_t> buf;
+    // A missing index names nothing: it is passed over when it cannot be opened.
+    for (const std::string& ix : indexNames(k, false)) {
+        if (!readIndex(ix, buf)) continue;
+        const int64_t w = highestWord(buf.data(), buf.size() / 2);
+        if (w > n.record) n = {w, ix};
     }
     return n;
 }

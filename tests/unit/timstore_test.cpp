@@ -450,6 +450,10 @@ TEST_F(InvoiceStore, ADamagedStoreIsRefusedNamingTheFile) {
         {"TH.DAT", at(sound["TH.DAT"], dayNode, std::string("\x09\x00\x00\x00", 4))},  // a record beyond TM.DAT
         {"TH.DAT", sound["TH.DAT"] + "xx"},
         {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\xFF\xFF", 4))},  // next node beyond the file
+        // a loop: the head's node links to a node that links to itself
+        {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\xE8\xFD\x10\x27", 4)},
+        // a node past the heads naming a record beyond TM.DAT
+        {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\x07\x00\x00\x00", 4)},
         {"SEIRES.DAT", sound["SEIRES.DAT"].substr(0, 100)},
     };
     for (const Case& c : cases) {
