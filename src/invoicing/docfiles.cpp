@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <set>
 
@@ -50,26 +51,31 @@ struct Named {
     std::string index;
 };
 
-// The highest word below NONE among the N words at P (little-endian), -1 when none: one pass without
-// branches, which the compiler vectorizes (an index holds 100000 words, read at every store).
-int64_t highestWord(const uint8_t* p, size_t n) {
+// The highest word below NONE among the N words at W, -1 when none: one pass without branches (a
+// mask in place of the test), which the compiler vectorizes; an index holds 100000 words and is
+// read at every store.
+int64_t highestWord(const uint16_t* w, size_t n) {
     uint16_t best = 0;  // the highest word below NONE plus one; 0 when none
     for (size_t i = 0; i < n; ++i) {
-        const uint16_t w = uint16_t(p[2 * i] | (p[2 * i + 1] << 8));
-        const uint16_t v = w < NONE ? uint16_t(w + 1) : uint16_t(0);
-        best = v > best ? v : best;
+        const uint16_t x = w[i];
+        const uint16_t named = uint16_t(-uint16_t(x < NONE));
+        best = std::max<uint16_t>(best, uint16_t((x + 1) & named));
     }
     return int64_t(best) - 1;
 }
 
-// An index file read whole into a buffer kept for the next reading (an index is read at every
-// store: a new buffer each time would be mapped and faulted in anew); false when it is missing.
-bool readIndex(const std::string& name, std::vector<uint8_t>& buf) {
+// The words of an index file (little-endian on the disk), read whole in one read into a buffer kept
+// for the next reading (an index is read at every store: a new buffer each time would be mapped and
+// faulted in anew; its words are read anew every time); false when the file is missing.
+bool readIndex(const std::string& name, std::vector<uint16_t>& words) {
     PLAT::File f;
     if (!f.open(inFolder(name), PLAT::File::READ, false)) return false;
     const int64_t size = f.size();
-    buf.resize(size_t(size));
-    if (size > 0) f.readAt(0, buf.data(), buf.size());
+    words.resize(size_t(size) / 2);
+    // A file cut meanwhile (read without the kind's lock) is taken as far as it goes.
+    if (!words.empty()) words.resize(f.readSome(0, words.data(), words.size() * 2) / 2);
+    if constexpr (std::endian::native == std::endian::big)
+        for (uint16_t& w : words) w = uint16_t(w >> 8 | w << 8);
     return true;
 }
 
@@ -77,11 +83,11 @@ std::vector<std::string> indexNames(KIND k, bool existing);
 
 Named highestNamed(KIND k) {
     Named n;
-    static std::vector<uint8_t> buf;
+    static std::vector<uint16_t> words;
     // A missing index names nothing: it is passed over when it cannot be opened.
     for (const std::string& ix : indexNames(k, false)) {
-        if (!readIndex(ix, buf)) continue;
-        const int64_t w = highestWord(buf.data(), buf.size() / 2);
+        if (!readIndex(ix, words)) continue;
+        const int64_t w = highestWord(words.data(), words.size());
         if (w > n.record) n = {w, ix};
     }
     return n;
