@@ -54,7 +54,8 @@ double drachmas(double amount, const std::string& HM, bool& ok) { return APODI::
 // whole number of records, the index not a whole number of slots, the count empty, the day and
 // customer chains the receipt is about to join, the customer file without the customers posted to.
 // The last-number files are created by the store when missing and are not among them.
-APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust) {
+// The chain files are read once here, and the store links through them (CHAINFILE).
+APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days, APODI::CHAINFILE& custs) {
     if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, cust, oldCust)) return f;
     // A receipt file shorter than the last store left it lost receipts or their numbers (an index
     // cut would let a stored number be taken again).
@@ -67,7 +68,7 @@ APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust) {
     if (DOCFILES::RECORDSSHORT(DOCFILES::KIND::RECEIPTS)) return APODI::DAMAGED(AM);
     if (PLAT::fileSize(data(AIX)) % 2 != 0) return APODI::DAMAGED(AIX);
     if (PLAT::fileSize(data(HDA)) < 2) return APODI::DAMAGED(HDA);
-    return APODI::CHAINSFAULT("AH", day, "APE", cust, records);
+    return APODI::CHAINSFAULT(days, day, custs, cust, records);
 }
 
 std::vector<FOUND> walk(const std::string& S, int32_t K) {
@@ -85,7 +86,10 @@ std::vector<FOUND> walk(const std::string& S, int32_t K) {
 
 // The file work of a store: the count, the record, its index slot, the day and customer chains
 // (RECOVERING: a receipt found on its new chain is not linked again). The results of the two links.
-std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING) {
+// A store passes the chain files its check read (DAYS, CUSTS), linked through without reading them
+// again.
+std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING, APODI::CHAINFILE* DAYS = nullptr,
+                                                   APODI::CHAINFILE* CUSTS = nullptr) {
     if (j.NEW) {
         PLAT::File hda(data(HDA), PLAT::File::READWRITE);
         APODI::PUTWORDAT(hda, 0, uint16_t(j.HDA0 + 1));
@@ -107,13 +111,20 @@ std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING)
         }
         APODI::PUTWORDAT(ix, j.Z, j.XN);
     }
-    auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
-        return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
-    };
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
-    const APODI::LINKED day = link("AH", j.XN, UMAS::HMVAL(j.R.HM));
-    if (!j.NEW) APODI::UNLINK("APE", j.XN, j.BPR);
-    const APODI::LINKED pe = link("APE", j.XN, j.R.PR);
+    if (RECOVERING || !DAYS || !CUSTS) {
+        auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
+            return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
+        };
+        if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
+        const APODI::LINKED day = link("AH", j.XN, UMAS::HMVAL(j.R.HM));
+        if (!j.NEW) APODI::UNLINK("APE", j.XN, j.BPR);
+        const APODI::LINKED pe = link("APE", j.XN, j.R.PR);
+        return {day, pe};
+    }
+    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) DAYS->UNLINK(j.XN, UMAS::HMVAL(j.BHM));
+    const APODI::LINKED day = DAYS->LINK(j.XN, UMAS::HMVAL(j.R.HM));
+    if (!j.NEW) CUSTS->UNLINK(j.XN, j.BPR);
+    const APODI::LINKED pe = CUSTS->LINK(j.XN, j.R.PR);
     return {day, pe};
 }
 
@@ -542,8 +553,9 @@ bool APODS::KTT() {
     UMAS::LOCK("FAPO");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into receipt files with one missing or damaged; the clerk is told which.
+    APODI::CHAINFILE days("AH"), custs("APE");
     const APODI::FILEFAULT fault =
-        late.STUCK ? late.STUCK : storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
+        late.STUCK ? late.STUCK : storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
     if (fault) {
         UMAS::UNLOC("FAPO");
         APODI::TELLRECOVERY(late);
@@ -581,7 +593,7 @@ bool APODS::KTT() {
     bool posted = true;
     UMAS::LOCK("FPEL");
     APODI::COMMIT(AJOURNAL, j.DOC(false), [&] {
-        links = applyStore(j, false);
+        links = applyStore(j, false, &days, &custs);
         if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
         posted = APODI::MAIN(APODI::PR, 0, newPost) && posted;
         RAISELAST(j.BBB, j.Z);

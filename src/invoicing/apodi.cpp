@@ -1,6 +1,7 @@
 // APODI: shared state, the chains by day and by customer, and the notices of mask 42.
 #include "invoicing/apodi.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -56,105 +57,139 @@ namespace {
 
 bool isDayFile(const std::string& S) { return HEADS(S) == DAYHEADS; }
 
-// A chain file read whole (at most 65536 nodes, 256 KB): one read instead of one per node.
-struct Nodes {
-    PLAT::File f;
-    std::vector<uint8_t> img;
-    int64_t count = 0;
-    explicit Nodes(const std::string& S) : f(UMAS::PATH + S + ".DAT", PLAT::File::READWRITE) {
-        count = f.size() / 4;
-        img.resize(size_t(count) * 4);
-        if (count > 0) f.readAt(0, img.data(), img.size());
-    }
-    RTIM1 at(int64_t z) const { return RTIM1::decode(img.data() + 4 * z); }
-    void write(int64_t z, const RTIM1& n) {
-        uint8_t b[4];
-        n.encode(b);
-        f.writeAt(z * 4, b, 4);
-    }
-};
+// The buffers of the chain files read for the stores, kept for the next ones (a new buffer of a
+// quarter of a megabyte would be mapped and faulted in anew at every store); their bytes are read
+// anew every time.
+std::vector<std::vector<uint8_t>>& spareBuffers() {
+    static std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
 
 }  // namespace
 
-LINKED LINK(const std::string& S, uint16_t N, int32_t K) {
-    const int32_t heads = HEADS(S);
-    if (isDayFile(S) && K <= 0) return LINKED::NOKEY;
+CHAINFILE::CHAINFILE(const std::string& S) : S_(S), heads_(HEADS(S)) {
+    if (!spareBuffers().empty()) {
+        img_ = std::move(spareBuffers().back());
+        spareBuffers().pop_back();
+    }
+}
+
+CHAINFILE::~CHAINFILE() {
+    if (spareBuffers().size() < 4) {
+        img_.clear();
+        spareBuffers().push_back(std::move(img_));
+    }
+}
+
+bool CHAINFILE::load() {
+    if (read_) return exists_;
+    read_ = true;
+    PLAT::File f;
+    if (!f.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READ, false)) return exists_ = false;
+    exists_ = true;
+    size_ = f.size();
+    img_.resize(size_t(size_));
+    if (size_ > 0) f.readAt(0, img_.data(), img_.size());
+    return true;
+}
+
+RTIM1 CHAINFILE::at(int64_t z) const { return RTIM1::decode(img_.data() + 4 * z); }
+
+void CHAINFILE::write(int64_t z, const RTIM1& n) {
+    if (!file_.isOpen()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);
+    uint8_t b[4];
+    n.encode(b);
+    file_.writeAt(z * 4, b, 4);
+    const size_t end = size_t(z + 1) * 4;
+    if (img_.size() < end) img_.resize(end);
+    n.encode(img_.data() + z * 4);
+    size_ = std::max(size_, int64_t(end));
+}
+
+bool CHAINFILE::DAMAGED(int32_t K, int64_t records) {
+    if (K < 0 || K >= heads_ || !load()) return false;  // a missing file is not this check's
+    const int64_t nodes = size_ / 4;
+    if (nodes < heads_) return true;  // a chain file is made with all its heads: it lost nodes
+    if (size_ % 4 != 0) return true;
+    int64_t Z = K;
+    for (int64_t steps = 0;; ++steps) {
+        const RTIM1 n = at(Z);
+        if (n.HR < 65000 && n.HR >= records) return true;
+        if (n.NR == 0) return false;
+        if (n.NR < heads_ || n.NR >= nodes || steps > nodes) return true;
+        Z = n.NR;
+    }
+}
+
+LINKED CHAINFILE::LINK(uint16_t N, int32_t K) {
+    const int32_t heads = heads_;
+    if (isDayFile(S_) && K <= 0) return LINKED::NOKEY;
     if (K < 0 || K >= heads) return LINKED::OUTSIDE;
-    Nodes f(S);
-    const int64_t nodes = f.count;
+    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    const int64_t nodes = size_ / 4;
     if (K >= nodes || nodes < heads) return LINKED::OUTSIDE;
     int64_t Z = K;
-    R1 = f.at(Z);
+    R1 = at(Z);
     int64_t steps = 0;
     // Every next link must point into the node area, and a walk never takes more steps than there
     // are nodes (a cycle).
     while (R1.HR < 65000 && R1.NR != 0) {
         if (R1.NR < heads || R1.NR >= nodes || ++steps > nodes) return LINKED::DAMAGED;
         Z = R1.NR;
-        R1 = f.at(Z);
+        R1 = at(Z);
     }
     if (R1.HR >= 65000) {
         R1.HR = N;
-        f.write(Z, R1);
+        write(Z, R1);
         return LINKED::DONE;
     }
     // The last node of the chain: the new node is appended first, then linked.
     if (nodes > 65535) return LINKED::FULL;
-    f.write(nodes, RTIM1{N, 0});
+    write(nodes, RTIM1{N, 0});
     R1.NR = uint16_t(nodes);
-    f.write(Z, R1);
+    write(Z, R1);
     return LINKED::DONE;
 }
 
-bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records) {
-    const int32_t heads = HEADS(S);
-    const std::string fn = UMAS::PATH + S + ".DAT";
-    if (K < 0 || K >= heads || !PLAT::fileExists(fn)) return false;
-    PLAT::File f(fn, PLAT::File::READ);
-    const int64_t nodes = f.size() / 4;
-    if (nodes < heads) return true;  // a chain file is made with all its heads: it lost nodes
-    if (f.size() % 4 != 0) return true;
-    int64_t Z = K;
-    for (int64_t steps = 0;; ++steps) {
-        uint8_t b[4];
-        f.readAt(Z * 4, b, 4);
-        const RTIM1 n = RTIM1::decode(b);
-        if (n.HR < 65000 && n.HR >= records) return true;
-        if (n.NR == 0) return false;
-        if (n.NR < heads || n.NR >= nodes || steps > nodes) return true;
-        Z = n.NR;
-    }
-}
-
-void UNLINK(const std::string& S, uint16_t N, int32_t K) {
-    const int32_t heads = HEADS(S);
+void CHAINFILE::UNLINK(uint16_t N, int32_t K) {
+    const int32_t heads = heads_;
     if (K < 0 || K >= heads) return;
-    Nodes f(S);
-    const int64_t nodes = f.count;
+    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    const int64_t nodes = size_ / 4;
     if (K >= nodes) return;
     int64_t Z = K, steps = 0;
-    R1 = f.at(Z);
+    R1 = at(Z);
     while (R1.HR != N && R1.NR != 0) {
         if (R1.NR < heads || R1.NR >= nodes || ++steps > nodes) return;
         Z = R1.NR;
-        R1 = f.at(Z);
+        R1 = at(Z);
     }
     if (R1.HR == N) {
         R1.HR = 65000;
-        f.write(Z, R1);
+        write(Z, R1);
     }
 }
 
+LINKED LINK(const std::string& S, uint16_t N, int32_t K) { return CHAINFILE(S).LINK(N, K); }
+
+bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records) { return CHAINFILE(S).DAMAGED(K, records); }
+
+void UNLINK(const std::string& S, uint16_t N, int32_t K) { CHAINFILE(S).UNLINK(N, K); }
+
 std::vector<uint16_t> WALK(const std::string& S, int32_t K) {
     std::vector<uint16_t> out;
-    const int32_t heads = HEADS(S);
-    if (K < 0 || K >= heads) return out;
-    const Nodes f(S);
-    WALKNODES(f.img.data(), f.count, heads, K, [&](uint16_t HR) {
+    CHAINFILE f(S);
+    f.WALK(K, [&](uint16_t HR) {
         if (HR != 65000) out.push_back(HR);
         return true;
     });
     return out;
+}
+
+void CHAINFILE::WALK(int32_t K, const std::function<bool(uint16_t)>& ROW) {
+    if (K < 0 || K >= heads_) return;
+    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    WALKNODES(img_.data(), size_ / 4, heads_, K, ROW);
 }
 
 void WALKNODES(const uint8_t* img, int64_t nodes, int64_t heads, int64_t K, const std::function<bool(uint16_t)>& ROW) {
@@ -217,10 +252,15 @@ FILEFAULT FILESFAULT(std::initializer_list<std::string> names, uint16_t PR, uint
     return {};
 }
 
-FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& CUSTS, int32_t CUST, int64_t RECORDS) {
-    if (DAY > 0 && CHAINDAMAGED(DAYS, DAY, RECORDS)) return DAMAGED(DAYS + ".DAT");
-    if (CHAINDAMAGED(CUSTS, CUST, RECORDS)) return DAMAGED(CUSTS + ".DAT");
+FILEFAULT CHAINSFAULT(CHAINFILE& DAYS, int32_t DAY, CHAINFILE& CUSTS, int32_t CUST, int64_t RECORDS) {
+    if (DAY > 0 && DAYS.DAMAGED(DAY, RECORDS)) return DAMAGED(DAYS.name() + ".DAT");
+    if (CUSTS.DAMAGED(CUST, RECORDS)) return DAMAGED(CUSTS.name() + ".DAT");
     return {};
+}
+
+FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& CUSTS, int32_t CUST, int64_t RECORDS) {
+    CHAINFILE days(DAYS), custs(CUSTS);
+    return CHAINSFAULT(days, DAY, custs, CUST, RECORDS);
 }
 
 void REFUSE(const FILEFAULT& f, const char* line23) {

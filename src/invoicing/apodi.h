@@ -84,6 +84,34 @@ LINKED LINK(const std::string& S, uint16_t N, int32_t K);
 // a cycle, or a document record at or beyond `records`. A key outside the heads is not damage: LINK
 // does not write there.
 bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records);
+// A chain file S ("TH", "TPE", ...) read whole at its first use, in one read, and walked in memory:
+// for one store, by the holder of the kind's lock, the check before the store and the store's
+// unlinks and links walk the same image, and every node they change is written to the file as
+// well (through the store's journal commit) and kept in the image, so that the image stays the
+// file. CHAINDAMAGED, LINK, UNLINK and WALK each read the file once through one.
+class CHAINFILE {
+public:
+    explicit CHAINFILE(const std::string& S);
+    ~CHAINFILE();
+    CHAINFILE(const CHAINFILE&) = delete;
+    CHAINFILE& operator=(const CHAINFILE&) = delete;
+    const std::string& name() const { return S_; }
+    bool DAMAGED(int32_t K, int64_t records);  // as CHAINDAMAGED
+    LINKED LINK(uint16_t N, int32_t K);        // as LINK
+    void UNLINK(uint16_t N, int32_t K);        // as UNLINK
+    void WALK(int32_t K, const std::function<bool(uint16_t)>& ROW);  // WALKNODES over the file
+
+private:
+    bool load();  // the file read once; false when it is missing
+    RTIM1 at(int64_t z) const;
+    void write(int64_t z, const RTIM1& n);
+    std::string S_;
+    int32_t heads_;
+    bool read_ = false, exists_ = false;
+    int64_t size_ = 0;
+    std::vector<uint8_t> img_;
+    PLAT::File file_;  // opened for writing at the first write
+};
 // Unlinks document XN from the day chain S under the date BHM / from the customer chain S under BPR.
 void DEHM(const std::string& S);
 void DEPE(const std::string& S);
@@ -146,6 +174,8 @@ inline FILEFAULT DAMAGED(const std::string& NAME) { return {NAME, false}; }
 // The day chain DAYS (key DAY, none when 0) or else the customer chain CUSTS (key CUST) that a
 // document about to join them finds damaged (CHAINDAMAGED with the store's RECORDS), as a fault.
 FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& CUSTS, int32_t CUST, int64_t RECORDS);
+// The same over the chain files that the store then links through.
+FILEFAULT CHAINSFAULT(CHAINFILE& DAYS, int32_t DAY, CHAINFILE& CUSTS, int32_t CUST, int64_t RECORDS);
 // The refusal on mask 42 until Esc: " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ." or " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ."
 // on row 22, line23 (UTF-8) on row 23.
 void REFUSE(const FILEFAULT& f, const char* line23);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <set>
 
@@ -49,16 +50,45 @@ struct Named {
     int64_t record = -1;
     std::string index;
 };
+
+// The highest word below NONE among the N words at W, -1 when none: one pass without branches (a
+// mask in place of the test), which the compiler vectorizes; an index holds 100000 words and is
+// read at every store.
+int64_t highestWord(const uint16_t* w, size_t n) {
+    uint16_t best = 0;  // the highest word below NONE plus one; 0 when none
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t x = w[i];
+        const uint16_t named = uint16_t(-uint16_t(x < NONE));
+        best = std::max<uint16_t>(best, uint16_t((x + 1) & named));
+    }
+    return int64_t(best) - 1;
+}
+
+// The words of an index file (little-endian on the disk), read whole in one read into a buffer kept
+// for the next reading (an index is read at every store: a new buffer each time would be mapped and
+// faulted in anew; its words are read anew every time); false when the file is missing.
+bool readIndex(const std::string& name, std::vector<uint16_t>& words) {
+    PLAT::File f;
+    if (!f.open(inFolder(name), PLAT::File::READ, false)) return false;
+    const int64_t size = f.size();
+    words.resize(size_t(size) / 2);
+    // A file cut meanwhile (read without the kind's lock) is taken as far as it goes.
+    if (!words.empty()) words.resize(f.readSome(0, words.data(), words.size() * 2) / 2);
+    if constexpr (std::endian::native == std::endian::big)
+        for (uint16_t& w : words) w = uint16_t(w >> 8 | w << 8);
+    return true;
+}
+
+std::vector<std::string> indexNames(KIND k, bool existing);
+
 Named highestNamed(KIND k) {
     Named n;
-    for (const std::string& ix : INDEXES(k)) {
-        const std::optional<std::string> b = PLAT::readWhole(inFolder(ix));
-        if (!b) continue;
-        const auto* p = reinterpret_cast<const uint8_t*>(b->data());
-        for (size_t i = 0; i + 1 < b->size(); i += 2) {
-            const uint16_t w = PLAT::getW(p + i);
-            if (w < NONE && int64_t(w) > n.record) n = {int64_t(w), ix};
-        }
+    static std::vector<uint16_t> words;
+    // A missing index names nothing: it is passed over when it cannot be opened.
+    for (const std::string& ix : indexNames(k, false)) {
+        if (!readIndex(ix, words)) continue;
+        const int64_t w = highestWord(words.data(), words.size());
+        if (w > n.record) n = {w, ix};
     }
     return n;
 }

@@ -139,7 +139,10 @@ constexpr const char* TJOURNAL = "TJOURNAL.DAT";
 // The file work of a store: the record taken (stack count, counter), "DAPANES.TXT", the series' next
 // number (the caller holds "FPAR"), the record, its index entry, the day and customer chains
 // (RECOVERING: a document found on its new chain is not linked again). The results of the two links.
-std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERING);
+// A store passes the day and customer chain files its check read (DAYS, CUSTS), which it links
+// through without reading them again.
+std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERING, APODI::CHAINFILE* DAYS = nullptr,
+                                                   APODI::CHAINFILE* CUSTS = nullptr);
 // The file work of a deletion: the index entry, the chains, the record freed.
 void APPLYDELETE(const TIMJ& j);
 // The completion of an invoice or credit-note store or deletion stopped midway, from the journal

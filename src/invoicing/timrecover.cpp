@@ -72,7 +72,8 @@ TIMJ TIMJ::decode(const std::string& b) {
     return j;
 }
 
-std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERING) {
+std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERING, APODI::CHAINFILE* DAYS,
+                                                   APODI::CHAINFILE* CUSTS) {
     const TIMOS t = namesOf(j);
     if (j.NEW) {
         // The record taken: the stack's count lowered, or the counter raised for an appended one.
@@ -124,13 +125,20 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
         PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READWRITE);
         APODI::PUTWORDAT(ix, j.Z, j.XN);
     }
-    auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
-        return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
-    };
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
-    const APODI::LINKED day = link(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.R.HM));
-    if (!j.NEW) APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
-    const APODI::LINKED pe = link(t.PECHAIN(), j.XN, j.R.PR);
+    if (RECOVERING || !DAYS || !CUSTS) {
+        auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
+            return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
+        };
+        if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
+        const APODI::LINKED day = link(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.R.HM));
+        if (!j.NEW) APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
+        const APODI::LINKED pe = link(t.PECHAIN(), j.XN, j.R.PR);
+        return {day, pe};
+    }
+    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) DAYS->UNLINK(j.XN, UMAS::HMVAL(j.BHM));
+    const APODI::LINKED day = DAYS->LINK(j.XN, UMAS::HMVAL(j.R.HM));
+    if (!j.NEW) CUSTS->UNLINK(j.XN, j.BPR);
+    const APODI::LINKED pe = CUSTS->LINK(j.XN, j.R.PR);
     return {day, pe};
 }
 

@@ -53,7 +53,9 @@ DOCFILES::KIND kindOf(const TIM::TIMOS& t) {
 // file, the counter empty, the series file short, the day and customer chains the document is
 // about to join, the customer file without the customers posted to. The files a store creates
 // when missing ("DAPANES.TXT") are not among them.
-APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uint16_t oldCust) {
+// The chain files are read once here, and the store links through them (CHAINFILE).
+APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days,
+                            APODI::CHAINFILE& custs) {
     if (auto f = APODI::FILESFAULT({t.RECFILE(), t.INDEXFILE(), t.STACKFILE(), "HDT.DAT", t.SERIESFILE(),
                                     t.DAYCHAIN() + ".DAT", t.PECHAIN() + ".DAT"},
                                    cust, oldCust))
@@ -75,7 +77,7 @@ APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uin
     }
     if (PLAT::fileSize(UMAS::PATH + "HDT.DAT") < 2) return APODI::DAMAGED("HDT.DAT");
     if (PLAT::fileSize(UMAS::PATH + t.SERIESFILE()) < int64_t(PARAMS::SEIRES_SIZE)) return APODI::DAMAGED(t.SERIESFILE());
-    return APODI::CHAINSFAULT(t.DAYCHAIN(), day, t.PECHAIN(), cust, records);
+    return APODI::CHAINSFAULT(days, day, custs, cust, records);
 }
 
 std::string today() {
@@ -362,8 +364,10 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     UMAS::LOCK("FTIM");
     const APODI::RECOVERY late = RECOVERLOCKED();
     // Nothing is written into a store with a file missing or damaged; the clerk is told which.
-    const APODI::FILEFAULT fault = late.STUCK ? late.STUCK
-                                              : storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE);
+    APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
+    const APODI::FILEFAULT fault =
+        late.STUCK ? late.STUCK
+                   : storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
     if (fault) {
         UMAS::UNLOC("FTIM");
         APODI::TELLRECOVERY(late);
@@ -423,7 +427,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     UMAS::LOCK("FPAR");
     UMAS::LOCK("FPEL");
     APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
-        links = APPLYSTORE(j, false);
+        links = APPLYSTORE(j, false, &days, &custs);
         if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
         posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
     });

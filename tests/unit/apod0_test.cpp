@@ -292,6 +292,10 @@ TEST_F(ReceiptStore, AMissingOrDamagedFileIsRefusedBeforeAnythingIsWritten) {
     cases.push_back({"AH.DAT", at(sound["AH.DAT"], dayNode, std::string("\x00\x00\x05\x00", 4))});  // next node in the heads
     cases.push_back({"AH.DAT", at(sound["AH.DAT"], dayNode, std::string("\x09\x00\x00\x00", 4))});  // a record beyond AM.DAT
     cases.push_back({"APE.DAT", at(sound["APE.DAT"], 0, std::string("\x00\x00\xFF\xFF", 4))});      // next node beyond the file
+    // a loop: the head's node links to a node that links to itself
+    cases.push_back({"APE.DAT", at(sound["APE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\xE8\xFD\x10\x27", 4)});
+    // a node past the heads naming a record beyond AM.DAT
+    cases.push_back({"APE.DAT", at(sound["APE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\x07\x00\x00\x00", 4)});
     std::string row22, row23;
     auto noteAndEsc = [&] {
         auto done = std::make_shared<bool>(false);

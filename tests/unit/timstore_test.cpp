@@ -206,6 +206,22 @@ TEST_F(InvoiceStore, DeletingTheOnlyDocumentOfADayFreesTheHead) {
     expectSound();
 }
 
+// A changed document on the same day and customer is unlinked and linked again in one store: it
+// takes back the node it left on each chain, and the chain files stay byte for byte as they were.
+TEST_F(InvoiceStore, AChangedDocumentKeepsItsNodes) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    TIM::TIMOS t;
+    ASSERT_TRUE(storeNew(t, 1, "010326", "ΑΛΦΑ", 10));
+    ASSERT_TRUE(storeNew(t, 2, "010326", "ΑΛΦΑ", 10));
+    const std::string th = bytes("TH.DAT"), tpe = bytes("TPE.DAT");
+    ASSERT_TRUE(TESTS::openDoc(t, 2));
+    TIM0::XR[1] += 1;
+    ASSERT_TRUE(t.KTT(true, false));
+    EXPECT_TRUE(bytes("TH.DAT") == th);
+    EXPECT_TRUE(bytes("TPE.DAT") == tpe);
+    expectSound();
+}
+
 TEST_F(InvoiceStore, ChangingTheDateMovesTheDocumentToTheOtherDay) {
     TESTS::addCustomer("ΑΛΦΑ");
     TIM::TIMOS t;
@@ -450,6 +466,10 @@ TEST_F(InvoiceStore, ADamagedStoreIsRefusedNamingTheFile) {
         {"TH.DAT", at(sound["TH.DAT"], dayNode, std::string("\x09\x00\x00\x00", 4))},  // a record beyond TM.DAT
         {"TH.DAT", sound["TH.DAT"] + "xx"},
         {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\xFF\xFF", 4))},  // next node beyond the file
+        // a loop: the head's node links to a node that links to itself
+        {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\xE8\xFD\x10\x27", 4)},
+        // a node past the heads naming a record beyond TM.DAT
+        {"TPE.DAT", at(sound["TPE.DAT"], 0, std::string("\x00\x00\x10\x27", 4)) + std::string("\x07\x00\x00\x00", 4)},
         {"SEIRES.DAT", sound["SEIRES.DAT"].substr(0, 100)},
     };
     for (const Case& c : cases) {
