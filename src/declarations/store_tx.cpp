@@ -73,7 +73,12 @@ int Tx::open(const std::string& nm, bool write) {
     x->base = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
     GroupImages& g = groupImages();
     const uint64_t group = JOURNAL::groupSerial();
-    if (g.group != group) g = GroupImages{group, {}};
+    if (g.group != group) {
+        // Another group (or none): what the last one kept is only memory to read into.
+        for (auto& [name, kept] : g.files)
+            if (spareImages().size() < 4) spareImages().push_back(std::move(kept.img));
+        g = GroupImages{group, {}};
+    }
     if (group != 0) {
         auto it = g.files.find(path);
         if (it != g.files.end()) {
