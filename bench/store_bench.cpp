@@ -4,6 +4,7 @@
 // deleted with its items; a new, a changed, a deleted item), each made all or nothing through the
 // journal, set beside one flushed rewrite of a 4 KB file on the same disk: each store should stay
 // under four such rewrites.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,13 @@ std::string dateOfDay(int z) {
     char b[8];
     std::snprintf(b, sizeof b, "%02d%02d%02d", 1 + z % 372 % 31, 1 + z % 372 / 31, (90 + z / 372) % 100);
     return b;
+}
+
+// The processor time of this thread so far, in ms.
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // One whole-file rewrite of 4 KB (temporary file, flush, rename) in dir, in ms. Taken after each
@@ -246,6 +254,7 @@ void storeBench() {
         const char* name;
         std::function<bool(int k)> run;
         std::vector<double> times;
+        std::vector<double> cpu;  // the part of each spent on the processor (the rest waits on the disk)
     };
     auto fresh = [](int k) { return std::to_string(1 + k % 9) + std::to_string(100000 + k); };
     std::vector<Kind> kinds = {
@@ -280,8 +289,10 @@ void storeBench() {
     for (Kind& kind : kinds) {
         for (int k = 0; k < REPS; ++k) {
             auto a = Clock::now();
+            const double c = cpuMs();
             const bool ok = kind.run(k);
             kind.times.push_back(ms(a, Clock::now()));
+            kind.cpu.push_back(cpuMs() - c);
             if (!ok) std::printf("%s: not stored at %d\n", kind.name, k);
             rewrite.push_back(flushedRewrite(dir));
         }
@@ -289,8 +300,8 @@ void storeBench() {
     const double r4k = median(rewrite);
     std::printf("one flushed rewrite of a 4 KB file:   median %6.3f ms\n", r4k);
     for (const Kind& kind : kinds)
-        std::printf("store: %-24s median %6.3f ms, worst %7.3f ms = %5.2f flushed rewrites (aim: under 4)\n", kind.name,
-                    median(kind.times), worst(kind.times), median(kind.times) / r4k);
+        std::printf("store: %-24s median %6.3f ms, worst %7.3f ms = %5.2f flushed rewrites (aim: under 4), %5.3f ms of it on the processor\n",
+                    kind.name, median(kind.times), worst(kind.times), median(kind.times) / r4k, median(kind.cpu));
 
     // One year by date: every day chain of 2024, each declaration read by the list reader.
     std::vector<double> year;
