@@ -1,7 +1,9 @@
 // The customer files in the older record size, widened ("MF.DAT", "XMF.DAT"), and the customer name
 // indexes of the oldest layout rebuilt and of 50 buckets extended ("IF.DAT", "XIF.DAT"), with the
 // freed-slot files "PN.DAT" and "XPN.DAT" emptied.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "customers/arp0.h"
 #include "platform/codec.h"
@@ -78,6 +80,26 @@ void emptyFreedSlots(int64_t records) {
     writeTable("XPN.DAT", zeros);
 }
 
+// Whether the file's records all read as old ones and not all as current ones. The first record is
+// looked at alone first: a current file's seldom reads as an old one, and then nothing more is read
+// (this runs at every company choice whose customer file has a size both layouts fit). Else the
+// file is read a piece at a time, each piece a whole number of records of both layouts.
+bool convertible(const std::string& step, const std::string& file, int64_t size) {
+    PLAT::File f(data(file), PLAT::File::READ);
+    std::vector<uint8_t> buf(size_t(std::min(ORECPEL_SIZE, size)), 0);
+    if (f.readSome(0, buf.data(), buf.size()) == 0) fail(step, file, "empty file");
+    if (!readsAs(buf, ORECPEL_SIZE, true)) return false;
+    constexpr int64_t PIECE = ORECPEL_SIZE * RR0_SIZE * 16;
+    bool allCurrent = true;
+    for (int64_t at = 0; at < size; at += PIECE) {
+        buf.assign(size_t(std::min(PIECE, size - at)), 0);
+        f.readSome(at, buf.data(), buf.size());
+        if (!readsAs(buf, ORECPEL_SIZE, true)) return false;
+        if (allCurrent && !readsAs(buf, RR0_SIZE, false)) allCurrent = false;
+    }
+    return !allCurrent;
+}
+
 }  // namespace
 
 void REB_PELAT(const std::string& FN) {
@@ -88,8 +110,8 @@ void REB_PELAT(const std::string& FN) {
     // Converted only when its records read as old ones only: a size both layouts fit is current
     // otherwise, and a current file cut short at a multiple of the old size (damage) is left as it
     // is for the start-up check to tell, not rewritten into garbage.
+    if (!convertible(step, file, size)) return;
     const std::vector<uint8_t> old = readTable(step, file, size_t(size));
-    if (!readsAs(old, ORECPEL_SIZE, true) || readsAs(old, RR0_SIZE, false)) return;
     checkBackup(step, file, bak);
     NewFile out(neu);
     uint8_t rec[ARP0::RR0::SIZE];

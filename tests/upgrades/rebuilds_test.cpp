@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "common/umas.h"
 #include "customers/arp0.h"
@@ -319,6 +320,32 @@ TEST_F(Upgrades, ACustomerFileBothSizesFitIsConvertedOnlyWhenItReadsAsOld) {
     KORVEX::afterChoice();
     EXPECT_EQ(read("XMF.DAT"), want);
     EXPECT_EQ(read("XMF.BBB"), old);
+}
+
+// The bytes this process has read so far.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long n = 0;
+    while (io >> key >> n)
+        if (key == "rchar:") return n;
+    return -1;
+}
+
+// A current customer file of a size both layouts fit is told from its first record: the company
+// choice does not read the whole file (5040 customers, 1.5 MB) to leave it as it is.
+TEST_F(Upgrades, ACurrentCustomerFileBothSizesFitIsNotReadWhole) {
+    std::string current;
+    for (int i = 0; i < 126 * 40; ++i) current += RR0(sample(i % 126));
+    write("MF.DAT", current);
+    created("HF.DAT", 126 * 40);
+    const long long before = bytesRead();
+    ASSERT_GE(before, 0);
+    KORVEX::afterChoice();
+    // The rest of the company choice reads about 330 KB of this folder's other files.
+    EXPECT_LT(bytesRead() - before, (long long)current.size() / 2) << "of a " << current.size() << "-byte customer file";
+    EXPECT_EQ(read("MF.DAT"), current);
+    EXPECT_FALSE(has("MF.BBB"));
 }
 
 // A current customer file cut short at a multiple of the old record size (2772 bytes: 11 old
