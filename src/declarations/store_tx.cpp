@@ -42,7 +42,8 @@ std::vector<std::string>& spareImages() {
 }  // namespace
 
 Tx::~Tx() {
-    // An update of a group that only read hands its images on as a committed one does.
+    // An update of a group that committed (or only read) hands its images on to the next ones;
+    // one refused leaves its buffers to be read into again.
     GroupImages& g = groupImages();
     const bool handOn = log.empty() && g.group != 0 && g.group == JOURNAL::groupSerial();
     std::vector<std::string>& spare = spareImages();
@@ -196,14 +197,7 @@ void Tx::commit(const std::string& what) {
             else
                 x.file.writeAt(w.off, w.bytes.data(), w.bytes.size());
         }
-        log.clear();
-        // The images kept go to the group's next updates.
-        GroupImages& g = groupImages();
-        for (auto& x : files)
-            if (x->hasImg && int64_t(x->img.size()) == x->logical) {
-                g.files[x->name] = Kept{std::move(x->img), x->gen};
-                x->hasImg = false;
-            }
+        log.clear();  // the images this update kept go to the group's next ones (~Tx)
         return;
     }
     std::vector<PLAT::JournalOp> ops;
