@@ -111,21 +111,9 @@ std::pair<APODI::LINKED, APODI::LINKED> applyStore(const RJ& j, bool RECOVERING,
         }
         APODI::PUTWORDAT(ix, j.Z, j.XN);
     }
-    if (RECOVERING || !DAYS || !CUSTS) {
-        auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
-            return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
-        };
-        if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK("AH", j.XN, UMAS::HMVAL(j.BHM));
-        const APODI::LINKED day = link("AH", j.XN, UMAS::HMVAL(j.R.HM));
-        if (!j.NEW) APODI::UNLINK("APE", j.XN, j.BPR);
-        const APODI::LINKED pe = link("APE", j.XN, j.R.PR);
-        return {day, pe};
-    }
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) DAYS->UNLINK(j.XN, UMAS::HMVAL(j.BHM));
-    const APODI::LINKED day = DAYS->LINK(j.XN, UMAS::HMVAL(j.R.HM));
-    if (!j.NEW) CUSTS->UNLINK(j.XN, j.BPR);
-    const APODI::LINKED pe = CUSTS->LINK(j.XN, j.R.PR);
-    return {day, pe};
+    APODI::CHAINFILE days("AH"), custs("APE");
+    return APODI::RELINK(DAYS ? *DAYS : days, CUSTS ? *CUSTS : custs, j.XN, j.NEW, UMAS::HMVAL(j.BHM),
+                         UMAS::HMVAL(j.R.HM), j.BPR, j.R.PR, RECOVERING);
 }
 
 // The index slot and the chain nodes of a deleted receipt.

@@ -57,29 +57,9 @@ namespace {
 
 bool isDayFile(const std::string& S) { return HEADS(S) == DAYHEADS; }
 
-// The buffers of the chain files read for the stores, kept for the next ones (a new buffer of a
-// quarter of a megabyte would be mapped and faulted in anew at every store); their bytes are read
-// anew every time.
-std::vector<std::vector<uint8_t>>& spareBuffers() {
-    static std::vector<std::vector<uint8_t>> spare;
-    return spare;
-}
-
 }  // namespace
 
-CHAINFILE::CHAINFILE(const std::string& S) : S_(S), heads_(HEADS(S)) {
-    if (!spareBuffers().empty()) {
-        img_ = std::move(spareBuffers().back());
-        spareBuffers().pop_back();
-    }
-}
-
-CHAINFILE::~CHAINFILE() {
-    if (spareBuffers().size() < 4) {
-        img_.clear();
-        spareBuffers().push_back(std::move(img_));
-    }
-}
+CHAINFILE::CHAINFILE(const std::string& S) : S_(S), heads_(HEADS(S)) {}
 
 bool CHAINFILE::load() {
     if (read_) return exists_;
@@ -91,6 +71,10 @@ bool CHAINFILE::load() {
     img_.resize(size_t(size_));
     if (size_ > 0) f.readAt(0, img_.data(), img_.size());
     return true;
+}
+
+void CHAINFILE::loaded() {
+    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
 }
 
 RTIM1 CHAINFILE::at(int64_t z) const { return RTIM1::decode(img_.data() + 4 * z); }
@@ -125,7 +109,7 @@ LINKED CHAINFILE::LINK(uint16_t N, int32_t K) {
     const int32_t heads = heads_;
     if (isDayFile(S_) && K <= 0) return LINKED::NOKEY;
     if (K < 0 || K >= heads) return LINKED::OUTSIDE;
-    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    loaded();
     const int64_t nodes = size_ / 4;
     if (K >= nodes || nodes < heads) return LINKED::OUTSIDE;
     int64_t Z = K;
@@ -154,7 +138,7 @@ LINKED CHAINFILE::LINK(uint16_t N, int32_t K) {
 void CHAINFILE::UNLINK(uint16_t N, int32_t K) {
     const int32_t heads = heads_;
     if (K < 0 || K >= heads) return;
-    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    loaded();
     const int64_t nodes = size_ / 4;
     if (K >= nodes) return;
     int64_t Z = K, steps = 0;
@@ -168,6 +152,16 @@ void CHAINFILE::UNLINK(uint16_t N, int32_t K) {
         R1.HR = 65000;
         write(Z, R1);
     }
+}
+
+std::pair<LINKED, LINKED> RELINK(CHAINFILE& DAYS, CHAINFILE& CUSTS, uint16_t XN, bool NEW, int32_t OLDDAY, int32_t DAY,
+                                 uint16_t OLDCUST, uint16_t CUST, bool RECOVERING) {
+    auto link = [RECOVERING, XN](CHAINFILE& c, int32_t K) { return RECOVERING ? c.ENSURELINK(XN, K) : c.LINK(XN, K); };
+    if (!NEW && OLDDAY > 0) DAYS.UNLINK(XN, OLDDAY);
+    const LINKED day = link(DAYS, DAY);
+    if (!NEW) CUSTS.UNLINK(XN, OLDCUST);
+    const LINKED pe = link(CUSTS, CUST);
+    return {day, pe};
 }
 
 LINKED LINK(const std::string& S, uint16_t N, int32_t K) { return CHAINFILE(S).LINK(N, K); }
@@ -188,7 +182,7 @@ std::vector<uint16_t> WALK(const std::string& S, int32_t K) {
 
 void CHAINFILE::WALK(int32_t K, const std::function<bool(uint16_t)>& ROW) {
     if (K < 0 || K >= heads_) return;
-    if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
+    loaded();
     WALKNODES(img_.data(), size_ / 4, heads_, K, ROW);
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/umas.h"
@@ -92,17 +93,18 @@ bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records);
 class CHAINFILE {
 public:
     explicit CHAINFILE(const std::string& S);
-    ~CHAINFILE();
     CHAINFILE(const CHAINFILE&) = delete;
     CHAINFILE& operator=(const CHAINFILE&) = delete;
     const std::string& name() const { return S_; }
     bool DAMAGED(int32_t K, int64_t records);  // as CHAINDAMAGED
     LINKED LINK(uint16_t N, int32_t K);        // as LINK
+    LINKED ENSURELINK(uint16_t N, int32_t K);  // as ENSURELINK
     void UNLINK(uint16_t N, int32_t K);        // as UNLINK
     void WALK(int32_t K, const std::function<bool(uint16_t)>& ROW);  // WALKNODES over the file
 
 private:
-    bool load();  // the file read once; false when it is missing
+    bool load();     // the file read once; false when it is missing
+    void loaded();   // the same, fatal when it is missing
     RTIM1 at(int64_t z) const;
     void write(int64_t z, const RTIM1& n);
     std::string S_;
@@ -112,6 +114,11 @@ private:
     std::vector<uint8_t> img_;
     PLAT::File file_;  // opened for writing at the first write
 };
+// Document XN taken off its old day chain (key OLDDAY, none when 0) and customer chain (OLDCUST),
+// unless NEW, and linked on its day chain DAY and customer chain CUST (RECOVERING: not a second
+// time where it stands already). The results of the two links.
+std::pair<LINKED, LINKED> RELINK(CHAINFILE& DAYS, CHAINFILE& CUSTS, uint16_t XN, bool NEW, int32_t OLDDAY, int32_t DAY,
+                                 uint16_t OLDCUST, uint16_t CUST, bool RECOVERING);
 // Unlinks document XN from the day chain S under the date BHM / from the customer chain S under BPR.
 void DEHM(const std::string& S);
 void DEPE(const std::string& S);

@@ -235,11 +235,16 @@ bool JPOST(JOURNAL& j) {
     return ok;
 }
 
-LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K) {
-    if (HEADS(S) == DAYHEADS && K <= 0) return LINKED::NOKEY;
-    const std::vector<uint16_t> on = WALK(S, K);
-    if (std::find(on.begin(), on.end(), N) != on.end()) return LINKED::DONE;
-    return LINK(S, N, K);
+LINKED CHAINFILE::ENSURELINK(uint16_t N, int32_t K) {
+    if (heads_ == DAYHEADS && K <= 0) return LINKED::NOKEY;
+    bool on = false;
+    WALK(K, [&](uint16_t HR) {
+        on = HR == N;
+        return !on;
+    });
+    return on ? LINKED::DONE : LINK(N, K);
 }
+
+LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K) { return CHAINFILE(S).ENSURELINK(N, K); }
 
 }  // namespace APODI

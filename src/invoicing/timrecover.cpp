@@ -125,21 +125,9 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
         PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READWRITE);
         APODI::PUTWORDAT(ix, j.Z, j.XN);
     }
-    if (RECOVERING || !DAYS || !CUSTS) {
-        auto link = [RECOVERING](const std::string& S, uint16_t N, int32_t K) {
-            return RECOVERING ? APODI::ENSURELINK(S, N, K) : APODI::LINK(S, N, K);
-        };
-        if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) APODI::UNLINK(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.BHM));
-        const APODI::LINKED day = link(t.DAYCHAIN(), j.XN, UMAS::HMVAL(j.R.HM));
-        if (!j.NEW) APODI::UNLINK(t.PECHAIN(), j.XN, j.BPR);
-        const APODI::LINKED pe = link(t.PECHAIN(), j.XN, j.R.PR);
-        return {day, pe};
-    }
-    if (!j.NEW && UMAS::HMVAL(j.BHM) > 0) DAYS->UNLINK(j.XN, UMAS::HMVAL(j.BHM));
-    const APODI::LINKED day = DAYS->LINK(j.XN, UMAS::HMVAL(j.R.HM));
-    if (!j.NEW) CUSTS->UNLINK(j.XN, j.BPR);
-    const APODI::LINKED pe = CUSTS->LINK(j.XN, j.R.PR);
-    return {day, pe};
+    APODI::CHAINFILE days(t.DAYCHAIN()), custs(t.PECHAIN());
+    return APODI::RELINK(DAYS ? *DAYS : days, CUSTS ? *CUSTS : custs, j.XN, j.NEW, UMAS::HMVAL(j.BHM),
+                         UMAS::HMVAL(j.R.HM), j.BPR, j.R.PR, RECOVERING);
 }
 
 void APPLYDELETE(const TIMJ& j) {
