@@ -1,5 +1,6 @@
 // Internal to the file layer: what PLAT::File and the whole-file functions ask of an open capture
-// (journal.cpp), and the recording of file events in the test mode.
+// (journal_capture.cpp), and the test modes: the recording of file events and the stop after n
+// changes (journal_testmodes.cpp).
 #pragma once
 #include <cstdint>
 #include <optional>

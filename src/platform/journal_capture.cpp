@@ -1,0 +1,250 @@
+// The capture of a store's writes: while a Capture is open, the file layer's writes to its folder
+// are held in memory (an overlay of pages over each file) and handed over as journal ops; reads see
+// them.
+#include <cerrno>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fatal.h"
+#include "platform/filehooks.h"
+#include "platform/files.h"
+
+namespace PLAT {
+
+namespace {
+
+constexpr int64_t PAGE = 4096;
+
+struct Overlay {
+    int fd = -1;           // the file on the disk, read-only; -1 when it is not there
+    int64_t valid = 0;     // bytes of the disk's content that still show through
+    int64_t logical = -1;  // the size as the capture sees it; -1 missing
+    std::map<int64_t, std::vector<uint8_t>> pages;
+    ~Overlay() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct CaptureState {
+    std::string folder;  // resolved, ending in "/" (empty: the working folder)
+    std::map<std::string, std::unique_ptr<Overlay>> files;
+    std::vector<JournalOp> ops;
+};
+
+CaptureState* cap = nullptr;
+
+std::string nameIn(const std::string& path) { return path.substr(cap->folder.size()); }
+
+Overlay& overlay(const std::string& path) {
+    auto it = cap->files.find(path);
+    if (it != cap->files.end()) return *it->second;
+    auto o = std::make_unique<Overlay>();
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0) fatal("size", path);
+        o->fd = fd;
+        o->valid = o->logical = int64_t(st.st_size);
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        fatal("open", path);
+    }
+    return *cap->files.emplace(path, std::move(o)).first->second;
+}
+
+std::vector<uint8_t>& page(const std::string& path, Overlay& o, int64_t p) {
+    auto it = o.pages.find(p);
+    if (it != o.pages.end()) return it->second;
+    std::vector<uint8_t> buf(size_t(PAGE), 0);
+    if (o.fd >= 0 && p * PAGE < o.valid) {
+        const size_t want = size_t(std::min(PAGE, o.valid - p * PAGE));
+        size_t got = 0;
+        while (got < want) {
+            ssize_t r = pread(o.fd, buf.data() + got, want - got, off_t(p * PAGE + int64_t(got)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) fatal("read", path);
+            if (r == 0) break;
+            got += size_t(r);
+        }
+    }
+    return o.pages.emplace(p, std::move(buf)).first->second;
+}
+
+void putBytes(const std::string& path, Overlay& o, int64_t off, const void* buf, size_t n) {
+    const auto* in = static_cast<const uint8_t*>(buf);
+    int64_t at = off;
+    size_t left = n;
+    while (left > 0) {
+        const int64_t p = at / PAGE, in0 = at % PAGE;
+        const size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
+        std::memcpy(page(path, o, p).data() + in0, in, k);
+        in += k;
+        at += int64_t(k);
+        left -= k;
+    }
+    o.logical = std::max<int64_t>(std::max<int64_t>(o.logical, 0), off + int64_t(n));
+}
+
+void cutTo(Overlay& o, int64_t n) {
+    for (auto it = o.pages.begin(); it != o.pages.end();) {
+        const int64_t start = it->first * PAGE;
+        if (start >= n) {
+            it = o.pages.erase(it);
+            continue;
+        }
+        if (start + PAGE > n) std::fill(it->second.begin() + (n - start), it->second.end(), 0);
+        ++it;
+    }
+    o.valid = std::min(o.valid, n);
+    o.logical = n;
+}
+
+}  // namespace
+
+Capture::Capture(const std::string& dosFolder) {
+    if (cap) fatal("capture", dosFolder, "a capture is open already");
+    cap = new CaptureState;
+    std::string f = resolve(dosFolder);
+    if (!f.empty() && f.back() != '/') f += '/';
+    cap->folder = f;
+}
+
+Capture::~Capture() {
+    delete cap;
+    cap = nullptr;
+}
+
+std::vector<JournalOp> Capture::take() {
+    if (!cap) return {};
+    std::vector<JournalOp> ops = std::move(cap->ops);
+    delete cap;
+    cap = nullptr;
+    return ops;
+}
+
+namespace HOOK {
+
+bool captured(const std::string& path) {
+    if (!cap) return false;
+    if (path.size() <= cap->folder.size() || path.compare(0, cap->folder.size(), cap->folder) != 0) return false;
+    return path.find('/', cap->folder.size()) == std::string::npos;
+}
+
+void capWrite(const std::string& path, int64_t off, const void* buf, size_t n) {
+    Overlay& o = overlay(path);
+    putBytes(path, o, off, buf, n);
+    JournalOp op{JournalOp::WRITE, nameIn(path), off, std::string(static_cast<const char*>(buf), n)};
+    cap->ops.push_back(std::move(op));
+}
+
+void capCut(const std::string& path, int64_t size) {
+    Overlay& o = overlay(path);
+    cutTo(o, size);
+    cap->ops.push_back(JournalOp{JournalOp::CUT, nameIn(path), size, {}});
+}
+
+void capWhole(const std::string& path, const std::string& bytes) {
+    Overlay& o = overlay(path);
+    o.pages.clear();
+    o.valid = 0;
+    o.logical = 0;
+    putBytes(path, o, 0, bytes.data(), bytes.size());
+    cap->ops.push_back(JournalOp{JournalOp::WHOLE, nameIn(path), 0, bytes});
+}
+
+void capRemove(const std::string& path) {
+    Overlay& o = overlay(path);
+    o.pages.clear();
+    if (o.fd >= 0) ::close(o.fd);
+    o.fd = -1;
+    o.valid = 0;
+    o.logical = -1;
+    cap->ops.push_back(JournalOp{JournalOp::REMOVE, nameIn(path), 0, {}});
+}
+
+bool capRename(const std::string& from, const std::string& to) {
+    if (!captured(from) || !captured(to)) fatal("rename " + from + " to", to, "a rename out of the store's folder");
+    std::optional<std::string> bytes = capImage(from);
+    if (!bytes) return false;
+    if (from == to) return true;
+    capWhole(to, *bytes);
+    capRemove(from);
+    return true;
+}
+
+void capList(const std::string& dirIn, const std::string& pattern, std::vector<std::string>& names) {
+    if (!cap) return;
+    std::string dir = dirIn == "." ? std::string() : dirIn;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (dir != cap->folder) return;
+    bool changed = false;
+    for (const auto& [path, o] : cap->files) {
+        const std::string name = nameIn(path);
+        if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        const auto at = std::find(names.begin(), names.end(), name);
+        if (o->logical >= 0 && at == names.end()) {
+            names.push_back(name);
+            changed = true;
+        } else if (o->logical < 0 && at != names.end()) {
+            names.erase(at);
+        }
+    }
+    if (changed) std::sort(names.begin(), names.end());
+}
+
+int64_t capSize(const std::string& path) { return overlay(path).logical; }
+
+size_t capRead(const std::string& path, int, int64_t off, void* buf, size_t n) {
+    Overlay& o = overlay(path);
+    if (o.logical <= off) return 0;
+    n = size_t(std::min<int64_t>(int64_t(n), o.logical - off));
+    auto* out = static_cast<uint8_t*>(buf);
+    int64_t at = off;
+    size_t left = n;
+    while (left > 0) {
+        const int64_t p = at / PAGE, in0 = at % PAGE;
+        size_t k = size_t(std::min<int64_t>(int64_t(left), PAGE - in0));
+        auto it = o.pages.find(p);
+        if (it != o.pages.end()) {
+            std::memcpy(out, it->second.data() + in0, k);
+        } else {
+            // Pages the capture holds nothing of are read straight from the disk, a run at a time.
+            size_t run = k;
+            while (run < left && !o.pages.count((at + int64_t(run)) / PAGE))
+                run += size_t(std::min<int64_t>(int64_t(left - run), PAGE));
+            const int64_t onDisk = o.fd >= 0 ? std::clamp<int64_t>(o.valid - at, 0, int64_t(run)) : 0;
+            size_t got = 0;
+            while (got < size_t(onDisk)) {
+                ssize_t r = pread(o.fd, out + got, size_t(onDisk) - got, off_t(at + int64_t(got)));
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) fatal("read", path);
+                if (r == 0) break;
+                got += size_t(r);
+            }
+            std::memset(out + got, 0, run - got);
+            k = run;
+        }
+        out += k;
+        at += int64_t(k);
+        left -= k;
+    }
+    return n;
+}
+
+std::optional<std::string> capImage(const std::string& path) {
+    Overlay& o = overlay(path);
+    if (o.logical < 0) return std::nullopt;
+    std::string s(size_t(o.logical), '\0');
+    capRead(path, -1, 0, s.data(), s.size());
+    return s;
+}
+
+}  // namespace HOOK
+
+}  // namespace PLAT

@@ -1,0 +1,53 @@
+// Internal to the journal's files (journal.cpp, journal_record.cpp, journal_count.cpp): the pieces
+// of the record format, of the count file and of the disk that more than one of them uses.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/journal.h"
+
+namespace PLAT::JRN {
+
+// ---- The record (journal_record.cpp) ----
+
+inline constexpr size_t HEAD = 13;     // "KVXJ", state, body length, CRC-32
+inline constexpr size_t ID_SIZE = 16;  // a folder's identity
+
+void putU16(std::string& b, uint32_t v);
+void putU32(std::string& b, uint32_t v);
+void putI64(std::string& b, int64_t v);
+
+// A name an op may carry: one file of the journal's folder.
+bool fileName(const std::string& n);
+
+// A record's head checked: its state, what failed (DAMAGED), and its body.
+struct Parsed {
+    Journal::State state = Journal::State::CLEAR;
+    std::string fault;
+    std::string body;
+};
+Parsed parse(const std::string& b);
+
+// ---- The count file (journal_count.cpp) ----
+
+struct Count {
+    enum { MISSING, OK, BAD } state = MISSING;
+    JournalCount c;
+};
+Count readCount(const std::string& dos);
+// A new identity with the count 0, written whole and flushed with the folder: the count file is on
+// the disk before any journal names it.
+JournalCount newCount(const std::string& dos);
+// The count moved on, in place, and flushed.
+void writeCount(const std::string& dos, const JournalCount& c);
+// Why a pending record may not be completed in the folder whose count file is `k`; empty when it
+// may.
+std::string misfit(const JournalRecord& r, const Count& k);
+
+// ---- The disk (journal.cpp) ----
+
+// fdatasync, fatal on a failure, recorded in the test mode.
+void syncData(int fd, const std::string& path);
+
+}  // namespace PLAT::JRN

@@ -1,0 +1,280 @@
+// The journal's record as bytes: its encoding and decoding, and the CRC-32 that checks it and the
+// count file.
+//
+// A journal file holds one record at its start (bytes after it are left from longer records and
+// never read):
+//   0  "KVXJ"
+//   4  state: 0 clear, 1 a store pending
+//   5  body length (LONGINT)
+//   9  CRC-32 of bytes 0..8 and of the body
+//  13  body
+// The body of a clear journal: the sizes (a WORD count, then for each file a BYTE name length, the
+// name and the size as a 64-bit integer). The body of a pending one: the caller's description (WORD
+// length and the bytes), the sizes before the store as in a clear body, a LONGINT count of the ops
+// and each op: kind BYTE, name (BYTE length and bytes), offset 64-bit, LONGINT length and bytes.
+// Either body is followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
+// and a store count (64-bit): of a pending record the count it was written over, of a clear one
+// the count its store left. (An older version wrote no binding: its clear records are read as
+// clear, with their sizes; its pending records are completed only in a folder without a count file.
+// An older version takes a pending record with a binding for a damaged one, and never applies it.)
+// All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
+// (an older version's clear journal) is clear.
+#include <array>
+
+#include "platform/journal_internal.h"
+
+namespace PLAT {
+
+// ---- CRC-32 ------------------------------------------------------------------------------------
+
+uint32_t crc32(const void* data, size_t n, uint32_t crc) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+namespace JRN {
+
+void putU16(std::string& b, uint32_t v) {
+    b.push_back(char(v & 0xFF));
+    b.push_back(char((v >> 8) & 0xFF));
+}
+void putU32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void putI64(std::string& b, int64_t v) {
+    for (int i = 0; i < 8; ++i) b.push_back(char((uint64_t(v) >> (8 * i)) & 0xFF));
+}
+
+bool fileName(const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+Parsed parse(const std::string& b) {
+    Parsed p;
+    if (b.empty() || b[0] == 0) return p;
+    p.state = Journal::State::DAMAGED;
+    if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) {
+        p.fault = "not a journal";
+        return p;
+    }
+    const uint8_t st = uint8_t(b[4]);
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    if (b.size() - HEAD < len) {
+        p.fault = "cut short";
+        return p;
+    }
+    uint32_t want = 0;
+    for (int i = 0; i < 4; ++i) want |= uint32_t(uint8_t(b[9 + size_t(i)])) << (8 * i);
+    uint32_t c = crc32(b.data(), 9);
+    c = crc32(b.data() + HEAD, len, c);
+    if (c != want) {
+        p.fault = "checksum";
+        return p;
+    }
+    if (st > 1) {
+        p.fault = "unknown state";
+        return p;
+    }
+    p.state = st == 0 ? Journal::State::CLEAR : Journal::State::PENDING;
+    p.body = b.substr(HEAD, len);
+    return p;
+}
+
+}  // namespace JRN
+
+using namespace JRN;
+
+namespace {
+
+constexpr char BIND_TAG[] = "KVXB";
+constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
+
+// A reader over a body that fails (ok false) instead of reading past its end.
+struct Reader {
+    const std::string& b;
+    size_t at = 0;
+    bool ok = true;
+    bool need(size_t n) {
+        if (!ok || b.size() - at < n) ok = false;
+        return ok;
+    }
+    uint32_t u8() { return need(1) ? uint8_t(b[at++]) : 0; }
+    uint32_t u16() {
+        if (!need(2)) return 0;
+        uint32_t v = uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+        at += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!need(4)) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        at += 4;
+        return v;
+    }
+    int64_t i64() {
+        if (!need(8)) return 0;
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= uint64_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        at += 8;
+        return int64_t(v);
+    }
+    std::string str(size_t n) {
+        if (!need(n)) return {};
+        std::string s = b.substr(at, n);
+        at += n;
+        return s;
+    }
+    size_t left() const { return ok ? b.size() - at : 0; }
+};
+
+void putSizes(std::string& b, const std::map<std::string, int64_t>& sizes) {
+    putU16(b, uint32_t(sizes.size()));
+    for (const auto& [name, size] : sizes) {
+        b.push_back(char(name.size()));
+        b += name;
+        putI64(b, size);
+    }
+}
+
+std::map<std::string, int64_t> getSizes(Reader& r) {
+    std::map<std::string, int64_t> sizes;
+    const uint32_t n = r.u16();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        std::string name = r.str(r.u8());
+        const int64_t size = r.i64();
+        if (r.ok) sizes[name] = size;
+    }
+    return sizes;
+}
+
+void putBinding(std::string& b, const std::string& id, uint64_t count) {
+    b += BIND_TAG;
+    b += id;
+    putI64(b, int64_t(count));
+}
+
+// The binding at the reader's place when exactly it is left; false (nothing read) otherwise.
+bool getBinding(Reader& r, std::string& id, uint64_t& count) {
+    if (r.left() != BIND_SIZE || r.b.compare(r.at, 4, BIND_TAG) != 0) return false;
+    r.at += 4;
+    id = r.str(ID_SIZE);
+    count = uint64_t(r.i64());
+    return r.ok;
+}
+
+// The record of a state and body: the head, with its CRC-32, and the body.
+std::string record(uint8_t state, const std::string& body) {
+    std::string b = "KVXJ";
+    b.push_back(char(state));
+    putU32(b, uint32_t(body.size()));
+    uint32_t c = crc32(b.data(), b.size());
+    c = crc32(body.data(), body.size(), c);
+    putU32(b, c);
+    return b + body;
+}
+
+bool decodePending(const std::string& body, JournalRecord& out, std::string& fault) {
+    Reader r{body};
+    out.what = r.str(r.u16());
+    out.sizes = getSizes(r);
+    const uint32_t n = r.u32();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        JournalOp op;
+        const uint32_t kind = r.u8();
+        op.file = r.str(r.u8());
+        op.off = r.i64();
+        op.bytes = r.str(r.u32());
+        if (!r.ok) break;
+        if (kind < JournalOp::WRITE || kind > JournalOp::REMOVE || !fileName(op.file) || op.off < 0 ||
+            (kind == JournalOp::REMOVE && (op.off != 0 || !op.bytes.empty()))) {
+            fault = "bad op";
+            return false;
+        }
+        op.kind = JournalOp::Kind(kind);
+        out.ops.push_back(std::move(op));
+    }
+    if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+    if (!r.ok || r.left() != 0) {
+        fault = "bad body";
+        return false;
+    }
+    // Only a journal that names its folder may remove a file (an older version never did).
+    if (!out.bound)
+        for (const JournalOp& op : out.ops)
+            if (op.kind == JournalOp::REMOVE) {
+                fault = "bad op";
+                return false;
+            }
+    return true;
+}
+
+}  // namespace
+
+// ---- Records -----------------------------------------------------------------------------------
+
+JournalRecord decodeJournal(const std::string& bytes) {
+    JournalRecord out;
+    const Parsed p = parse(bytes);
+    out.state = p.state;
+    out.fault = p.fault;
+    if (p.state == Journal::State::CLEAR) {
+        // An older version's clear record may be of a length byte 0 only, or hold no sizes; sizes
+        // that do not read whole are unknown.
+        if (p.body.empty()) return out;
+        Reader r{p.body};
+        out.sizes = getSizes(r);
+        if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+        if (!r.ok || r.left() != 0) {
+            out.sizes.clear();
+            out.bound = false;
+            out.folderId.clear();
+            out.storeCount = 0;
+        }
+        return out;
+    }
+    if (p.state != Journal::State::PENDING) return out;
+    JournalRecord pending;
+    pending.state = Journal::State::PENDING;
+    if (!decodePending(p.body, pending, out.fault)) {
+        out.state = Journal::State::DAMAGED;
+        return out;
+    }
+    return pending;
+}
+
+std::string encodeJournal(const JournalRecord& r) {
+    std::string b;
+    if (r.state == Journal::State::PENDING) {
+        putU16(b, uint32_t(r.what.size()));
+        b += r.what;
+        putSizes(b, r.sizes);
+        putU32(b, uint32_t(r.ops.size()));
+        for (const JournalOp& op : r.ops) {
+            b.push_back(char(op.kind));
+            b.push_back(char(op.file.size()));
+            b += op.file;
+            putI64(b, op.off);
+            putU32(b, uint32_t(op.bytes.size()));
+            b += op.bytes;
+        }
+    } else {
+        putSizes(b, r.sizes);
+    }
+    if (r.bound) putBinding(b, r.folderId, r.storeCount);
+    return record(r.state == Journal::State::PENDING ? 1 : 0, b);
+}
+
+}  // namespace PLAT
