@@ -7,10 +7,7 @@
 // every file of the company, every record, chain and customer total, stays as it was, and the store
 // checker (dstchk) finds the company sound.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +18,7 @@
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
+#include "helpers/killrun.h"
 #include "helpers/tmux.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
@@ -64,7 +62,9 @@ bool declaration(const std::string& number, const std::string& hm, const std::st
     BOD::CSM = -1;
     // A stored one is replaced.
     const STORE::Found f = EK0::CHO();
-    if (f.found) EXPECT_TRUE(EK0::DISF_RUF(false));
+    if (f.found) {
+        EXPECT_TRUE(EK0::DISF_RUF(false));
+    }
     BOD::BOS(BOD::DIA, BOD::GV, 12, goods);
     BOD::BOS(BOD::DIA, BOD::GV, 8, hm);
     BOD::HM = hm;
@@ -142,39 +142,6 @@ std::string difference(const std::map<std::string, std::string>& got, const std:
     return "";
 }
 
-std::pair<int, std::string> checker(const std::string& dir) {
-    const std::string out = dir + "/../checker.out";
-    const int rc = std::system((std::string(KORVEX_DSTCHK) + " --strict " + dir + " > " + out + " 2>&1").c_str());
-    return {WEXITSTATUS(rc), TESTS::readFile(out)};
-}
-
-// Starts the program, chooses the company on row `down` of the list and leaves it at once; the box
-// of its files' problems, when one comes, is what it told.
-std::string choose(const std::string& work, int down) {
-    fs::remove(work + "/.exitcode");
-    TESTS::Tmux t(work, std::string(KORVEX_BIN) + " 1");
-    EXPECT_TRUE(t.waitFor("4.30")) << t.screen();
-    for (int i = 0; i < down; ++i) t.keys("Down");
-    t.keys("Enter");
-    for (int i = 0; i < 200; ++i) {
-        const std::string sc = t.screen();
-        if (sc.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos || sc.find("1-9→Επιλογή") != std::string::npos) break;
-        usleep(50000);
-    }
-    std::string told;
-    if (t.screen().find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
-        told = t.screen();
-        t.keys("Enter");
-        EXPECT_TRUE(t.waitGone("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
-    }
-    EXPECT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.keys("Escape");
-    EXPECT_TRUE(t.waitFor("4.30")) << t.screen();
-    t.keys("End");
-    EXPECT_EQ(t.waitExit(), 0);
-    return told;
-}
-
 // Each journal written into the company folder DIR, the company chosen (row DOWN): every one is
 // told set aside (kept as ".B01") and none completed; the data as before; the checker finds it
 // sound; a second start tells nothing of them.
@@ -183,7 +150,7 @@ void expectSetAside(const std::string& work, const std::string& dir, int down, c
     SCOPED_TRACE(what);
     const auto before = data(dir);
     for (const auto& [name, bytes] : pending) TESTS::writeFile(dir + "/" + name, bytes);
-    const std::string told = choose(work, down);
+    const std::string told = KILLRUN::choose(work, down);
     for (const auto& [name, bytes] : pending) {
         const std::string aside = name.substr(0, name.find('.')) + ".B01";
         EXPECT_NE(told.find(aside), std::string::npos) << aside << " not told:\n" << told;
@@ -193,9 +160,9 @@ void expectSetAside(const std::string& work, const std::string& dir, int down, c
     EXPECT_EQ(told.find("ΟΛΟΚΛΗΡΩΘΗΚΕ"), std::string::npos) << told;
     const std::string diff = difference(data(dir), before);
     EXPECT_EQ(diff, "") << "applied";
-    auto [rc, out] = checker(dir);
-    EXPECT_EQ(rc, 0) << out;
-    const std::string again = choose(work, down);
+    const KILLRUN::Checked c = KILLRUN::dstchk(dir);
+    EXPECT_EQ(c.rc, 0) << c.out;
+    const std::string again = KILLRUN::choose(work, down);
     for (const auto& [name, bytes] : pending)
         EXPECT_EQ(again.find(name.substr(0, name.find('.')) + ".B"), std::string::npos) << "told again:\n" << again;
     EXPECT_EQ(difference(data(dir), before), "");
@@ -235,10 +202,12 @@ TEST(JournalBindingEndToEnd, AnotherCompanysJournalAndAStaleJournalAreSetAsideAn
     UMAS::releaseAllLocks();
 
     // Each company chosen once, as it then stands (its first choice may lay out files of its own).
-    choose(work.path(), 0);
-    choose(work.path(), 1);
-    ASSERT_EQ(checker(one).first, 0) << checker(one).second;
-    ASSERT_EQ(checker(two).first, 0) << checker(two).second;
+    KILLRUN::choose(work.path(), 0);
+    KILLRUN::choose(work.path(), 1);
+    for (const std::string& dir : {one, two}) {
+        const KILLRUN::Checked c = KILLRUN::dstchk(dir);
+        ASSERT_EQ(c.rc, 0) << dir << "\n" << c.out;
+    }
 
     // The second company's pending journals copied into the first: another company's.
     expectSetAside(work.path(), one, 0, pending, "the journals of another company");

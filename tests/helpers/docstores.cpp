@@ -1,6 +1,9 @@
 #include "helpers/docstores.h"
 
+#include <sys/wait.h>
+
 #include <cctype>
+#include <csignal>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -174,6 +177,39 @@ void DocStores::run(DocOp op) {
 
 bool DocStores::next(bool receipt) {
     return receipt ? storeReceipt(true, 300, "ΒΗΤΑ", "190326", "10.00") : storeInvoice(0, 300, "ΒΗΤΑ", "190326", 10);
+}
+
+const char* DocStores::journalOf(DocOp op) {
+    return op == DocOp::NEW_RECEIPT || op == DocOp::CHANGED_RECEIPT || op == DocOp::DELETED_RECEIPT ? APOD0::AJOURNAL
+                                                                                                   : TIM::TJOURNAL;
+}
+
+int DocStores::killedAfter(DocOp op, int n) {
+    return runInChild([&] {
+        PLAT::setThrowOnExit(false);
+        PLAT::killAfterWrites(n, journalOf(op));
+        run(op);
+        PLAT::killAfterWrites(0);
+        return ::testing::Test::HasFailure() ? 2 : 0;
+    });
+}
+
+int DocStores::eachPendingStop(DocOp op, const std::function<void(const std::string&)>& after) {
+    int stops = 0;
+    for (int n = 1;; ++n) {
+        OLD::restore(base, dir());
+        const int status = killedAfter(op, n);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "write " << n;
+            break;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "write " << n;
+        if (PLAT::Journal(UMAS::PATH + journalOf(op)).read().state != PLAT::Journal::State::PENDING) continue;
+        ++stops;
+        after("killed after write " + std::to_string(n));
+        if (::testing::Test::HasFailure()) break;
+    }
+    return stops;
 }
 
 std::map<std::string, std::string> DocStores::data() const {

@@ -2,7 +2,9 @@
 // deletion of these documents, for the tests of stores stopped midway (killed, or cut by a power
 // loss) and of their journals.
 #pragma once
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ inline constexpr DocCase DOC_CASES[] = {
     {DocOp::DELETED_CUSTOMER, "customer with invoices deleted", "ΠΕΛΑΤΗΣ ΑΛΦΑ Α.Ε.", true, false},
 };
 
+// A case as a test's parameter shows it.
+inline void PrintTo(const DocCase& c, std::ostream* o) { *o << c.name; }
+
 class DocStores : public Installation {
 protected:
     void SetUp() override;
@@ -64,6 +69,16 @@ protected:
     void run(DocOp op);
     // The next store of the kind (a new document of customer B): true when it was stored.
     bool next(bool receipt);
+
+    // The journal of the operation's store ("AJOURNAL.DAT" for receipts, else "TJOURNAL.DAT").
+    static const char* journalOf(DocOp op);
+    // The operation run in a child process killed (SIGKILL) after its n-th write, counted from the
+    // first write of its journal; the child's wait status.
+    int killedAfter(DocOp op, int n);
+    // The operation killed after each of its writes in turn, the folder as SetUp leaves it before
+    // each, until a run ends by itself; AFTER runs on each stop that left the journal pending. The
+    // number of such stops.
+    int eachPendingStop(DocOp op, const std::function<void(const std::string&)>& after);
 
     // The data of the folder: every file but the journals (with their set-aside copies), the named
     // locks and the in-use claims.

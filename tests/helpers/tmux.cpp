@@ -1,8 +1,14 @@
 #include "helpers/tmux.h"
 
+#include <fcntl.h>
 #include <glob.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -10,19 +16,25 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace TESTS {
 
 namespace {
 
-// Polls COND every 50 ms until it holds; false after timeoutMs.
+// Polls COND until it holds; false after timeoutMs. Every 50 ms at first, then less often the
+// longer the wait (at most every 250 ms): on a busy machine each look at the screen costs a tmux
+// client's start, which the waited program then lacks.
 bool pollUntil(const std::function<bool()>& cond, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(250, 50 + waited / 10)));
     }
-    return false;
+    return cond();
 }
 
 std::string quote(const std::string& s) {
@@ -39,6 +51,35 @@ std::string run(const std::string& cmd) {
     size_t n;
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
     pclose(p);
+    return out;
+}
+
+// Runs tmux with ARGS straight (no shell between), its output.
+std::string tmux(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>("tmux")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t acts;
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_adddup2(&acts, fds[1], 1);
+    posix_spawn_file_actions_addopen(&acts, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int err = posix_spawnp(&pid, "tmux", &acts, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acts);
+    close(fds[1]);
+    std::string out;
+    if (err == 0) {
+        std::array<char, 4096> buf;
+        ssize_t n;
+        while ((n = read(fds[0], buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) out.append(buf.data(), size_t(n));
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(fds[0]);
     return out;
 }
 
@@ -68,22 +109,24 @@ Tmux::Tmux(const std::string& d, const std::string& cmd) : dir(d) {
 
 Tmux::~Tmux() { run("tmux -L " + session + " kill-server 2>/dev/null"); }
 
-void Tmux::keys(const std::string& k) { run("tmux -L " + session + " send-keys -t " + session + " " + k); }
+void Tmux::keys(const std::string& k) { tmux({"-L", session, "send-keys", "-t", session, k}); }
 
-void Tmux::text(const std::string& literal) {
-    run("tmux -L " + session + " send-keys -t " + session + " -l " + quote(literal));
-}
+void Tmux::text(const std::string& literal) { tmux({"-L", session, "send-keys", "-t", session, "-l", literal}); }
 
-std::string Tmux::screen() const { return run("tmux -L " + session + " capture-pane -p -t " + session); }
+std::string Tmux::screen() const { return tmux({"-L", session, "capture-pane", "-p", "-t", session}); }
 
 std::string Tmux::format(const std::string& fmt) const {
-    std::string r = run("tmux -L " + session + " display -p -t " + session + " " + quote(fmt));
+    std::string r = tmux({"-L", session, "display", "-p", "-t", session, fmt});
     while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
     return r;
 }
 
 bool Tmux::waitFor(const std::string& needle, int timeoutMs) const {
     return pollUntil([&] { return screen().find(needle) != std::string::npos; }, timeoutMs);
+}
+
+bool Tmux::waitFor(const std::function<bool(const std::string&)>& shows, int timeoutMs) const {
+    return pollUntil([&] { return shows(screen()); }, timeoutMs);
 }
 
 bool Tmux::waitGone(const std::string& needle, int timeoutMs) const {

@@ -1,5 +1,6 @@
 // Runs the real program in a detached tmux session of 80x25 and reads its screen.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace TESTS {
@@ -16,6 +17,8 @@ public:
     std::string format(const std::string& fmt) const;
     // Waits until the screen contains needle; false after timeoutMs.
     bool waitFor(const std::string& needle, int timeoutMs = 5000) const;
+    // Waits until the screen satisfies `shows`; false after timeoutMs.
+    bool waitFor(const std::function<bool(const std::string&)>& shows, int timeoutMs = 5000) const;
     // Waits until the screen no longer contains needle (a notice taken away); false after timeoutMs.
     bool waitGone(const std::string& needle, int timeoutMs = 5000) const;
     // Row y (1-based) of the pane; empty below its last row.

@@ -4,11 +4,8 @@
 // deletion unlinks from stays indexed; a deletion while a stopped store waits for a missing file is
 // refused and the waiting store kept.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <csignal>
-#include <functional>
 
 #include "common/umas.h"
 #include "customers/arp0.h"
@@ -30,32 +27,6 @@ class CustomerDeletionStopped : public TESTS::DocStores {
 protected:
     static bool pending() {
         return PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state == PLAT::Journal::State::PENDING;
-    }
-    // OP killed after each of its writes in turn (counted from the first write of the invoices'
-    // journal), until a run ends by itself; AFTER runs on each stop that left the journal pending.
-    // The number of such stops.
-    int eachPendingStop(DocOp op, const std::function<void(const std::string&)>& after) {
-        int stops = 0;
-        for (int n = 1;; ++n) {
-            OLD::restore(base, dir());
-            const int status = TESTS::runInChild([&] {
-                PLAT::setThrowOnExit(false);
-                PLAT::killAfterWrites(n, TIM::TJOURNAL);
-                run(op);
-                PLAT::killAfterWrites(0);
-                return ::testing::Test::HasFailure() ? 2 : 0;
-            });
-            if (WIFEXITED(status)) {
-                EXPECT_EQ(WEXITSTATUS(status), 0) << "write " << n;
-                break;
-            }
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "write " << n;
-            if (!pending()) continue;
-            ++stops;
-            after("killed after write " + std::to_string(n));
-            if (HasFailure()) break;
-        }
-        return stops;
     }
     static std::vector<std::string> names() {
         std::vector<std::string> v;

@@ -4,10 +4,6 @@
 // nothing of what was changed since; the editor completes the stopped store before it writes, so
 // that a number the clerk typed is not put back by a later completion.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <csignal>
-#include <functional>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -43,37 +39,11 @@ protected:
         return ix.size() == 200000 && PLAT::getW(reinterpret_cast<const uint8_t*>(ix.data()) + 2 * 174) < 65000;
     }
 
-    // The store of invoice ΓΔ 174 killed after each of its writes in turn (counted from the first
-    // write of its journal), until a run ends by itself; AFTER runs on each stop that left the
-    // store's journal pending. The number of such stops.
-    int eachPendingStop(const std::function<void(const std::string&)>& after) {
-        int stops = 0;
-        for (int n = 1;; ++n) {
-            OLD::restore(base, dir());
-            const int status = TESTS::runInChild([&] {
-                PLAT::setThrowOnExit(false);
-                PLAT::killAfterWrites(n, TIM::TJOURNAL);
-                run(DocOp::NEW_SERIES_INVOICE);
-                PLAT::killAfterWrites(0);
-                return ::testing::Test::HasFailure() ? 2 : 0;
-            });
-            if (WIFEXITED(status)) {
-                EXPECT_EQ(WEXITSTATUS(status), 0) << "write " << n;
-                break;
-            }
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "write " << n;
-            if (!pending()) continue;
-            ++stops;
-            after("killed after write " + std::to_string(n));
-            if (HasFailure()) break;
-        }
-        return stops;
-    }
 };
 
 TEST_F(SeriesAfterStop, ASeriesRewrittenBeforeTheCompletionKeepsItsChangesAndTheStoresNumber) {
     ASSERT_EQ(series()[1].AA, 1);
-    const int stops = eachPendingStop([&](const std::string& what) {
+    const int stops = eachPendingStop(DocOp::NEW_SERIES_INVOICE, [&](const std::string& what) {
         // Another workstation rewrites the file whole under "FPAR": a printer of the plain series,
         // a field of series ΓΔ besides its number, a new series in slot 3.
         uint8_t b[PARAMS::SEIRES_SIZE] = {};
@@ -106,7 +76,7 @@ TEST_F(SeriesAfterStop, ASeriesRewrittenBeforeTheCompletionKeepsItsChangesAndThe
 }
 
 TEST_F(SeriesAfterStop, TheSeriesEditorCompletesAStoppedStoreBeforeItWrites) {
-    const int stops = eachPendingStop([&](const std::string& what) {
+    const int stops = eachPendingStop(DocOp::NEW_SERIES_INVOICE, [&](const std::string& what) {
         // The clerk types 500 as the next number of series ΓΔ (slot 2) and stores with F1.
         screens.clear();
         con->key(PLAT::SC::DOWN);

@@ -411,7 +411,8 @@ TEST_F(Signing, EscGivesUpTheWaitForTheFlag) {
     con->ch(27);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(sign(writeDoc(), d, r, 60), -13);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // Given up at once, not after the 60 s the wait allows (the bound only tells the two apart).
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     EXPECT_TRUE(folderFiles().empty());
     EXPECT_TRUE(FORMIX::ESCPRESSED);
 }

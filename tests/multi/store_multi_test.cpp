@@ -230,7 +230,59 @@ TEST_F(StoreWorkstations, TheCheckerFindsDamage) {
     EXPECT_EQ(runChecker(""), 2);
 }
 
-TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
+// The stores of a storing process killed at each of its writes: each scenario is a test of its own
+// (none runs long on a busy machine).
+struct KillScenario {
+    const char* name;  // also the test's name
+    std::function<void()> run;
+};
+const KillScenario KILL_SCENARIOS[] = {
+    {"NewDeclarationChainedOverFreeAreas",
+     [] {
+         newDeclaration("25");
+         setBox(2, std::string(60, 'N'));
+         setBox(3, std::string(60, 'M'));
+         setDate("010124");
+         BOD::PR = 7;
+         EK0::KATD();
+     }},
+    {"NewDeclarationFillingItsBlockWhichBorrows",
+     [] {
+         newDeclaration("71");
+         setDate("020124");
+         BOD::PR = 8;
+         EK0::KATD();
+     }},
+    {"ReplacementUnderAnotherDateAndCustomer",
+     [] {
+         newDeclaration("21");
+         EK0::CHO();
+         EK0::DISF_RUF(true);
+         setBox(5, std::string(30, 'R'));
+         setDate("030124");
+         BOD::PR = 9;
+         EK0::KATD();
+     }},
+    {"Deletion",
+     [] {
+         newDeclaration("24");
+         EK0::CHO();
+         EK0::DISF_RUF(false);
+         BOD::DELD();
+     }},
+    {"SheetItemReplaced",
+     [] {
+         BOD::BM = STORE::padKey("230203", 14);
+         EKDO::CHOB();
+         EKDO::RUFB(23, false);
+         BOD::BOS(BOD::BIS, BOD::GB, 23, "CHANGED");
+         EKDO::KATB();
+     }},
+};
+
+class StoreKilledAtEachWrite : public DeclStore, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(StoreKilledAtEachWrite, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
     // A base with free areas, chains with holes and a nearly full block, so that a replacement
     // frees, pops, splits, chains, lends and links.
     setHead("CO/DISI.DAT", 17, 1 * 7201, 7200, 7197);
@@ -255,61 +307,14 @@ TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
     ASSERT_TRUE(EKDO::KATB().stored);
     fs::copy("CO", "BASE", fs::copy_options::recursive);
 
-    // Each scenario runs in a child killed after its k-th write, k = 1, 2, ... until it completes.
-    struct Scenario {
-        const char* name;
-        std::function<void()> run;
-    };
-    std::vector<Scenario> scenarios = {
-        {"new declaration chained over free areas",
-         [] {
-             newDeclaration("25");
-             setBox(2, std::string(60, 'N'));
-             setBox(3, std::string(60, 'M'));
-             setDate("010124");
-             BOD::PR = 7;
-             EK0::KATD();
-         }},
-        {"new declaration filling its block, which borrows",
-         [] {
-             newDeclaration("71");
-             setDate("020124");
-             BOD::PR = 8;
-             EK0::KATD();
-         }},
-        {"replacement under another date and customer",
-         [] {
-             newDeclaration("21");
-             EK0::CHO();
-             EK0::DISF_RUF(true);
-             setBox(5, std::string(30, 'R'));
-             setDate("030124");
-             BOD::PR = 9;
-             EK0::KATD();
-         }},
-        {"deletion",
-         [] {
-             newDeclaration("24");
-             EK0::CHO();
-             EK0::DISF_RUF(false);
-             BOD::DELD();
-         }},
-        {"sheet item replaced",
-         [] {
-             BOD::BM = STORE::padKey("230203", 14);
-             EKDO::CHOB();
-             EKDO::RUFB(23, false);
-             BOD::BOS(BOD::BIS, BOD::GB, 23, "CHANGED");
-             EKDO::KATB();
-         }},
-    };
     // Each scenario runs in a child process killed (SIGKILL) right after its k-th change on the
     // disk, k = 1, 2, ... until it ends unkilled. On each folder so left the next start completes
     // what was stopped; every store file is then the old folder's or the new one's, byte for byte
     // (the records included), the checker finds it sound with every declaration in its day and
     // customer chains, and the store goes on working.
     const CRASH::Folder base = CRASH::snapshot("CO");
-    for (const Scenario& s : scenarios) {
+    {
+        const KillScenario& s = KILL_SCENARIOS[GetParam()];
         CRASH::restore("CO", base);
         s.run();
         const CRASH::Folder fresh = CRASH::snapshot("CO");
@@ -339,10 +344,17 @@ TEST_F(StoreWorkstations, AStoringProcessKilledAtEachWriteLeavesASoundStore) {
             BOD::PR = 7;
             EXPECT_TRUE(EK0::KATD().stored) << s.name << " step " << k;
             r = STORE::check("CO/", strict);
-            for (auto& err : r.errors) ADD_FAILURE() << s.name << ", after the crash at " << k << " and a store: " << err;
+            for (auto& err : r.errors)
+                ADD_FAILURE() << s.name << ", after the crash at " << k << " and a store: " << err;
             if (!killed) break;
             ASSERT_LT(k, 80) << s.name;
         }
         EXPECT_GT(k, 4) << s.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(StoreWorkstations, StoreKilledAtEachWrite,
+                         ::testing::Range(size_t(0), std::size(KILL_SCENARIOS)),
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                             return std::string(KILL_SCENARIOS[i.param].name);
+                         });

@@ -17,19 +17,8 @@
 
 namespace {
 
-class StoreKilled : public TESTS::DocStores {
+class StoreKilled : public TESTS::DocStores, public ::testing::WithParamInterface<TESTS::DocCase> {
 protected:
-    // The operation in a child process killed after its n-th write, counted from the first write
-    // of its journal; the child's status.
-    int killed(const TESTS::DocCase& c, int n) {
-        return TESTS::runInChild([&] {
-            PLAT::setThrowOnExit(false);
-            PLAT::killAfterWrites(n, c.receipt ? APOD0::AJOURNAL : TIM::TJOURNAL);
-            run(c.op);
-            PLAT::killAfterWrites(0);
-            return ::testing::Test::HasFailure() ? 2 : 0;
-        });
-    }
     // The folder's data as an uninterrupted run leaves it: the operation, then the company choice
     // (or the next store).
     std::map<std::string, std::string> uninterrupted(const TESTS::DocCase& c, bool nextStore) {
@@ -61,7 +50,7 @@ protected:
         int n = 1;
         for (;; ++n) {
             OLD::restore(base, dir());
-            const int status = killed(c, n);
+            const int status = killedAfter(c.op, n);
             if (WIFEXITED(status)) {
                 ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
                 break;
@@ -95,14 +84,25 @@ protected:
     }
 };
 
-TEST_F(StoreKilled, InvoiceAndCreditNoteStoresAndDeletionsKilledAfterEveryWrite) {
-    for (const TESTS::DocCase& c : TESTS::DOC_CASES)
-        if (!c.receipt) everyWrite(c);
+// Each case is a test of its own (none runs long on a busy machine).
+TEST_P(StoreKilled, StoresAndDeletionsKilledAfterEveryWrite) { everyWrite(GetParam()); }
+
+std::string caseName(const ::testing::TestParamInfo<TESTS::DocCase>& i) {
+    switch (i.param.op) {
+        case TESTS::DocOp::NEW_INVOICE: return "NewInvoice";
+        case TESTS::DocOp::CHANGED_INVOICE: return "ChangedInvoice";
+        case TESTS::DocOp::NEW_SERIES_INVOICE: return "NewSeriesInvoice";
+        case TESTS::DocOp::DELETED_INVOICE: return "DeletedInvoice";
+        case TESTS::DocOp::NEW_CREDIT: return "NewCreditNote";
+        case TESTS::DocOp::DELETED_CREDIT: return "DeletedCreditNote";
+        case TESTS::DocOp::NEW_RECEIPT: return "NewReceipt";
+        case TESTS::DocOp::CHANGED_RECEIPT: return "ChangedReceipt";
+        case TESTS::DocOp::DELETED_RECEIPT: return "DeletedReceipt";
+        case TESTS::DocOp::DELETED_CUSTOMER: return "DeletedCustomer";
+    }
+    return "Case" + std::to_string(i.index);
 }
 
-TEST_F(StoreKilled, ReceiptStoresAndDeletionsKilledAfterEveryWrite) {
-    for (const TESTS::DocCase& c : TESTS::DOC_CASES)
-        if (c.receipt) everyWrite(c);
-}
+INSTANTIATE_TEST_SUITE_P(Documents, StoreKilled, ::testing::ValuesIn(TESTS::DOC_CASES), caseName);
 
 }  // namespace

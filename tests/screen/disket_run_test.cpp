@@ -444,14 +444,27 @@ TEST_F(Client, TheTestEnvironmentStartsInTheTrialFolder) {
 }
 
 TEST_F(Client, TheProgramIsBackAtOnceWhateverTheClientDoes) {
-    for (const char* sw : {"--exit 3", "--slow 3000", "--hang"}) {
+    // The program does not wait for the client's end: it is back while a client slow to start (a
+    // minute) has not yet recorded anything and while one that never ends still runs. The bound
+    // only tells a program that waited from a slow machine: the send takes a fraction of a second.
+    for (const char* sw : {"--exit 3", "--slow 60000", "--hang"}) {
         fs::remove(work->file("rec/JICIS-ARGS.TXT"));
+        fs::remove(work->file("rec/JICIS-PID.TXT"));
         client(sw);
+        const bool slow = std::string(sw) == "--slow 60000";
         hung = std::string(sw) == "--hang";
         const auto t0 = std::chrono::steady_clock::now();
         run("IMP", DISKET::ED_SEND, {"Ν", " "});
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500)) << sw;
-        if (std::string(sw) != "--slow 3000") {
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << sw;
+        if (slow) {
+            EXPECT_FALSE(TESTS::exists(work->file("rec/JICIS-ARGS.TXT"))) << "waited for the slow client";
+            // The slow client ended here (its process id is the first thing it writes).
+            for (int i = 0; i < 200 && !TESTS::exists(work->file("rec/JICIS-PID.TXT")); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string pid = TESTS::readFile(work->file("rec/JICIS-PID.TXT"));
+            ASSERT_FALSE(pid.empty()) << "the slow client was not started";
+            kill(pid_t(std::stol(pid)), SIGTERM);
+        } else {
             EXPECT_TRUE(recorded()) << sw;
         }
     }

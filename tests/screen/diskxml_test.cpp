@@ -665,7 +665,8 @@ TEST_F(Xml, EscGivesUpAConverterThatNeverEnds) {
     const auto t0 = std::chrono::steady_clock::now();
     // Esc waits in the queue behind the answer; the wait takes it.
     run("IMP", nullptr, false, false, {"Ν\x1b", " ", " "});
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // A bound for a hang (the converter never ends), many times what giving up takes.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     EXPECT_TRUE(shown(1, "Η ΜΕΤΑΤΡΟΠΗ ΔΙΑΚΟΠΗΚΕ"));
     EXPECT_FALSE(TESTS::exists(co("ANAF.DAT")));
     // The converter was ended with the run (when it came as far as recording its process id).

@@ -350,8 +350,11 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     PLAT::recordFileEvents(true);
     j.complete(r);
     PLAT::recordFileEvents(false);
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE) EXPECT_EQ(e.path, "CO/J.DAT") << "written again";
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
+        if (e.kind == PLAT::FileEvent::WRITE) {
+            EXPECT_EQ(e.path, "CO/J.DAT") << "written again";
+        }
+    }
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     std::string why;
     EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
