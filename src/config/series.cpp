@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/umas.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -166,11 +168,25 @@ private:
     SEIRESTABLE t_;       // the work copy
     SEIRESTABLE opened_;  // the file as read when the editor opened or last stored
 
+    // The number index of slot I (0-based) of this file: "TI.DAT" or "SI.DAT" for slot 1,
+    // "TI_"/"SI_" + the code's suffix + ".DAT" for a named one; empty for a slot without a code.
+    std::string indexOf(int i) const {
+        const std::string base = MN_ == 1 ? "SI" : "TI";
+        if (i == 0) return base + ".DAT";
+        const std::string suf = SEIRES_SUFFIX(t_[size_t(i)].SEIRA);
+        return suf.empty() ? "" : base + "_" + suf + ".DAT";
+    }
+
     // F1: the file is read again under "FPAR"; a slot whose next number the clerk left as it was
     // keeps the file's number, which another workstation may have advanced meanwhile. A store of an
     // invoice or credit note that was stopped midway is completed first, under "FTIM" held until
     // the file is written: its completion, which raises a next number, never comes after this write
-    // to put back a number the clerk typed.
+    // to put back a number the clerk typed. A next number typed at or below the highest number of
+    // its series that holds a document (the number itself used, or numbers past it) would have the
+    // invoice screen open stored documents: the slot takes the first free number after the
+    // highest, and the clerk is told, once the locks are released, which number was used and
+    // which is proposed. A signing series is left as typed: its next number may be that of an
+    // unsigned document stored under it.
     void store() {
         const std::string fn = UMAS::PATH + file_ + ".dat";
         UMAS::LOCK("FTIM");
@@ -190,6 +206,15 @@ private:
             const bool present = have >= size_t(i + 1) * RECSEIRES::SIZE;
             if (present && t_[size_t(i)].AA == opened_[size_t(i)].AA) t_[size_t(i)].AA = onDisk[size_t(i)].AA;
         }
+        std::vector<std::pair<int32_t, DOCFILES::NUMBERUSE>> used;  // the number typed, its index
+        for (int i = 0; i < SEIRES_SLOTS; ++i) {
+            RECSEIRES& r = t_[size_t(i)];
+            if (r.AA == opened_[size_t(i)].AA || r.FORMIX == 1 || indexOf(i).empty()) continue;
+            const DOCFILES::NUMBERUSE u = DOCFILES::NUMBERUSED(indexOf(i), r.AA);
+            if (!u.USED(r.AA)) continue;
+            used.emplace_back(r.AA, u);
+            r.AA = u.PROPOSED();
+        }
         std::vector<uint8_t> out(SEIRES_SIZE, 0);
         encodeSEIRES(t_, out.data());
         PLAT::writeWholeAtomic(fn, std::string(out.begin(), out.end()));
@@ -198,6 +223,7 @@ private:
         APODI::TELLRECOVERY(late);
         opened_ = t_;
         BOX();
+        for (const auto& [typed, u] : used) DOCFILES::TELLUSED(u, typed);
     }
 
     static void normalize(RECSEIRES& r) {

@@ -81,9 +81,15 @@ bool readIndex(const std::string& name, std::vector<uint16_t>& words) {
 
 std::vector<std::string> indexNames(KIND k, bool existing);
 
+// The buffer the index readings of this module read into, kept from one reading to the next.
+std::vector<uint16_t>& keptWords() {
+    static std::vector<uint16_t> words;
+    return words;
+}
+
 Named highestNamed(KIND k) {
     Named n;
-    static std::vector<uint16_t> words;
+    std::vector<uint16_t>& words = keptWords();
     // A missing index names nothing: it is passed over when it cannot be opened.
     for (const std::string& ix : indexNames(k, false)) {
         if (!readIndex(ix, words)) continue;
@@ -373,6 +379,26 @@ int32_t FIRSTFREE(const std::vector<bool>& STORED, int32_t FROM, int32_t LIMIT) 
 void TELLCOUNTER(const FAULT& F, int32_t N) {
     if (!F) return;
     APODI::NOTICE42((" ΑΡΧΕΙΟ " + said(F) + ".").c_str(), ("ΠΡΟΤΕΙΝΕΤΑΙ Ο " + std::to_string(N) + ". Πατήστε ESC.").c_str());
+}
+
+NUMBERUSE NUMBERUSED(const std::string& INDEX, int32_t N) {
+    NUMBERUSE u;
+    std::vector<uint16_t>& words = keptWords();
+    if (!readIndex(INDEX, words)) return u;
+    // From the top down: the numbers used lie low in an index of 100000.
+    for (size_t i = words.size(); i-- > 0;)
+        if (words[i] < NONE) {
+            u.HIGHEST = int32_t(i);
+            break;
+        }
+    u.TAKEN = N >= 0 && size_t(N) < words.size() && words[size_t(N)] < NONE;
+    return u;
+}
+
+void TELLUSED(const NUMBERUSE& U, int32_t N) {
+    const int32_t used = U.TAKEN ? N : U.HIGHEST;
+    APODI::NOTICE42(("Ο ΑΡΙΘΜΟΣ " + std::to_string(used) + " ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.").c_str(),
+                    ("ΠΡΟΤΕΙΝΕΤΑΙ Ο " + std::to_string(U.PROPOSED()) + ". Πατήστε ESC.").c_str());
 }
 
 }  // namespace DOCFILES

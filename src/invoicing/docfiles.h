@@ -135,5 +135,21 @@ int32_t FIRSTFREE(const std::vector<bool>& STORED, int32_t FROM, int32_t LIMIT);
 // F names no file): " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ." or " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." and
 // "ΠΡΟΤΕΙΝΕΤΑΙ Ο <n>. Πατήστε ESC." on mask 42 until Esc.
 void TELLCOUNTER(const FAULT& F, int32_t N);
+// What the number index file INDEX of a series holds, read into the buffer kept for the readings of
+// the indexes (a file of a fixed 100000 words, whatever the documents stored).
+struct NUMBERUSE {
+    int32_t HIGHEST = -1;  // the highest number that holds a document; -1 when none (or no file)
+    bool TAKEN = false;    // the number asked about holds a document
+    // The number a new document of the series is given in place of one already used: the first
+    // after the highest used (1 when none is).
+    int32_t PROPOSED() const { return (HIGHEST > 0 ? HIGHEST : 0) + 1; }
+    // A series' next number N is already used: at or below the highest number used.
+    bool USED(int32_t N) const { return N >= 0 && N <= HIGHEST; }
+};
+NUMBERUSE NUMBERUSED(const std::string& INDEX, int32_t N);
+// The notice of a series' next number N already used, on mask 42 until Esc: "Ο ΑΡΙΘΜΟΣ <n>
+// ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ." (n is N when a document holds it, else the highest number used) and
+// "ΠΡΟΤΕΙΝΕΤΑΙ Ο <U.PROPOSED()>. Πατήστε ESC.".
+void TELLUSED(const NUMBERUSE& U, int32_t N);
 
 }  // namespace DOCFILES

@@ -246,20 +246,27 @@ struct Editor {
             return;
         }
         // A signing series keeps its counter (an unsigned document may be stored under it); in any
-        // other the number proposed never opens a stored document: a counter lost, or behind the
-        // highest number stored, gives way to the first free number after that one, and is told.
+        // other the number proposed never opens a stored document: a counter lost, or at or below
+        // the highest number stored (typed so on the series screen, or a series file from an older
+        // copy), gives way to the first free number after that one, and is told: a series file
+        // missing, cut or holding a negative number as the file's fault, a number already used as
+        // used.
         int32_t n = r.AA;
+        bool used = false;
+        DOCFILES::NUMBERUSE u;
         if (fault || r.FORMIX == 0) {
             UMAS::LOCK("FTIM");
-            const std::vector<bool> stored = DOCFILES::STOREDNUMBERS(t.INDEXFILE());
+            u = DOCFILES::NUMBERUSED(t.INDEXFILE(), r.AA);
             UMAS::UNLOC("FTIM");
-            int32_t highest = int32_t(stored.size()) - 1;
-            while (highest >= 0 && !stored[size_t(highest)]) --highest;
-            if (!fault && (r.AA < 0 || r.AA <= highest)) fault = APODI::DAMAGED(t.SERIESFILE());
-            if (fault) n = DOCFILES::FIRSTFREE(stored, std::max(highest, int32_t(0)), 100000);
+            if (!fault && r.AA < 0) fault = APODI::DAMAGED(t.SERIESFILE());
+            used = !fault && u.USED(r.AA);
+            if (fault || used) n = u.PROPOSED();
         }
         TIM0::TM = padTo(n >= 0 && n <= 99999 ? std::to_string(n) : "", 6);
-        DOCFILES::TELLCOUNTER(fault, n);
+        if (used)
+            DOCFILES::TELLUSED(u, r.AA);
+        else
+            DOCFILES::TELLCOUNTER(fault, n);
         f = F::NUMBER;
     }
 

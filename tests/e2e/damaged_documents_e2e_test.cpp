@@ -449,7 +449,9 @@ TEST(DamagedDocumentsEndToEnd, ALostCounterNeverProposesAStoredReceiptOrInvoice)
     }
 
     // The invoice series whose counter in "SEIRES.DAT" is lost (the file made again by the company
-    // choice, with its first number): the editor proposes 4, says so, and 4 is stored as a new invoice.
+    // choice, with its first number, which invoice 1 to 3 already hold): the editor tells that number
+    // as used, not the file as damaged (a file of the twelve slots cannot tell a number made again
+    // from one typed so), proposes 4, and 4 is stored as a new invoice.
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
     t.keys("Escape");
@@ -457,14 +459,20 @@ TEST(DamagedDocumentsEndToEnd, ALostCounterNeverProposesAStoredReceiptOrInvoice)
     fs::remove(DIR + "/SEIRES.DAT");
     ASSERT_TRUE(chooseSecondCompany(t)) << t.screen();
     ASSERT_TRUE(TESTS::exists(DIR + "/SEIRES.DAT"));
+    const std::string seires = TESTS::readFile(DIR + "/SEIRES.DAT");
+    ASSERT_EQ(seires.size(), PARAMS::SEIRES_SIZE);
+    const int32_t first = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(seires.data()))[0].AA;
+    ASSERT_TRUE(first >= 1 && first <= 3) << first;
     const std::string tm = TESTS::readFile(DIR + "/TM.DAT");
     t.text("6");
     ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
     t.text("1");
-    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ SEIRES.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    const std::string used = "Ο ΑΡΙΘΜΟΣ " + std::to_string(first) + " ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.";
+    ASSERT_TRUE(t.waitFor(used)) << t.screen();
     EXPECT_NE(t.screen().find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 4. Πατήστε ESC."), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << t.screen();
     t.keys("Escape");
-    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ SEIRES.DAT")) << t.screen();
+    ASSERT_TRUE(t.waitGone(used)) << t.screen();
     ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
     t.text("5");
     t.keys("Enter");

@@ -221,6 +221,104 @@ TEST_F(Series, NumbersWiderThanTheirFieldsSurviveAnEditThatLeavesThem) {
     EXPECT_EQ(got[1].MIKSEL, 120);
 }
 
+// An index of 100000 numbers in which the numbers USED hold documents (records 0, 1, ...).
+std::string indexHolding(std::initializer_list<int> used) {
+    std::string s = words(100000, 65000);
+    uint16_t rec = 0;
+    for (int n : used) {
+        s[2 * size_t(n)] = char(rec & 0xFF);
+        s[2 * size_t(n) + 1] = char(rec++ >> 8);
+    }
+    return s;
+}
+
+// A next number typed at or below the highest number of its series that holds a document is told
+// as used on F1, with the first free number after the highest proposed, and that number is stored;
+// a number typed above them, a signing series' number and a number left as it was are stored as
+// they stand, untold.
+TEST_F(Series, ANextNumberTypedAlreadyUsedIsToldAndTheProposedOneStored) {
+    SEIRESTABLE t{};
+    t[0].AA = 102;
+    t[1].SEIRA = PLAT::gr("Α");
+    t[1].AA = 8;
+    t[2].SEIRA = PLAT::gr("Β");
+    t[2].AA = 6;
+    t[2].FORMIX = 1;
+    t[3].SEIRA = PLAT::gr("Γ");
+    t[3].AA = 3;
+    t[4].SEIRA = PLAT::gr("Δ");
+    t[4].AA = 2;  // behind its index, but not typed: the invoice screen tells it
+    seed("SEIRES.DAT", t);
+    TESTS::writeFile(file("TI.DAT"), indexHolding({100, 101}));
+    TESTS::writeFile(file("TI_A.DAT"), indexHolding({3, 7}));
+    TESTS::writeFile(file("TI_B.DAT"), indexHolding({5}));
+    TESTS::writeFile(file("TI_C.DAT"), indexHolding({1, 2}));
+    TESTS::writeFile(file("TI_D.DAT"), indexHolding({4}));
+    const uint8_t CTRL_Y = 25;
+    // Slot 1: 101, itself used.
+    enter();
+    con->ch(CTRL_Y);
+    typed("101");
+    con->key(SC::UP);
+    // Slots 2 to 4: the number field through the code field, back to the table by Up and Down.
+    for (const char* n : {"5", "4", "9"}) {  // Α: a free number below 7; Β signs; Γ: above 2
+        con->key(SC::DOWN);
+        enter();
+        enter();
+        con->ch(CTRL_Y);
+        typed(n);
+        con->key(SC::UP);
+        con->key(SC::DOWN);
+    }
+    con->key(SC::F1);
+    std::vector<std::string> screens;
+    std::string row8;
+    con->onIdle = [&] {
+        screens.push_back(con->dump());
+        row8 = con->text(13, 8, 5);
+        esc();
+    };
+    run(0);
+    con->onIdle = nullptr;
+    ASSERT_EQ(screens.size(), 3u);  // two notices, then the table
+    auto has = [&](size_t i, const char* utf8) { return screens[i].find(utf8) != std::string::npos; };
+    EXPECT_TRUE(has(0, "Ο ΑΡΙΘΜΟΣ 101 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.")) << screens[0];
+    EXPECT_TRUE(has(0, "ΠΡΟΤΕΙΝΕΤΑΙ Ο 102. Πατήστε ESC.")) << screens[0];
+    EXPECT_TRUE(has(1, "Ο ΑΡΙΘΜΟΣ 7 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.")) << screens[1];
+    EXPECT_TRUE(has(1, "ΠΡΟΤΕΙΝΕΤΑΙ Ο 8. Πατήστε ESC.")) << screens[1];
+    EXPECT_FALSE(has(2, "ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ")) << screens[2];
+    for (const std::string& s : screens) EXPECT_EQ(s.find("ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << s;
+    EXPECT_EQ(row8, "  102");  // the table shows what was stored
+    const SEIRESTABLE got = load("SEIRES.DAT");
+    EXPECT_EQ(got[0].AA, 102);
+    EXPECT_EQ(got[1].AA, 8);
+    EXPECT_EQ(got[2].AA, 4);
+    EXPECT_EQ(got[3].AA, 9);
+    EXPECT_EQ(got[4].AA, 2);
+
+    // The credit-note series against their own index.
+    SEIRESTABLE p{};
+    p[0].AA = 4;
+    seed("PSEIRES.DAT", p);
+    TESTS::writeFile(file("SI.DAT"), indexHolding({1, 2, 3}));
+    enter();
+    con->ch(CTRL_Y);
+    typed("2");
+    con->key(SC::UP);
+    con->key(SC::F1);
+    screens.clear();
+    con->onIdle = [&] {
+        screens.push_back(con->dump());
+        esc();
+    };
+    run(1);
+    con->onIdle = nullptr;
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(has(0, "Ο ΑΡΙΘΜΟΣ 2 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.")) << screens[0];
+    EXPECT_TRUE(has(0, "ΠΡΟΤΕΙΝΕΤΑΙ Ο 4. Πατήστε ESC.")) << screens[0];
+    EXPECT_EQ(load("PSEIRES.DAT")[0].AA, 4);
+}
+
 TEST_F(Series, F7CreatesTheCreditNoteFilesOnceAtTheirSizes) {
     SEIRESTABLE t{};
     t[1].SEIRA = PLAT::gr("Α");

@@ -483,6 +483,153 @@ TEST_F(InvoiceEditor, UpInTheNumberProposesAgainAndDownStepsToTheNextCustomer) {
     EXPECT_EQ(next, "ΒΗΤΑ");
 }
 
+// The unnamed invoice series with next number AA (the rest of "SEIRES.DAT" zero).
+void seedSeries(const std::string& path, int32_t AA) {
+    PARAMS::SEIRESTABLE s{};
+    s[0].AA = AA;
+    std::string b(PARAMS::SEIRES_SIZE, '\0');
+    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
+    TESTS::writeFile(path, b);
+}
+
+// A next number at or below the highest number stored in its series (typed so on the series screen,
+// or a series file from an older copy) is told as used, not as a damaged file, and the first free
+// number after the highest is proposed; a series file that no store or screen leaves is still told
+// as damaged; a number above the stored ones is proposed untold.
+TEST_F(InvoiceEditor, ANextNumberAlreadyUsedIsToldAsUsedAndAFreeOneProposed) {
+    auto index = [](std::initializer_list<int> used) {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += std::string("\xE8\xFD", 2);
+        uint16_t rec = 0;
+        for (int n : used) {
+            s[2 * size_t(n)] = char(rec & 0xFF);
+            s[2 * size_t(n) + 1] = char(rec++ >> 8);
+        }
+        return s;
+    };
+    struct Case {
+        const char* what;
+        int32_t AA;
+        bool cut;  // the series file shorter than its twelve slots
+        std::initializer_list<int> stored;
+        const char* line22;  // "" when nothing is told
+        const char* line23;
+        const char* proposed;
+    } cases[] = {
+        {"the number itself used", 101, false, {100, 101}, "Ο ΑΡΙΘΜΟΣ 101 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.", "ΠΡΟΤΕΙΝΕΤΑΙ Ο 102. Πατήστε ESC.", "102.."},
+        {"a free number below a used one", 5, false, {3, 7}, "Ο ΑΡΙΘΜΟΣ 7 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ.", "ΠΡΟΤΕΙΝΕΤΑΙ Ο 8. Πατήστε ESC.", "8...."},
+        {"the series file cut", 101, true, {100, 101}, "ΑΡΧΕΙΟ SEIRES.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.", "ΠΡΟΤΕΙΝΕΤΑΙ Ο 102. Πατήστε ESC.", "102.."},
+        {"a negative number", -4, false, {100}, "ΑΡΧΕΙΟ SEIRES.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.", "ΠΡΟΤΕΙΝΕΤΑΙ Ο 101. Πατήστε ESC.", "101.."},
+        {"above the stored numbers", 120, false, {100, 101}, "", "", "120.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seedSeries(file("SEIRES.DAT"), c.AA);
+        if (c.cut) TESTS::writeFile(file("SEIRES.DAT"), bytes("SEIRES.DAT").substr(0, 100));
+        TESTS::writeFile(file("TI.DAT"), index(c.stored));
+        std::vector<std::string> screens;
+        std::string proposed;
+        con->onIdle = [&] {
+            screens.push_back(con->dump());
+            proposed = at(20, 2, 5);
+            esc();
+        };
+        run();
+        con->onIdle = nullptr;
+        ASSERT_EQ(screens.size(), *c.line22 ? 2u : 1u);
+        if (*c.line22) {
+            EXPECT_NE(screens[0].find(c.line22), std::string::npos) << screens[0];
+            EXPECT_NE(screens[0].find(c.line23), std::string::npos) << screens[0];
+        }
+        EXPECT_EQ(proposed, c.proposed);
+    }
+}
+
+// The clerk types on the series screen a next number below the last one used: told there as used,
+// the number proposed is stored; an invoice of the series then proposes it untold and is stored
+// under it, a new number beside the stored ones. A series file left with a used number all the
+// same (from an older copy) is told at the invoice as used, and the invoice is stored under the
+// number proposed.
+TEST_F(InvoiceEditor, ASeriesNumberTypedBelowTheLastUsedIsToldAsUsedAndNeverDuplicated) {
+    TESTS::addCustomer("ΠΑΠΑΔΟΠΟΥΛΟΣ");
+    auto storeProposed = [&](std::vector<std::string>& screens) {
+        toLine1("π");
+        enter();
+        typed("10");
+        con->key(SC::F1);
+        con->onIdle = [&] {
+            screens.push_back(con->dump());
+            esc();
+        };
+        run();
+        con->onIdle = nullptr;
+    };
+    std::vector<std::string> screens;
+    storeProposed(screens);  // 1
+    storeProposed(screens);  // 2
+    ASSERT_EQ(bytes("TM.DAT").size(), 2 * TIM0::RTIM::SIZE);
+    for (const std::string& s : screens) EXPECT_EQ(s.find("ΠΡΟΤΕΙΝΕΤΑΙ"), std::string::npos) << s;
+
+    // The series screen: slot 1 typed 1, stored with F1.
+    screens.clear();
+    enter();
+    con->ch(25);
+    typed("1");
+    up();
+    con->key(SC::F1);
+    con->onIdle = [&] {
+        screens.push_back(con->dump());
+        esc();
+    };
+    PARAMS::SEIRES(0);
+    con->onIdle = nullptr;
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[0].find("Ο ΑΡΙΘΜΟΣ 1 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ."), std::string::npos) << screens[0];
+    EXPECT_NE(screens[0].find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 3. Πατήστε ESC."), std::string::npos) << screens[0];
+    {
+        std::string b = bytes("SEIRES.DAT");
+        ASSERT_EQ(b.size(), PARAMS::SEIRES_SIZE);
+        EXPECT_EQ(PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(b.data()))[0].AA, 3);
+    }
+
+    // The invoice: 3 proposed untold, stored as a new document.
+    screens.clear();
+    storeProposed(screens);
+    for (const std::string& s : screens) {
+        EXPECT_EQ(s.find("ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << s;
+        EXPECT_EQ(s.find("ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ"), std::string::npos) << s;
+    }
+    ASSERT_EQ(bytes("TM.DAT").size(), 3 * TIM0::RTIM::SIZE);
+
+    // The series file with a used number all the same: told at the invoice, stored under 4.
+    seedSeries(file("SEIRES.DAT"), 2);
+    screens.clear();
+    std::string notice;
+    stages({[&] {
+                notice = con->dump();
+                esc();
+                toLine1("π");
+                enter();
+                typed("10");
+                con->key(SC::F1);
+            },
+            [&] {
+                screens.push_back(con->dump());
+                esc();
+            }});
+    run();
+    con->onIdle = nullptr;
+    screens.insert(screens.begin(), notice);
+    EXPECT_NE(screens[0].find("Ο ΑΡΙΘΜΟΣ 2 ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ."), std::string::npos) << screens[0];
+    EXPECT_NE(screens[0].find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 4. Πατήστε ESC."), std::string::npos) << screens[0];
+    for (const std::string& s : screens) EXPECT_EQ(s.find("ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << s;
+    ASSERT_EQ(bytes("TM.DAT").size(), 4 * TIM0::RTIM::SIZE);
+    for (size_t r = 0; r < 4; ++r) {
+        EXPECT_EQ(record(r).TM, std::to_string(r + 1) + "     ") << r;
+        EXPECT_EQ(indexEntry(r + 1), r) << r;
+    }
+}
+
 TEST_F(InvoiceEditor, F5DeletesAStoredInvoice) {
     const uint16_t pr = TESTS::addCustomer("ΠΑΠΑΔΟΠΟΥΛΟΣ");
     toLine1("π");
