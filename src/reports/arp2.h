@@ -201,8 +201,8 @@ struct LISTCUT {
 // The day of a DDMMYY date as the sort key counts it.
 inline int64_t DAYKEY(const std::string& HM) { return HVAL(HM, 0) / 100000; }
 // The exchange sort of SORT over every row; when there are more than CAP, only the rows of the
-// earliest whole days that fit stay (in that order, KEYS with them). The first HELD rows (the ledger
-// card's balance row) always stay and are no documents of the count. DATE gives a row's DDMMYY. When
+// earliest whole days that fit stay (in that order, KEYS with them). The HELD rows of the smallest
+// keys (the ledger card's balance row) always stay and are no documents of the count. DATE gives a row's DDMMYY. When
 // a day is larger than the whole table, the list holds the first rows of that day and LAST is empty.
 // WHOLE, when given, receives every row in the sorted order first.
 template <class ROW, class DATEOF>
