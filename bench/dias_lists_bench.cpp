@@ -1,5 +1,6 @@
-// The declaration lists over a store of 60000 declarations of the five kinds: the list by date of
-// one year and a search over the same year.
+// The declaration lists over a store of the 5000 declarations of one year, and again once 55000 of
+// other years (60000 of the five kinds) are stored: the list by date of the year and a search over
+// the same year, which reads each of its declarations, with the time per declaration read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,57 +58,74 @@ void listsBench() {
     STORE::installFiles(UMAS::PATH);
     form();
     std::mt19937 rnd(11);
-    // 60000 declarations, 5000 of them in 2024 (a fifth of each kind), the rest over 1990 to 2049
+    // 60000 declarations, 5000 of them in 2024 (a fifth of each kind), the rest over 1990 to 2049:
+    // first the 5000 of 2024 alone (one agency-year), then the others (twelve agency-years)
     constexpr int N = 60000;
     const int y2024 = *STORE::dayKey("010124");
-    auto t0 = Clock::now();
-    for (int i = N - 1; i >= 0; --i) {
-        const bool thisYear = i % 12 == 0;
-        int z = thisYear ? y2024 + (i / 12) % 366 : (i * 7) % STORE::DAY_HEADS;
-        if (!thisYear && z >= y2024 && z < y2024 + 372) z += 372;
-        const std::string n = std::to_string(1 + i % 9) + std::to_string(10000 + i / 9);
-        for (int b = 1; b <= BOD::BOXES; ++b) BOD::BOS(BOD::DIA, BOD::GV, b, "");
-        BOD::BOS(BOD::DIA, BOD::GV, 1, n);
-        BOD::BOS(BOD::DIA, BOD::GV, 8, dateOfDay(z));
-        BOD::BOS(BOD::DIA, BOD::GV, 7, i % 50 == 0 ? "0123" : "0456");
-        BOD::BOS(BOD::DIA, BOD::GV, 12, "SENDER " + std::to_string(rnd() % 1000));
-        BOD::BOS(BOD::DIA, BOD::GV, 22, "RECEIVER " + std::to_string(rnd() % 1000));
-        BOD::BOS(BOD::DIA, BOD::GV, 72, "GOODS OF DECLARATION " + n);
-        for (int k = 0; k < 25; ++k)
-            BOD::BOS(BOD::DIA, BOD::GV, 80 + int(rnd() % 200), std::string(1 + rnd() % 20, char('A' + rnd() % 26)));
-        BOD::BOS(BOD::DIA, BOD::GV, 142, std::string("AAA ") + KINDS[(i / 12) % 5] + " EUR");
-        BOD::TM = STORE::padKey(n, 10);
-        BOD::HM = dateOfDay(z);
-        BOD::PR = 65000;
-        BOD::BOO = false;
-        BOD::CSM.clear();
-        if (!EK0::KATD().stored) {
-            std::printf("store refused at %d\n", i);
-            return;
+    auto store = [&](bool year) {
+        for (int i = N - 1; i >= 0; --i) {
+            const bool thisYear = i % 12 == 0;
+            if (thisYear != year) continue;
+            int z = thisYear ? y2024 + (i / 12) % 366 : (i * 7) % STORE::DAY_HEADS;
+            if (!thisYear && z >= y2024 && z < y2024 + 372) z += 372;
+            const std::string n = std::to_string(1 + i % 9) + std::to_string(10000 + i / 9);
+            for (int b = 1; b <= BOD::BOXES; ++b) BOD::BOS(BOD::DIA, BOD::GV, b, "");
+            BOD::BOS(BOD::DIA, BOD::GV, 1, n);
+            BOD::BOS(BOD::DIA, BOD::GV, 8, dateOfDay(z));
+            BOD::BOS(BOD::DIA, BOD::GV, 7, i % 50 == 0 ? "0123" : "0456");
+            BOD::BOS(BOD::DIA, BOD::GV, 12, "SENDER " + std::to_string(rnd() % 1000));
+            BOD::BOS(BOD::DIA, BOD::GV, 22, "RECEIVER " + std::to_string(rnd() % 1000));
+            BOD::BOS(BOD::DIA, BOD::GV, 72, "GOODS OF DECLARATION " + n);
+            for (int k = 0; k < 25; ++k)
+                BOD::BOS(BOD::DIA, BOD::GV, 80 + int(rnd() % 200), std::string(1 + rnd() % 20, char('A' + rnd() % 26)));
+            BOD::BOS(BOD::DIA, BOD::GV, 142, std::string("AAA ") + KINDS[(i / 12) % 5] + " EUR");
+            BOD::TM = STORE::padKey(n, 10);
+            BOD::HM = dateOfDay(z);
+            BOD::PR = 65000;
+            BOD::BOO = false;
+            BOD::CSM.clear();
+            if (!EK0::KATD().stored) {
+                std::printf("store refused at %d\n", i);
+                return false;
+            }
         }
-    }
-    std::printf("lists: store 60000 declarations:      %8.0f ms\n", ms(t0, Clock::now()));
+        return true;
+    };
 
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
     const int32_t from = UMAS::HMVAL("010124"), to = UMAS::HMVAL("311224");
-    std::vector<double> byDate, search;
-    std::vector<DIAS::REC> P;
-    int CC = 0, found = 0;
-    for (int rep = 0; rep < 7; ++rep) {
-        auto a = Clock::now();
-        DIAS::READH(P, CC, from, to, "IMP", false);
-        auto b = Clock::now();
-        DIAS::READH(P, found, from, to, "IMP", false,
-                    [](const DIAS::REC& r) { return DIAS::FILTEROK(r, "SENDER 1", "", "123"); }, true);
-        auto c = Clock::now();
-        byDate.push_back(ms(a, b));
-        search.push_back(ms(b, c));
-    }
-    std::printf("lists: one year by date (%d rows):    median %6.1f ms (aim: under 50)\n", CC, median(byDate));
-    std::printf("lists: search over one year (%d rows): median %6.1f ms (aim: under 50)\n", found, median(search));
+    // The list by date and the search of 2024; the search reads each of the year's declarations.
+    auto measure = [&](const char* company) {
+        std::vector<double> byDate, search;
+        std::vector<DIAS::REC> P;
+        int CC = 0, found = 0;
+        for (int rep = 0; rep < 7; ++rep) {
+            auto a = Clock::now();
+            DIAS::READH(P, CC, from, to, "IMP", false);
+            auto b = Clock::now();
+            DIAS::READH(P, found, from, to, "IMP", false,
+                        [](const DIAS::REC& r) { return DIAS::FILTEROK(r, "SENDER 1", "", "123"); }, true);
+            auto c = Clock::now();
+            byDate.push_back(ms(a, b));
+            search.push_back(ms(b, c));
+        }
+        std::printf("lists, %s: one year by date (%d rows):    median %6.1f ms (aim: under 50)\n", company, CC,
+                    median(byDate));
+        std::printf("lists, %s: search over one year (%d rows of 5000 read): median %6.1f ms, %5.2f us a "
+                    "declaration read (aim: under 50 ms)\n",
+                    company, found, median(search), 1000 * median(search) / 5000);
+    };
+    auto t0 = Clock::now();
+    if (!store(true)) return;
+    std::printf("lists: store the 5000 declarations of 2024: %8.0f ms\n", ms(t0, Clock::now()));
+    measure("one agency-year");
+    t0 = Clock::now();
+    if (!store(false)) return;
+    std::printf("lists: store 55000 declarations more:      %8.0f ms\n", ms(t0, Clock::now()));
+    measure("twelve agency-years");
     std::filesystem::remove_all(dir);
 }
 

@@ -2,14 +2,19 @@
 //   - the ledger card of a customer with 10000 documents (998 invoices, 4000 credit notes and
 //     5002 receipts in the card's range): search, sort and running balance (aim: under 50 ms),
 //   - the movements of one year with 50000 stored invoices over 40 years (aim: under 200 ms),
-//   - the balances and the catalogue (with its export) of 16000 customers (aim: under 200 ms each).
+//   - the balances and the catalogue (with its export) of 16000 customers (aim: under 200 ms each),
+//   - at one and at seven agency-years: the ledger card of the busiest customer and the movements of
+//     the last year (aim: under 50 ms each), and the movements of every year with the accounting
+//     file, each with its time per row, which stays the same as the company ages.
 // Run with `make bench`.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,101 @@ TIM0::RTIM invoice(const std::string& hm, int n, const std::string& name) {
 }
 
 void write(const std::string& name, const std::string& bytes) { PLAT::writeWholeAtomic("CO\\" + name, bytes); }
+
+// The documents of YEARS agency-years (each 6000 invoices, 300 credit notes and 3000 receipts of
+// 300 customers, dated at random in 2020 + Y, 28-day months, stored in that order), written as the
+// stores leave them; customer 0, the busiest, has every tenth document.
+void agency(int years) {
+    std::mt19937 rnd{uint32_t(years)};
+    std::vector<TIM0::RTIM> tm, sm;
+    std::vector<std::vector<uint16_t>> tDays(size_t(APODI::DAYHEADS)), tCust(size_t(APODI::PEHEADS)),
+        sCust(size_t(APODI::PEHEADS)), aCust(size_t(APODI::PEHEADS));
+    std::string am;
+    auto someone = [&](int i, int y) { return uint16_t(i % 10 == 0 ? 0 : 1 + rnd() % uint32_t(300 * (y + 1) - 1)); };
+    auto day = [&](int y) { return two(int(rnd() % 28) + 1) + two(int(rnd() % 12) + 1) + two(20 + y); };
+    for (int y = 0; y < years; ++y) {
+        for (int i = 0; i < 6000; ++i) {
+            TIM0::RTIM r = invoice(day(y), y * 6000 + i + 1, "CUSTOMER");
+            r.PR = someone(i, y);
+            tDays[size_t(UMAS::HMVAL(r.HM))].push_back(uint16_t(tm.size()));
+            tCust[r.PR].push_back(uint16_t(tm.size()));
+            tm.push_back(r);
+        }
+        for (int i = 0; i < 300; ++i) {
+            TIM0::RTIM r = invoice(day(y), y * 300 + i + 1, "CUSTOMER");
+            r.PR = someone(i, y);
+            sCust[r.PR].push_back(uint16_t(sm.size()));
+            sm.push_back(r);
+        }
+        for (int i = 0; i < 3000; ++i) {
+            APOD0::TRECAP a;
+            a.KV = y * 3000 + i + 1;
+            a.HM = day(y);
+            a.KD = std::string(10, ' ');
+            a.PR = someone(i, y);
+            a.EA = "CUSTOMER";
+            a.AF = "099999999 ";
+            a.PS = 5000;
+            a.AI = std::string(30, ' ');
+            std::string b(APOD0::TRECAP::SIZE, '\0');
+            a.encode(reinterpret_cast<uint8_t*>(b.data()));
+            aCust[a.PR].push_back(uint16_t(am.size() / APOD0::TRECAP::SIZE));
+            am += b;
+        }
+    }
+    auto chains = [](int32_t heads, const std::vector<std::vector<uint16_t>>& by) {
+        std::vector<std::pair<int32_t, std::vector<uint16_t>>> c;
+        for (int32_t h = 0; h < heads; ++h)
+            if (!by[size_t(h)].empty()) c.push_back({h, by[size_t(h)]});
+        return chainFile(heads, c);
+    };
+    write("TM.DAT", docFile(tm));
+    write("TH.DAT", chains(APODI::DAYHEADS, tDays));
+    write("TPE.DAT", chains(APODI::PEHEADS, tCust));
+    write("SM.DAT", docFile(sm));
+    write("SPE.DAT", chains(APODI::PEHEADS, sCust));
+    write("AM.DAT", am);
+    write("APE.DAT", chains(APODI::PEHEADS, aCust));
+}
+
+// The best of five runs of F, in ms.
+double best(const std::function<void()>& f) {
+    double b = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        auto a = Clock::now();
+        f();
+        b = std::min(b, ms(a));
+    }
+    return b;
+}
+
+// The ledger card of the busiest customer, the movements of the last year and of every year (list
+// and accounting file) at one and at seven agency-years: time and time per row.
+void agencyYears() {
+    for (int years : {1, 7}) {
+        agency(years);
+        const std::string last = two(20 + years - 1), first = "20";
+        int rows = 0;
+        double t = best([&] {
+            const ARP2::KARPCARD C = ARP2::KARPSEARCH(0, "CUSTOMER", "099999999 ", "0101" + first, "3112" + last);
+            rows = C.LM + C.LL;
+        });
+        std::printf("%d agency-year%s: ledger card of the busiest customer (%5d rows): %6.1f ms, %5.2f us a row (aim: under 50 ms)\n",
+                    years, years > 1 ? "s" : " ", rows, t, 1000 * t / rows);
+        t = best([&] { rows = ARP1::KIPRCOLLECT(4, UMAS::HMVAL("0101" + last), UMAS::HMVAL("3112" + last)).N; });
+        std::printf("%d agency-year%s: movements of the last year       (%5d rows): %6.1f ms, %5.2f us a row (aim: under 50 ms)\n",
+                    years, years > 1 ? "s" : " ", rows, t, 1000 * t / rows);
+        std::string file;
+        t = best([&] {
+            const ARP1::KIPRLIST L = ARP1::KIPRCOLLECT(4, UMAS::HMVAL("0101" + first), UMAS::HMVAL("3112" + last));
+            int bad = 0;
+            ARP1::JOURNAL(L, file, bad);
+            rows = L.N;
+        });
+        std::printf("%d agency-year%s: movements of every year and the accounting file (%5d rows): %6.1f ms, %5.2f us a row\n",
+                    years, years > 1 ? "s" : " ", rows, t, 1000 * t / rows);
+    }
+}
 
 }  // namespace
 
@@ -198,6 +298,8 @@ static int reportsBench() {
         best = std::min(best, ms(a));
     }
     std::printf("catalogue and export of %d customers: %7.1f ms (aim: under 200)\n", rows, best);
+
+    agencyYears();
 
     if (chdir("/") != 0) return 1;
     std::filesystem::remove_all(dir);

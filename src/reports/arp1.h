@@ -23,19 +23,23 @@ struct KIPRLIST {
     std::vector<BFK> rows;  // CC rows, sorted
     int N = 0;              // the valid invoices of the period, listed or not
     double S1 = 0, S2 = 0, S3 = 0;  // over all N
-    ARP2::LISTCUT CUT;          // the list holds only the first KIPR_ROWS of the N
+    ARP2::LISTCUT CUT;          // the list holds only the invoices of its first whole days
+    std::vector<BFK> WHOLE;     // every one of the N, sorted, when the list is cut
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
+    // The rows of every valid invoice of the period, listed or not, in the list's order.
+    const std::vector<BFK>& every() const { return CUT.cut() ? WHOLE : rows; }
 };
 constexpr int KIPR_ROWS = 5500;
-// The valid invoices of the day numbers Z0..Z1 (KB 4 movements, 5 expenses): all counted and
-// totalled, the first CAP by date listed, sorted.
+// The valid invoices of the day numbers Z0..Z1 (KB 4 movements, 5 expenses): all counted, totalled
+// and sorted, those of the first whole days that fit in CAP listed.
 KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1, int CAP = KIPR_ROWS);
 void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::string& HS2);
-// The accounting journal lines of the rows (code page 737, CR LF); false, with the row's number in
-// BAD, when an amount does not fit its field.
+// The accounting journal lines of every valid invoice of the period, listed or not, in the list's
+// order (code page 737, CR LF); false, with the invoice's place in BAD, when an amount does not fit
+// its field.
 bool JOURNAL(const KIPRLIST& L, std::string& out, int& BAD);
-// Writes "C:\LOGIS.TXT" from the rows (after the question); false when nothing was written.
+// Writes "C:\LOGIS.TXT" from every invoice (after the question); false when nothing was written.
 bool KEFALAIO(const KIPRLIST& L);
 void KIPR(uint8_t KB);  // KB 4 movements, 5 expenses of a period
 

@@ -70,7 +70,7 @@ KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1, int CAP) {
     std::vector<int64_t> keys;
     keys.reserve(L.rows.size());
     for (const BFK& b : L.rows) keys.push_back(ARP2::HVAL(b.HM, ARP2::DOCNUMBER(b.TM)));
-    L.CUT = ARP2::SORTWITHIN(L.rows, keys, CAP, [](const BFK& b) { return b.HM; });
+    L.CUT = ARP2::SORTWITHIN(L.rows, keys, CAP, [](const BFK& b) { return b.HM; }, 0, &L.WHOLE);
     return L;
 }
 
@@ -100,7 +100,7 @@ void KIPRPRINT(const KIPRLIST& L, int KB, const std::string& HS1, const std::str
         if (page == ARP2::PAGES(L.CC())) {
             p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
             p.mode(4);
-            p.text(RIJU(std::to_string(L.N), 4));
+            p.text(ARP2::COUNT(L.N, 4));
             p.mode(5);
             p.tab(35);
             p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -125,22 +125,23 @@ bool JOURNAL(const KIPRLIST& L, std::string& out, int& BAD) {
     const std::string accounts[3] = {PLAT::gr("73.00.00.100           ΕΣΟΔΑ ΓΙΑ ΛΟΓΑΡΙΑΣΜΟ ΤΡΙΤΩΝ   "),
                                      PLAT::gr("73.00.00.023           ΕΣΟΔΑ ΜΕ ΦΠΑ                  "),
                                      PLAT::gr("54.00.73.023           ΕΣΟΔΑ ΜΕ ΦΠΑ                  ")};
-    for (int i = 0; i < L.CC(); ++i) {
-        const BFK& b = L.rows[size_t(i)];
+    const std::vector<BFK>& rows = L.every();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const BFK& b = rows[i];
         const std::string prefix = ARP2::SLASHED(b.HM) + "   1" + RIJU(UMAS::CUTLEADSPACES(b.TM), 9) +
                                    PLAT::gr("  6   1   ΤΠΥ ") + UMAS::LEJU(b.EA, 37);
         const double amounts[3] = {b.PI - b.AM - b.FP, b.AM, b.FP};
         for (int k = 0; k < 3; ++k) {
             const std::string a = NUM(amounts[k], 10, 2);
             if (a.size() > 24) {
-                BAD = i + 1;
+                BAD = int(i) + 1;
                 return false;
             }
             out += prefix + accounts[k] + RIJU(a, 24) + "\r\n";
         }
         const std::string a = NUM(b.PI, 10, 2);
         if (a.size() > 12) {
-            BAD = i + 1;
+            BAD = int(i) + 1;
             return false;
         }
         out += prefix + "30.00.00.000           " + UMAS::LEJU(UMAS::CUTLEADSPACES(b.EA), 30) + RIJU(a, 12) + "\r\n";
@@ -159,11 +160,7 @@ bool KEFALAIO(const KIPRLIST& L) {
         int bad = 0;
         if (JOURNAL(L, out, bad)) {
             PLAT::writeWholeAtomic("C:\\LOGIS.TXT", out);
-            written = true;
-            // the file holds the rows of the list, and a list held within its rows says so
-            if (L.CUT.cut())
-                PRNS::REPORT(PLAT::gr("ΣΤΟ ΑΡΧΕΙΟ ΜΟΝΟ ΟΙ ") + std::to_string(L.CC()) + PLAT::gr(" ΤΗΣ ΛΙΣΤΑΣ, ΕΩΣ ") +
-                             ARP2::SLASHED(L.CUT.LAST));
+            written = true;  // every invoice of the period, also those a cut list leaves out
         } else {
             PRNS::REPORT(PLAT::gr("ΠΟΣΟ ΠΟΥ ΔΕΝ ΧΩΡΑΕΙ ΣΤΟ ΑΡΧΕΙΟ, ΓΡΑΜΜΗ ") + std::to_string(bad) +
                          PLAT::gr(": ΔΕΝ ΓΡΑΦΤΗΚΕ"));
@@ -207,9 +204,9 @@ void KIPR(uint8_t KB) {
             ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {});
             return;
         }
-        ARP2::COUNTCELL(24, 21, 3, L.N);
         ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"),
-                        {{52, 9, AMT(L.S1, 9, 9)}, {62, 9, AMT(L.S2, 9, 9)}, {72, 7, AMT(L.S3, 7, 7)}});
+                        {{52, 9, AMT(L.S1, 9, 9)}, {62, 9, AMT(L.S2, 9, 9)}, {72, 7, AMT(L.S3, 7, 7)}}, 28);
+        ARP2::COUNTCELL(24, 21, 3, L.N);
     };
     for (;;) {
         int KK = 0;

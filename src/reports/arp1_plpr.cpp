@@ -27,10 +27,15 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
     int year = std::atoi(padTo(H1, 6).substr(4, 2).c_str());
     int all = 0;           // the rows there would be
     bool listed = false;   // the current period (or invoice) has its row
+    bool full = false;     // a row found no room: it and the later ones are left out
+    size_t whole = 0;      // the rows of the days walked whole
     auto opened = [&](BFP b) {
         ++all;
-        listed = L.CC() < CAP;
-        if (listed) L.rows.push_back(std::move(b));
+        listed = L.CC() < CAP && !full;
+        if (listed)
+            L.rows.push_back(std::move(b));
+        else
+            full = true;
     };
     UMAS::LOCK("FTIM");
     {
@@ -63,17 +68,21 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
                 L.SP += vat;
                 return true;
             });
+            if (!full) whole = L.rows.size();
         }
         L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
+    // a row per invoice: the list holds the days walked whole (the first invoices of the first day
+    // when not even that one fits)
+    if (MO == MODE::HME && all > L.CC() && whole > 0) L.rows.resize(whole);
     if (all > L.CC() && L.CC() > 0) {
-        // the last day the list covers: the last row's day, month or year
+        // the last day the list covers whole: the last row's day, month or year
         const std::string last = L.rows.back().HM;
         L.CUT.KEPT = L.CC();
         L.CUT.ALL = all;
         if (MO == MODE::HME) {
-            L.CUT.LAST = last;
+            L.CUT.LAST = whole > 0 ? last : "";
         } else if (MO == MODE::ETH) {
             L.CUT.LAST = "3112" + last.substr(4, 2);
         } else {

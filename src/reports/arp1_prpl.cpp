@@ -144,17 +144,17 @@ void PRPLPRINT(const std::vector<BFT>& KI, bool indexOrder, bool summary, const 
                                             UMAS::cut(padTo(b.DI, 23), 23) + "| " + UMAS::cut(padTo(b.PO, 13), 13) + "|"
                                       : std::string(10, ' ') + "| " + std::string(16, ' ') + "| " + std::string(23, ' ') +
                                             "| " + std::string(13, ' ') + "|";
-        p.line("| " + RIJU(std::to_string(N), 3) + " | " + padTo(b.EP, 30) + "| " + details + RIJU(std::to_string(b.AT), 6) +
+        p.line("| " + ARP2::COUNT(N, 3) + " | " + padTo(b.EP, 30) + "| " + details + ARP2::COUNT(b.AT, 6) +
                " |" + NUM(b.PI, 9, dec) + " |");
     }
     p.line(rule);
     p.text(PLAT::gr("|   ΠΕΛΑΤΕΣ : "));
     p.mode(4);
-    p.text(RIJU(std::to_string(N), 4));
+    p.text(ARP2::COUNT(N, 4));
     p.mode(5);
     p.text(std::string(69, ' ') + PLAT::gr("           ΣΥΝΟΛΑ :  |"));
     p.mode(4);
-    p.text(RIJU(std::to_string(sumAT), 6));
+    p.text(ARP2::COUNT(sumAT, 6));
     p.mode(5);
     p.text(" |");
     p.mode(4);

@@ -155,8 +155,9 @@ int64_t HVAL(const std::string& HM, int64_t N);
 // The value of a six-character document number read as a whole decimal number (leading blanks
 // allowed), 0 when it holds any other character.
 int64_t DOCNUMBER(const std::string& T);
-// The exchange sort of the first N keys: for i < j the keys at i and j (and the entries of AT) are
-// exchanged when the key at i is greater (the keys are computed once, the rows moved once after).
+// The order the exchange sort of the first N keys leaves (for i < j the keys at i and j, and the
+// entries of AT, exchanged when the key at i is greater), worked out without the exchanges, in
+// N log N: the keys are computed once, the rows moved once after.
 void EXCHANGE(std::vector<int64_t>& KEYS, std::vector<int32_t>& AT, int N);
 // The exchange sort of rows 1..LM by KEYS (in place): rows of equal keys end where the exchanges
 // leave them.
@@ -188,47 +189,69 @@ constexpr int NOTHINGFOUND = 109;
 void UNTILESC(int mask);
 
 // ---- Lists held within their rows --------------------------------------------------------------------
-// A list keeps at most the rows of its table: those of the earliest dates (the smallest keys, the walk
-// order among equal keys). Its count and its totals take every document all the same.
+// A list keeps at most the rows of its table: those of its earliest whole days. It stops before the
+// first day whose rows do not all fit, so every document dated up to the last day it holds is in it.
+// Its count and its totals take every document all the same.
 struct LISTCUT {
-    int KEPT = 0;      // the rows the list holds; 0 when it holds every row
-    int ALL = 0;       // the rows there were
-    std::string LAST;  // DDMMYY of the last row held
-    bool cut() const { return KEPT > 0; }
+    int KEPT = 0;      // the documents the list holds
+    int ALL = 0;       // the documents there were; 0 when the list holds every one
+    std::string LAST;  // DDMMYY of the last day held whole (empty when not even the first day fits)
+    bool cut() const { return ALL > 0; }
 };
-// The rows of the CAP smallest keys stay (the others go, KEYS with them), then the exchange sort of SORT
-// orders them; DATE gives a row's DDMMYY for the last date held.
+// The day of a DDMMYY date as the sort key counts it.
+inline int64_t DAYKEY(const std::string& HM) { return HVAL(HM, 0) / 100000; }
+// The exchange sort of SORT over every row; when there are more than CAP, only the rows of the
+// earliest whole days that fit stay (in that order, KEYS with them). The HELD rows of the smallest
+// keys (the ledger card's balance row) always stay and are no documents of the count. DATE gives a row's DDMMYY. When
+// a day is larger than the whole table, the list holds the first rows of that day and LAST is empty.
+// WHOLE, when given, receives every row in the sorted order first.
 template <class ROW, class DATEOF>
-LISTCUT SORTWITHIN(std::vector<ROW>& rows, std::vector<int64_t>& keys, int CAP, DATEOF DATE) {
+LISTCUT SORTWITHIN(std::vector<ROW>& rows, std::vector<int64_t>& keys, int CAP, DATEOF DATE, int HELD = 0,
+                   std::vector<ROW>* WHOLE = nullptr) {
     LISTCUT c;
     const int all = int(rows.size());
-    if (all > CAP) {
-        std::vector<int32_t> order(static_cast<size_t>(all));
-        for (int i = 0; i < all; ++i) order[size_t(i)] = i;
-        std::nth_element(order.begin(), order.begin() + (CAP - 1), order.end(), [&](int32_t a, int32_t b) {
-            return keys[size_t(a)] != keys[size_t(b)] ? keys[size_t(a)] < keys[size_t(b)] : a < b;
-        });
-        order.resize(size_t(CAP));
-        std::sort(order.begin(), order.end());  // the walk order of the rows kept
-        std::vector<ROW> kept;
-        std::vector<int64_t> kk;
-        kept.reserve(size_t(CAP));
-        kk.reserve(size_t(CAP));
-        for (int32_t i : order) {
-            kept.push_back(std::move(rows[size_t(i)]));
-            kk.push_back(keys[size_t(i)]);
-        }
-        rows.swap(kept);
-        keys.swap(kk);
-        c.KEPT = CAP;
-        c.ALL = all;
+    SORT(rows, keys, all);
+    if (all <= CAP) return c;
+    if (WHOLE) *WHOLE = rows;
+    std::vector<int64_t> day(static_cast<size_t>(all));
+    for (int i = HELD; i < all; ++i) day[size_t(i)] = DAYKEY(DATE(rows[size_t(i)]));
+    std::vector<int64_t> days(day.begin() + HELD, day.end());
+    std::sort(days.begin(), days.end());
+    const size_t room = size_t(std::max(0, CAP - HELD));
+    size_t whole = 0;  // the documents of the whole days that fit
+    while (whole < days.size()) {
+        size_t next = whole;
+        while (next < days.size() && days[next] == days[whole]) ++next;
+        if (next > room) break;
+        whole = next;
     }
-    SORT(rows, keys, int(rows.size()));
-    if (c.cut()) c.LAST = DATE(rows.back());
+    std::vector<ROW> kept;
+    std::vector<int64_t> kk;
+    kept.reserve(std::min(size_t(all), size_t(CAP)));
+    kk.reserve(kept.capacity());
+    int documents = 0;
+    for (int i = 0; i < all; ++i) {
+        bool keep = i < HELD;
+        if (!keep && whole > 0) {
+            keep = day[size_t(i)] <= days[whole - 1];
+            if (keep && day[size_t(i)] == days[whole - 1]) c.LAST = DATE(rows[size_t(i)]);
+        } else if (!keep) {
+            keep = size_t(documents) < room;  // not even the first day fits: its first rows
+        }
+        if (!keep) continue;
+        if (i >= HELD) ++documents;
+        kept.push_back(std::move(rows[size_t(i)]));
+        kk.push_back(keys[size_t(i)]);
+    }
+    rows.swap(kept);
+    keys.swap(kk);
+    c.KEPT = documents;
+    c.ALL = all - HELD;
     return c;
 }
-// The line that says the list holds only its first rows (code page 737): "ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 5500
-// ΑΠΟ 6000, ΕΩΣ 14/11/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"; empty when it holds every row.
+// The line that says the list holds only its first documents (code page 737): "ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ
+// 5497 ΑΠΟ 6000, ΕΩΣ 14/11/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ", the date the last day held whole (left out when
+// none is); empty when it holds every document.
 std::string CUTLINE(const LISTCUT& C);
 // While a cut list is shown, its line stands on row Y from column 3 in red, the screen under it
 // saved and put back when the object goes; nothing when the list holds every row.
@@ -250,9 +273,10 @@ struct CELL {
 // Writes the cells of totals row Y whole and apart: each right-aligned in its width from its column;
 // a text longer than its width runs on to the right as far as the next cell (the last to column 80)
 // and moves left past that, pushing the cells on its left further left, one blank always between
-// two; the label (at LX) moves left of the first cell when that cell reaches it. The row is blanked
-// from the label on first.
-void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS);
+// two; the label (at LX) moves left of the first cell when that cell reaches it, and is left out
+// when that would take it left of column FROM (where the counts of the row end). The row is blanked
+// from the label on first, never left of FROM.
+void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS, int FROM = 1);
 // A count on a totals row, whole: right-aligned in W cells from column X, a longer one taking the
 // cells on the left.
 void COUNTCELL(int X, int Y, int W, int N);
@@ -260,6 +284,8 @@ void COUNTCELL(int X, int Y, int W, int N);
 CELL AMTCELL(int X, double x, int W0, int W1);
 
 // ---- Printouts ------------------------------------------------------------------------------------
+// A printed count, whole: right-aligned in W, wider when it has more digits.
+std::string COUNT(int64_t N, int W);
 // Mask 63 and the question at column 30 of row 23; on No the screen is restored (false).
 bool ASKPRINT();
 // Opens the list form 72, sends modes 66 and 4 and the company header.
@@ -291,13 +317,14 @@ struct TIMPLIST {
     std::vector<KINT> rows;  // LM rows, sorted
     int N = 0;               // the invoices found, listed or not
     double SX = 0, SP = 0, SF = 0;  // over all N
-    LISTCUT CUT;                 // the list holds only the first TIMP_ROWS of the N
+    LISTCUT CUT;                 // the list holds only the invoices of its first whole days
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int LM() const { return int(rows.size()); }
 };
 constexpr int TIMP_ROWS = 5000;
 // The search of the invoices list: the customer's chain from head PR, the invoices of the customer
-// in Z0..Z1 that are not cancelled, all counted and totalled, the first CAP by date listed, sorted.
+// in Z0..Z1 that are not cancelled, all counted and totalled, those of the first whole days that fit in
+// CAP listed, sorted.
 TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1,
                     int CAP = TIMP_ROWS);
 // The printout of the invoices list.
@@ -313,7 +340,7 @@ struct KARPCARD {
     std::vector<KINK> rows;  // N() rows, sorted, with their running balances
     int LM = 1, LL = 0;      // the balance row with the invoices and credit notes, the receipts: all found
     double SX = 0, SP = 0;   // over all found
-    LISTCUT CUT;                 // the card holds only the first KARP_ROWS rows
+    LISTCUT CUT;                 // the card holds only the documents of its first whole days
     int N() const { return int(rows.size()); }
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
 };
@@ -321,7 +348,8 @@ constexpr int KARP_ROWS = 10000;
 // The day before a DDMMYY from-date as the balance row's date.
 std::string DAYBEFORE(const std::string& H1);
 // The search of the ledger card: balance row, invoices, credit notes and receipts of the customer,
-// all counted and totalled, the first CAP rows by date on the card.
+// all counted and totalled, the balance row and the documents of the first whole days that fit in CAP
+// rows on the card.
 KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, const std::string& H1,
                     const std::string& H2, int CAP = KARP_ROWS);
 void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2);

@@ -414,19 +414,60 @@ int64_t HVAL(const std::string& HM, int64_t N) {
     return (DD + 31 * MM + 372 * Y) * 100000 + N;
 }
 
+// The exchange sort moves a row only while it is the smallest of the rows from the pass's place on:
+// it is then carried to the next smaller row's place. So a key's rows never move among themselves
+// before the first smaller row after the first of them, and from then on each smaller row (in
+// place order) moves the key's row of the lowest place to its own place. Walking the places in
+// order, the rows of a key met so far form a queue: each row of the key joins its end, each smaller
+// row takes its front to its end. The queue when the walk ends is the order the exchanges leave,
+// and the smaller rows are counted per stretch with a Fenwick tree of the keys taken so far.
 void EXCHANGE(std::vector<int64_t>& KEYS, std::vector<int32_t>& AT, int N) {
+    if (N < 2) return;
     int64_t* k = KEYS.data();
     int32_t* at = AT.data();
-    for (int i = 0; i < N - 1; ++i) {
-        int64_t ki = k[i];
-        for (int j = i + 1; j < N; ++j)
-            if (ki > k[j]) {
-                k[i] = k[j];
-                k[j] = ki;
-                std::swap(at[i], at[j]);
-                ki = k[i];
+    bool sorted = true;
+    for (int i = 1; i < N && sorted; ++i) sorted = k[i - 1] <= k[i];
+    if (sorted) return;  // no pass exchanges anything
+    std::vector<int32_t> byKey(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) byKey[size_t(i)] = i;
+    std::sort(byKey.begin(), byKey.end(),
+              [&](int32_t a, int32_t b) { return k[a] != k[b] ? k[a] < k[b] : a < b; });
+    std::vector<int32_t> tree(static_cast<size_t>(N) + 1, 0);  // places of smaller keys
+    auto below = [&](int32_t place) {  // smaller keys at places before PLACE
+        int32_t n = 0;
+        for (int32_t i = place; i > 0; i -= i & -i) n += tree[size_t(i)];
+        return n;
+    };
+    std::vector<int64_t> keys(static_cast<size_t>(N));
+    std::vector<int32_t> ats(static_cast<size_t>(N));
+    std::vector<int32_t> queue;
+    for (int from = 0; from < N;) {
+        int to = from;
+        while (to < N && k[byKey[size_t(to)]] == k[byKey[size_t(from)]]) ++to;
+        queue.clear();
+        for (int r = from; r < to; ++r) {
+            const int32_t place = byKey[size_t(r)];
+            if (!queue.empty()) {
+                const int32_t smaller = below(place) - below(byKey[size_t(r - 1)] + 1);
+                std::rotate(queue.begin(), queue.begin() + smaller % int32_t(queue.size()), queue.end());
             }
+            queue.push_back(place);
+        }
+        if (queue.size() > 1) {
+            const int32_t smaller = below(N) - below(byKey[size_t(to - 1)] + 1);
+            std::rotate(queue.begin(), queue.begin() + smaller % int32_t(queue.size()), queue.end());
+        }
+        for (int r = from; r < to; ++r) {
+            const int32_t place = queue[size_t(r - from)];
+            keys[size_t(r)] = k[place];
+            ats[size_t(r)] = at[place];
+        }
+        for (int r = from; r < to; ++r)
+            for (int32_t i = byKey[size_t(r)] + 1; i <= N; i += i & -i) ++tree[size_t(i)];
+        from = to;
     }
+    std::copy(keys.begin(), keys.end(), k);
+    std::copy(ats.begin(), ats.end(), at);
 }
 
 int64_t DOCNUMBER(const std::string& T) {
@@ -499,7 +540,7 @@ void UNTILESC(int mask) {
 std::string CUTLINE(const LISTCUT& C) {
     if (!C.cut()) return "";
     return PLAT::gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ ") + std::to_string(C.KEPT) + PLAT::gr(" ΑΠΟ ") + std::to_string(C.ALL) +
-           PLAT::gr(", ΕΩΣ ") + SLASHED(C.LAST) + PLAT::gr(". ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ");
+           (C.LAST.empty() ? "" : PLAT::gr(", ΕΩΣ ") + SLASHED(C.LAST)) + PLAT::gr(". ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ");
 }
 
 CUTNOTE::CUTNOTE(const LISTCUT& C, int Y) {
@@ -515,7 +556,7 @@ CUTNOTE::~CUTNOTE() {
     if (shown_) SCR::RECALL();
 }
 
-void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS) {
+void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>& CELLS, int FROM) {
     const int n = int(CELLS.size());
     std::vector<int> start(static_cast<size_t>(n));
     int limit = 80;  // the last column the cell may end at
@@ -527,10 +568,11 @@ void TOTALSROW(int Y, int LX, const std::string& LABEL, const std::vector<CELL>&
     }
     const int labelLen = int(LABEL.size());
     int lx = LX;
-    if (n > 0 && lx + labelLen > start[0] - 1) lx = std::max(1, start[0] - 1 - labelLen);
-    const int from = std::min(lx, LX);
+    if (n > 0 && lx + labelLen > start[0] - 1) lx = start[0] - 1 - labelLen;
+    const bool labelled = !LABEL.empty() && lx >= std::max(FROM, 1);
+    const int from = std::max({FROM, 1, std::min(lx, LX)});
     SCR::PRINT(from, Y, std::string(size_t(80 - from + 1), ' '));
-    if (!LABEL.empty()) SCR::PRINT(lx, Y, LABEL);
+    if (labelled) SCR::PRINT(lx, Y, LABEL);
     for (int i = 0; i < n; ++i) {
         const CELL& c = CELLS[size_t(i)];
         SCR::PRINT(start[size_t(i)], Y, UMAS::RIJU(c.T, std::max(c.W, int(c.T.size()))));
@@ -545,6 +587,11 @@ void COUNTCELL(int X, int Y, int W, int N) {
 CELL AMTCELL(int X, double x, int W0, int W1) { return CELL{X, UMAS::TIMEUR == 1 ? W1 : W0, AMT(x, W0, W1)}; }
 
 // ---- Printouts ---------------------------------------------------------------------------------------
+
+std::string COUNT(int64_t N, int W) {
+    const std::string n = std::to_string(N);
+    return UMAS::RIJU(n, std::max(W, int(n.size())));
+}
 
 bool ASKPRINT() {
     SCR::CALLM(63, true);

@@ -12,7 +12,6 @@
 namespace ARP2 {
 
 using UMAS::padTo;
-using UMAS::RIJU;
 
 std::string DAYBEFORE(const std::string& H1) {
     const std::string h = padTo(H1, 6);
@@ -121,10 +120,11 @@ KARPCARD KARPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, c
     std::vector<int64_t> keys;
     keys.reserve(C.rows.size());
     for (const KINK& k : C.rows) keys.push_back(HVAL(k.HM, rowNumber(k.AI)));
-    // the card holds the first rows by date, the balance row first: their running balances are whole
-    // (a card held within its rows keeps its balance row whatever year its date falls in)
+    // the card holds the documents of its first whole days, the balance row first: their running
+    // balances are whole (a card held within its rows keeps its balance row whatever year its date
+    // falls in); its cut counts documents, not the balance row
     if (int(C.rows.size()) > CAP) keys[0] = std::numeric_limits<int64_t>::min();
-    C.CUT = SORTWITHIN(C.rows, keys, CAP, [](const KINK& k) { return k.HM; });
+    C.CUT = SORTWITHIN(C.rows, keys, CAP, [](const KINK& k) { return k.HM; }, 1);
     double yp = 0;
     for (KINK& k : C.rows) {
         yp += k.XR - k.PI;
@@ -166,11 +166,11 @@ void KARPPRINT(const KARPCARD& C, const std::string& H1, const std::string& H2) 
     }
     p.text(PLAT::gr("|  ΤΙΜΟΛΟΓΙΑ: "));
     p.mode(4);
-    p.text(RIJU(std::to_string(C.LM - 1), 4));
+    p.text(COUNT(C.LM - 1, 4));
     p.mode(5);
     p.text(PLAT::gr("   ΑΠΟΔΕΙΞΕΙΣ: "));
     p.mode(4);
-    p.text(RIJU(std::to_string(C.LL), 4));
+    p.text(COUNT(C.LL, 4));
     p.mode(5);
     p.text("     |");
     const int w[3] = {10, 10, euros ? 11 : 9};
@@ -233,10 +233,10 @@ void KARP() {
         // the counts and each total whole and apart
         SCR::PRINT(10, 23, std::string(8, ' '));
         SCR::PRINT(30, 23, std::string(6, ' '));
+        TOTALSROW(23, 38, PLAT::gr("ΣΥΝΟΛΑ:"),
+                  {AMTCELL(48, C.SX, 10, 10), AMTCELL(59, C.SP, 10, 10), AMTCELL(70, C.SX - C.SP, 10, 10)}, 37);
         COUNTCELL(14, 23, 4, C.LM - 1);
         COUNTCELL(32, 23, 4, C.LL);
-        TOTALSROW(23, 38, PLAT::gr("ΣΥΝΟΛΑ:"),
-                  {AMTCELL(48, C.SX, 10, 10), AMTCELL(59, C.SP, 10, 10), AMTCELL(70, C.SX - C.SP, 10, 10)});
         BX1(II);
         for (;;) {
             PLAT::KeyEvent k;

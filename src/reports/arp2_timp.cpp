@@ -9,7 +9,6 @@
 namespace ARP2 {
 
 using UMAS::padTo;
-using UMAS::RIJU;
 
 TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, int32_t Z0, int32_t Z1, int CAP) {
     TIMPLIST L;
@@ -81,7 +80,7 @@ void TIMPPRINT(const TIMPLIST& L) {
     }
     p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
     p.mode(4);
-    p.text(RIJU(std::to_string(L.N), 4));
+    p.text(COUNT(L.N, 4));
     p.mode(5);
     p.tab(23);
     p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -218,10 +217,11 @@ void TIMP() {
         LEGEND();
         blankRow23();
         // the count and each total whole and apart
-        COUNTCELL(25, 23, 3, L.N);
         TOTALSROW(23, 29, PLAT::gr("ΣΥΝΟΛΑ:"),
                   {AMTCELL(38, L.SX, 9, 9), AMTCELL(49, L.SP, 10, 9), AMTCELL(60, L.SF, 7, 7),
-                   AMTCELL(68, L.SP + L.SF, 10, 9)});
+                   AMTCELL(68, L.SP + L.SF, 10, 9)},
+                  29);
+        COUNTCELL(25, 23, 3, L.N);
         BX1(II);
         for (;;) {
             PLAT::KeyEvent k;

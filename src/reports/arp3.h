@@ -21,13 +21,13 @@ struct ITEMLIST {
     std::vector<BFI> rows;  // in walk order
     int N = 0;              // the invoices of the period, listed or not
     double S1 = 0;          // over all N
-    ARP2::LISTCUT CUT;          // the list holds only the first KONDYL_ROWS of the N
+    ARP2::LISTCUT CUT;          // the list holds only the invoices of its first whole days
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
     int CC() const { return int(rows.size()); }
 };
 constexpr int KONDYL_ROWS = 1200;
 // The invoices (not cancelled) of the day numbers Z0..Z1 with the amount of charge line J.
-// All counted and totalled, the first CAP by date listed.
+// All counted and totalled, those of the first whole days that fit in CAP listed.
 ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP = KONDYL_ROWS);
 void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& HS2);
 void KONDYL();

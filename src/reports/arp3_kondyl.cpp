@@ -19,10 +19,12 @@ using UMAS::RIJU;
 
 ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP) {
     ITEMLIST L;
+    size_t whole = 0;    // the rows of the days walked whole
+    bool full = false;   // a row found no room: its day and the later ones are left out
     UMAS::LOCK("FTIM");
     {
         DOCFILES::CHAINWALK days(DOCFILES::KIND::INVOICES, true);
-        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && N < APODI::DAYHEADS; ++N)
+        for (int32_t N = std::max<int32_t>(Z0, 0); N <= Z1 && N < APODI::DAYHEADS; ++N) {
             days.walk(N, [&](uint16_t, const uint8_t* p) {
                 TIM0::RTIM r;
                 ARP2::DOCFIELDS(p, r);
@@ -31,14 +33,27 @@ ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP) {
                       ARP2::DISPLAY(ARP2::DOCUNIT(r.XR[size_t(std::clamp(J, 1, 19))], r.HM), r.HM)};
                 ++L.N;
                 L.S1 += b.PI;
-                if (L.CC() < CAP) L.rows.push_back(std::move(b));
+                if (L.CC() < CAP && !full)
+                    L.rows.push_back(std::move(b));
+                else
+                    full = true;
                 return true;
             });
+            if (!full) whole = L.rows.size();
+        }
         L.FAULTS.add(days.fault());
     }
     UMAS::UNLOC("FTIM");
-    // the walk goes by day: the rows kept are the first by date
-    if (L.N > L.CC() && L.CC() > 0) L.CUT = ARP2::LISTCUT{L.CC(), L.N, L.rows.back().HM};
+    // the walk goes by day: the list holds the days walked whole (the first rows of the first day
+    // when not even that one fits), and names the last of them
+    if (L.N > L.CC()) {
+        L.CUT.ALL = L.N;
+        if (whole > 0) {
+            L.rows.resize(whole);
+            L.CUT.LAST = L.rows.back().HM;
+        }
+        L.CUT.KEPT = L.CC();
+    }
     return L;
 }
 
@@ -69,7 +84,7 @@ void KONDYLPRINT(const ITEMLIST& L, const std::string& HS1, const std::string& H
         if (page == pages) {
             p.text(PLAT::gr("| ΤΙΜΟΛΟΓΙΑ : "));
             p.mode(4);
-            p.text(RIJU(std::to_string(L.N), 4));
+            p.text(ARP2::COUNT(L.N, 4));
             p.mode(5);
             p.tab(35);
             p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));
@@ -174,8 +189,8 @@ void KONDYL() {
             const ARP2::CUTNOTE cut(L.CUT, 22);
             ARP2::LEGEND();
             // the count and the total whole
+            ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {{52, 9, AMT(L.S1, 9, 9)}}, 28);
             ARP2::COUNTCELL(24, 21, 3, L.N);
-            ARP2::TOTALSROW(21, 40, PLAT::gr("ΣΥΝΟΛΑ:"), {{52, 9, AMT(L.S1, 9, 9)}});
             BOX(0);
             for (;;) {
                 PLAT::KeyEvent k;

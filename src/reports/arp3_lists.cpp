@@ -11,7 +11,6 @@ namespace ARP3 {
 
 using ARP2::NUM;
 using UMAS::padTo;
-using UMAS::RIJU;
 
 // ---- Balances ----------------------------------------------------------------------------------------
 
@@ -62,7 +61,7 @@ void YPOPPRINT(const BALANCES& B) {
         if (page == pages) {
             p.text(PLAT::gr("|   ΠΕΛΑΤΕΣ : "));
             p.mode(4);
-            p.text(RIJU(std::to_string(B.C()), 4));
+            p.text(ARP2::COUNT(B.C(), 4));
             p.mode(5);
             p.tab(25);
             p.text(PLAT::gr("ΣΥΝΟΛΑ: |"));

@@ -1,7 +1,9 @@
 // Reports over more documents than their lists hold: the count and every total take each document,
 // the list keeps its first rows by date and says so, on screen and in print, and the count and the
 // totals are shown whole and apart.
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "reports/arp1.h"
 #include "reports/arp3.h"
@@ -73,13 +75,8 @@ TEST_F(AgencyYear, MovementsOfTheYearCountEveryInvoiceWithEachTotalApart) {
                       << PLAT::cp737ToUtf8(row(22));
               }},
              {{SF1, PLAT::keyChar('N')}, nullptr},
-             // the accounting journal holds the rows of the list, and says so
-             {{SF2, PLAT::keyChar('N')},
-              [&] {
-                  EXPECT_NE(row(23).find(gr("ΣΤΟ ΑΡΧΕΙΟ ΜΟΝΟ ΟΙ 5500 ΤΗΣ ΛΙΣΤΑΣ, ΕΩΣ 25/11/26")), std::string::npos)
-                      << PLAT::cp737ToUtf8(row(23));
-              }},
-             {{ESC}, nullptr},
+             // the accounting journal holds every invoice of the period, not only the list's
+             {{SF2, PLAT::keyChar('N')}, nullptr},
              {{ESC}, [&] { EXPECT_EQ(UMAS::trim(row(22)), "") << "the note goes with its list"; }},
              {{ESC}, nullptr}});
     const std::string p = printed();
@@ -88,6 +85,11 @@ TEST_F(AgencyYear, MovementsOfTheYearCountEveryInvoiceWithEachTotalApart) {
     EXPECT_NE(p.substr(count, 24).find("6000"), std::string::npos) << "the printed count is the year's";
     EXPECT_NE(p.find(gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 5500 ΑΠΟ 6000, ΕΩΣ 25/11/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ")), std::string::npos);
     for (double t : {S1, S2, S3}) EXPECT_NE(p.find(UMAS::trim(ARP2::NUM(t, 10, 2)), count), std::string::npos) << t;
+    const std::string journal = TESTS::readFile("drives/c/LOGIS.TXT");
+    size_t entries = 0;
+    for (size_t at = journal.find("30.00.00.000"); at != std::string::npos; at = journal.find("30.00.00.000", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 6000u);
 }
 
 // The turnover per period of the same year: twelve month rows, and by invoice the first 5000 with
@@ -130,6 +132,7 @@ TEST_F(Limits, LedgerCardAndInvoicesListCountEveryDocument) {
     EXPECT_NEAR(C.SX, 1200 * 124.0, 1e-6);
     EXPECT_NEAR(C.rows.back().YP, C.SX, 1e-6);
 
+    // the balance row and February's hundred invoices, four a day: the cut counts documents
     C = ARP2::KARPSEARCH(7, gr("ΓΑΜΜΑ"), "099999999 ", "010226", "311226", 101);
     EXPECT_EQ(C.LM - 1, 1100);
     EXPECT_EQ(C.N(), 101);
@@ -137,14 +140,22 @@ TEST_F(Limits, LedgerCardAndInvoicesListCountEveryDocument) {
     EXPECT_NEAR(C.SX, 1200 * 124.0, 1e-6);
     EXPECT_NEAR(C.rows.back().YP, 200 * 124.0, 1e-6) << "February's hundred after the balance";
     EXPECT_EQ(C.rows.back().HM, "250226");
-    EXPECT_EQ(ARP2::CUTLINE(C.CUT), gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 101 ΑΠΟ 1101, ΕΩΣ 25/02/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"));
+    EXPECT_EQ(ARP2::CUTLINE(C.CUT), gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 100 ΑΠΟ 1100, ΕΩΣ 25/02/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"));
+    // within 100 rows the card stops before the day that does not fit whole: 24 days of February
+    C = ARP2::KARPSEARCH(7, gr("ΓΑΜΜΑ"), "099999999 ", "010226", "311226", 100);
+    EXPECT_EQ(C.N(), 97);
+    EXPECT_EQ(C.rows.back().HM, "240226");
+    EXPECT_NEAR(C.rows.back().YP, 196 * 124.0, 1e-6);
+    EXPECT_EQ(ARP2::CUTLINE(C.CUT), gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ 96 ΑΠΟ 1100, ΕΩΣ 24/02/26. ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"));
 
+    // 150 rows: January's hundred and the first twelve days of February whole, four a day
     const ARP2::TIMPLIST T = ARP2::TIMPSEARCH(7, gr("ΓΑΜΜΑ"), "099999999 ", UMAS::HMVAL("010126"),
                                               UMAS::HMVAL("311226"), 150);
     EXPECT_EQ(T.N, 1200);
-    EXPECT_EQ(T.LM(), 150);
+    EXPECT_EQ(T.LM(), 148);
     EXPECT_NEAR(T.SX, 1200 * 124.0, 1e-6);
-    EXPECT_EQ(T.CUT.LAST, "130226") << "the first 150 by date";
+    EXPECT_EQ(T.CUT.LAST, "120226") << "the whole days of the first 150 by date";
+    EXPECT_EQ(T.rows.back().HM, "120226");
 
     // From 1 January 1990 the balance row is dated in 1989, whose key sorts after the nineties:
     // a card held within its rows keeps it all the same.
@@ -211,4 +222,160 @@ TEST_F(Limits, TotalsRowKeepsEachTotalWholeAndApart) {
     ARP2::TOTALSROW(21, 40, gr("ΣΥΝΟΛΑ:"), {{52, 9, "   124.00"}, {62, 9, "100.00"}, {72, 7, "24.00"}});
     EXPECT_EQ(at(40, 21, 39), gr("ΣΥΝΟΛΑ:") + "        124.00    100.00   24.00");
     SCR::RECALL();
+}
+
+namespace {
+
+// Two agency-years of one customer: 6100 invoices in 2025 and 6100 in 2026, 25 days to a month and
+// 20 or 21 invoices a day, all of customer 7.
+class AgencyTwoYears : public Reports {
+protected:
+    void SetUp() override {
+        Reports::SetUp();
+        pr = TESTS::addCustomer("ΓΑΜΜΑ");
+        std::vector<TIM0::RTIM> inv;
+        for (int y = 0; y < 2; ++y)
+            for (int k = 0; k < 6100; ++k) {
+                const int d = k * 300 / 6100;
+                const std::string hm = ARP2::TWO(d % 25 + 1) + ARP2::TWO(d / 25 + 1) + ARP2::TWO(25 + y);
+                inv.push_back(doc(y * 6100 + k + 1, hm, pr, gr("ΓΑΜΜΑ"), 10000));
+                ++perDay[{25 + y, d / 25 + 1, d % 25 + 1}];
+            }
+        bulk(inv);
+    }
+    // The last day whose invoices, with those of the days before, fit in ROOM, and their number.
+    std::pair<std::string, int> wholeDays(int room) const {
+        int n = 0;
+        std::string last;
+        for (const auto& [ymd, count] : perDay) {
+            if (n + count > room) break;
+            n += count;
+            last = ARP2::TWO(std::get<2>(ymd)) + ARP2::TWO(std::get<1>(ymd)) + ARP2::TWO(std::get<0>(ymd));
+        }
+        return {last, n};
+    }
+    uint16_t pr = 0;
+    std::map<std::tuple<int, int, int>, int> perDay;  // (year, month, day): invoices
+};
+
+// How many times S holds PART.
+size_t occurrences(const std::string& s, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The movements of both years count 12200 on screen, in the printout and in the accounting file,
+// which holds every invoice; the list stops before the first day that does not fit, and its line
+// names the last day it holds whole.
+TEST_F(AgencyTwoYears, MovementsCountEveryInvoiceAndTheCutListHoldsWholeDays) {
+    const auto [last, held] = wholeDays(ARP1::KIPR_ROWS);
+    ASSERT_LT(held, ARP1::KIPR_ROWS) << "the 5500th invoice falls within a day";
+    const std::string note = gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ ") + std::to_string(held) + gr(" ΑΠΟ 12200, ΕΩΣ ") +
+                             ARP2::SLASHED(last) + gr(". ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ");
+    const ARP1::KIPRLIST L = ARP1::KIPRCOLLECT(4, UMAS::HMVAL("010125"), UMAS::HMVAL("311226"));
+    EXPECT_EQ(L.N, 12200);
+    ASSERT_EQ(L.CC(), held);
+    EXPECT_EQ(L.rows.back().HM, last);
+    EXPECT_EQ(L.CUT.LAST, last);
+    SCR::CALLM(46, true);
+    session([] { ARP1::KIPR(4); },
+            {{date("010125") + std::vector<PLAT::Event>{ENTER} + date("311226") + std::vector<PLAT::Event>{ENTER},
+              [&] {
+                  EXPECT_EQ(words(row(21))[1], "12200") << PLAT::cp737ToUtf8(row(21));
+                  EXPECT_NE(row(22).find(note), std::string::npos) << PLAT::cp737ToUtf8(row(22));
+              }},
+             {{SF1, PLAT::keyChar('N')}, nullptr},
+             {{SF2, PLAT::keyChar('N')},
+              [&] { EXPECT_EQ(UMAS::trim(row(23)), "") << "nothing to tell: " << PLAT::cp737ToUtf8(row(23)); }},
+             {{ESC}, nullptr},
+             {{ESC}, nullptr}});
+    const std::string p = printed();
+    const size_t count = p.find(gr("| ΤΙΜΟΛΟΓΙΑ : "));
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_NE(p.substr(count, 40).find("12200"), std::string::npos) << "the printed count whole";
+    EXPECT_NE(p.find(note), std::string::npos);
+    const std::string journal = TESTS::readFile("drives/c/LOGIS.TXT");
+    EXPECT_EQ(occurrences(journal, "30.00.00.000"), 12200u) << "every invoice of the period";
+    EXPECT_EQ(occurrences(journal, "25/12/26   1    12200"), 4u) << "the last invoice's four lines";
+}
+
+// The printed counts of one customer's invoices, its ledger card and one charge line take every
+// digit; the card's line counts documents and names the last day it holds whole.
+TEST_F(AgencyTwoYears, PrintedCountsOfTenThousandAndMoreAreWhole) {
+    APODI::EA = UMAS::padTo(gr("ΓΑΜΜΑ"), 30);
+    const ARP2::TIMPLIST T = ARP2::TIMPSEARCH(pr, gr("ΓΑΜΜΑ"), "099999999 ", UMAS::HMVAL("010125"), UMAS::HMVAL("311226"));
+    EXPECT_EQ(T.N, 12200);
+    EXPECT_EQ(T.LM(), wholeDays(ARP2::TIMP_ROWS).second);
+    SCR::CALLM(63, true);
+    ARP2::TIMPPRINT(T);
+    std::string p = printed();
+    size_t at = p.find(gr("| ΤΙΜΟΛΟΓΙΑ : "));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(p.substr(at, 40).find("12200"), std::string::npos);
+
+    const ARP2::KARPCARD C = ARP2::KARPSEARCH(pr, gr("ΓΑΜΜΑ"), "099999999 ", "010125", "311226");
+    EXPECT_EQ(C.LM - 1, 12200);
+    const auto [last, held] = wholeDays(ARP2::KARP_ROWS - 1);
+    EXPECT_EQ(C.N(), held + 1) << "the balance row and the whole days";
+    EXPECT_EQ(ARP2::CUTLINE(C.CUT), gr("ΣΤΗ ΛΙΣΤΑ ΟΙ ΠΡΩΤΕΣ ") + std::to_string(held) + gr(" ΑΠΟ 12200, ΕΩΣ ") +
+                                        ARP2::SLASHED(last) + gr(". ΤΑ ΣΥΝΟΛΑ ΕΙΝΑΙ ΟΛΩΝ"));
+    SCR::CALLM(63, true);
+    ARP2::KARPPRINT(C, "010125", "311226");
+    p = printed();
+    at = p.find(gr("|  ΤΙΜΟΛΟΓΙΑ: "));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(p.substr(at, 40).find("12200"), std::string::npos);
+
+    const ARP3::ITEMLIST K = ARP3::KONDYLCOLLECT(1, UMAS::HMVAL("010125"), UMAS::HMVAL("311226"));
+    EXPECT_EQ(K.CC(), wholeDays(ARP3::KONDYL_ROWS).second);
+    EXPECT_EQ(K.CUT.LAST, wholeDays(ARP3::KONDYL_ROWS).first);
+    SCR::CALLM(63, true);
+    ARP3::KONDYLPRINT(K, "2025", "2026");
+    p = printed();
+    at = p.find(gr("| ΤΙΜΟΛΟΓΙΑ : "));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(p.substr(at, 40).find("12200"), std::string::npos);
+
+    const ARP1::PERIODLIST D = ARP1::PERIODWALK(ARP2::MODE::HME, "010125", "311226", ARP1::PLPR_ROWS);
+    EXPECT_EQ(D.CC(), wholeDays(ARP1::PLPR_ROWS).second);
+    EXPECT_EQ(D.CUT.LAST, wholeDays(ARP1::PLPR_ROWS).first);
+}
+
+// Totals of 13 characters on the totals row of one customer's invoices and of the ledger card
+// leave the counts whole: the label gives way first.
+TEST_F(Limits, WideTotalsLeaveTheCountsWhole) {
+    const uint16_t pr = TESTS::addCustomer("ΓΑΜΜΑ");
+    std::vector<TIM0::RTIM> inv;
+    for (int i = 0; i < 100; ++i) inv.push_back(doc(i + 1, "150326", pr, gr("ΓΑΜΜΑ"), 10000, 1000000000));
+    bulk(inv);
+    const std::string sx = UMAS::trim(ARP2::NUM(100 * 10000124.0, 10, 2));
+    ASSERT_EQ(sx.size(), 13u);
+    SCR::CALLM(22, true);
+    session([] { ARP2::KARP(); },
+            {{typed(gr("ΓΑΜΜΑ")) + std::vector<PLAT::Event>{ENTER, ENTER} + date("010126") +
+                  std::vector<PLAT::Event>{ENTER} + date("311226") + std::vector<PLAT::Event>{ENTER},
+              [&] {
+                  const std::vector<std::string> w = words(row(23));
+                  ASSERT_GE(w.size(), 4u) << PLAT::cp737ToUtf8(row(23));
+                  EXPECT_EQ(w[1], "100");
+                  EXPECT_EQ(w[3], "0") << "the receipts' count whole: " << PLAT::cp737ToUtf8(row(23));
+                  EXPECT_EQ(w.back(), sx);
+              }},
+             {{ESC}, nullptr},
+             {{ESC}, nullptr}});
+    SCR::CALLM(9, true);
+    session([] { ARP2::TIMP(); },
+            {{typed(gr("ΓΑΜΜΑ")) + std::vector<PLAT::Event>{ENTER, ENTER} + date("010126") +
+                  std::vector<PLAT::Event>{ENTER} + date("311226") + std::vector<PLAT::Event>{ENTER},
+              [&] {
+                  const std::vector<std::string> w = words(row(23));
+                  ASSERT_GE(w.size(), 3u) << PLAT::cp737ToUtf8(row(23));
+                  EXPECT_EQ(w[1], "100") << "the count whole: " << PLAT::cp737ToUtf8(row(23));
+                  EXPECT_EQ(w[2], sx);
+              }},
+             {{ESC}, nullptr},
+             {{ESC}, nullptr}});
 }
