@@ -11,12 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "declarations/bod.h"
-#include "declarations/store_form.h"
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
 #include "helpers/tmux.h"
