@@ -122,6 +122,9 @@ struct JournalCount {
 };
 std::optional<JournalCount> decodeJournalCount(const std::string& bytes);
 std::string encodeJournalCount(const JournalCount& c);
+// A folder identity drawn at random (16 bytes): what a count file holds, for an installer that
+// lays out a company folder's count files before its first store.
+std::string drawJournalIdentity();
 
 // While a Capture is open in this process, every write made through PLAT::File (writeAt, truncate,
 // open in CREATE mode), writeWholeAtomic and writeSynced to a file of the capture's folder, and every

@@ -11,6 +11,8 @@
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/journal.h"
 #include "shell/install_customers.h"
 
 namespace fs = std::filesystem;
@@ -34,14 +36,7 @@ std::string seriesImage(const PARAMS::SEIRESTABLE& t) {
 
 namespace {
 
-// Installation files are written only where they are missing: laying out an installation again
-// never overwrites the data of one in use.
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    if (fs::exists(p)) return;
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
+void writeBytes(const fs::path& p, const std::string& bytes) { writeMissing(p.string(), bytes); }
 
 // The labels of the twenty general switches as stored in "PAREDE".
 const char* const SWITCH_LABELS[20] = {
@@ -54,6 +49,12 @@ const char* const SWITCH_LABELS[20] = {
     "ΟΝΟΜΑ ΣΤΗΝ ΕΞΑΓΩΓΗ",             "ΗΛΕΚΤΡΟΝΙΚΕΣ ΜΟΡΦΕΣ Q"};
 
 }  // namespace
+
+// Installation files are written only where they are missing: laying out an installation again
+// never overwrites the data of one in use.
+void writeMissing(const std::string& path, const std::string& bytes) {
+    if (!fs::exists(path)) PLAT::writeWholeAtomic(path, bytes);
+}
 
 void writeCp737Text(const std::string& path, const std::vector<std::string>& utf8Lines) {
     std::string out;
@@ -115,20 +116,88 @@ void makeCompanyFolder(const std::string& dir) {
         }
 }
 
-void makeInstallation(const std::string& workDir, const std::string& dbName, const std::vector<Company>& companies,
-                      const std::string& msk) {
+void makeWorkingFolder(const std::string& workDir, const std::string& dbName, const std::string& msk) {
     fs::path w(workDir);
     fs::create_directories(w / "ETC");
     fs::create_directories(w / dbName);
     writeBytes(w / "DATABASE.TXT", dbName + "\\\r\n");
-    if (!msk.empty()) fs::copy_file(msk, w / "KORVEX.MSK", fs::copy_options::overwrite_existing);
-    std::vector<std::string> ini{"COMPANIES=" + std::to_string(companies.size())};
+    if (!msk.empty()) {
+        std::ifstream in(msk, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read " + msk);
+        PLAT::writeWholeAtomic((w / "KORVEX.MSK").string(),
+                               std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+}
+
+std::vector<std::string> companyLines(const Company& c) {
     const char* keys[9] = {"NAME", "LINE2", "LINE3", "LINE4", "AFM", "LINE6", "TOWN", "LINE8", "LINE9"};
+    std::vector<std::string> lines;
+    for (int j = 0; j < 9; ++j) lines.push_back(std::string(keys[j]) + "=" + c[size_t(j)]);
+    return lines;
+}
+
+std::vector<std::string> companyListLines(const std::vector<Company>& companies) {
+    std::vector<std::string> ini{"COMPANIES=" + std::to_string(companies.size())};
     for (const auto& c : companies)
-        for (int j = 0; j < 9; ++j) ini.push_back(std::string(keys[j]) + "=" + c[size_t(j)]);
-    writeCp737Text((w / dbName / "KORVEX.INI").string(), ini);
+        for (const std::string& l : companyLines(c)) ini.push_back(l);
+    return ini;
+}
+
+void makeInstallation(const std::string& workDir, const std::string& dbName, const std::vector<Company>& companies,
+                      const std::string& msk) {
+    const fs::path w(workDir);
+    makeWorkingFolder(workDir, dbName, msk);
+    writeCp737Text((w / dbName / "KORVEX.INI").string(), companyListLines(companies));
     for (size_t i = 0; i < companies.size(); ++i)
         makeCompanyFolder((w / dbName / ("ARXEIO" + std::to_string(i))).string());
+}
+
+void copyWorkingFiles(const std::string& srcDir, const std::string& workDir) {
+    const fs::path src(srcDir), dest(workDir);
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file() || e.path().filename() == ".keep") continue;
+        const fs::path rel = fs::relative(e.path(), src);
+        if (*rel.begin() == "tables" || *rel.begin() == "invoicing" || *rel.begin() == "documents") continue;
+        const fs::path out = dest / rel;
+        const bool converted = rel.extension() == ".utf8" || rel.extension() == ".w1253";
+        if (fs::exists(converted ? out.parent_path() / out.stem() : out)) continue;
+        fs::create_directories(out.parent_path());
+        std::ifstream in(e.path(), std::ios::binary);
+        if (!converted) {
+            writeBytes(out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+            if (rel.extension() == ".sh")
+                fs::permissions(out, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+            continue;
+        }
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        if (rel.extension() == ".utf8")
+            writeCp737Text((out.parent_path() / out.stem()).string(), lines);
+        else
+            writeCp1253Text((out.parent_path() / out.stem()).string(), lines);
+    }
+    fs::create_directories(dest / "drives" / "c" / "XML");
+}
+
+void installCompany(const std::string& workDir, const std::string& dir, const std::string& srcDir, uint8_t copies,
+                    bool signs) {
+    const fs::path src(srcDir);
+    makeCompanyFolder(dir);
+    seedCodeTables(dir, (src / "tables").string());
+    seedSubmission(workDir, dir, (src / "tables" / "eformats").string());
+    seedInvoicing(dir, (src / "invoicing").string());
+    seedDocuments(dir, (src / "documents").string());
+    setupSeries(dir, copies, signs);
+}
+
+void makeJournalCounts(const std::string& dir) {
+    for (const char* journal : {STORE::JOURNAL_FILE, TIM::TJOURNAL, APOD0::AJOURNAL}) {
+        const std::string count = PLAT::Journal((fs::path(dir) / journal).string()).countFile();
+        writeMissing(count, PLAT::encodeJournalCount({PLAT::drawJournalIdentity(), 0}));
+    }
 }
 
 std::vector<Company> demoCompanies() {

@@ -1,5 +1,6 @@
 // Laying out an installation: the working folder, the database folder with its company list and
-// company folders. Used by the demo installer and by the tests' fixtures. Paths are Linux paths.
+// company folders. Used by the demo installer, the company installer and the tests' fixtures.
+// Paths are Linux paths.
 #pragma once
 #include <array>
 #include <string>
@@ -12,13 +13,39 @@ namespace INSTALL {
 // The nine lines of one company in "KORVEX.INI" (UTF-8 here, CP737 on disk).
 using Company = std::array<std::string, 9>;
 
-// Files are written only where they are missing, so an installation in use keeps its data.
+// Files are written only where they are missing, so an installation in use keeps its data. Every
+// file is written whole through the platform's atomic write: a stopped installation leaves no file
+// cut short.
+void writeMissing(const std::string& path, const std::string& bytes);
 // A company folder as installed: the lock files, the in-use files and the parameter files.
 void makeCompanyFolder(const std::string& dir);
-// The working folder: "DATABASE.TXT" naming dbName + "\", "ETC", the mask file copied from msk
-// (when not empty; always replaced), and the database folder with "KORVEX.INI" and one folder per company.
+// The working folder without its companies: "DATABASE.TXT" naming dbName + "\", "ETC", the mask
+// file copied from msk (when not empty; always replaced) and the database folder.
+void makeWorkingFolder(const std::string& workDir, const std::string& dbName, const std::string& msk);
+// The lines of "KORVEX.INI" (UTF-8) listing the companies: "COMPANIES=n", then nine lines each.
+std::vector<std::string> companyListLines(const std::vector<Company>& companies);
+// The lines of one company in "KORVEX.INI" (UTF-8).
+std::vector<std::string> companyLines(const Company& c);
+// The working folder (makeWorkingFolder) with "KORVEX.INI" and one folder per company.
 void makeInstallation(const std::string& workDir, const std::string& dbName, const std::vector<Company>& companies,
                       const std::string& msk);
+// The files of the working folder from the installation's sources srcDir (data/demo): each file
+// below srcDir except the folders "tables", "invoicing" and "documents" (the company folders'
+// sources), copied where missing; those ending in ".utf8" are written without that ending as
+// CP737 text with CR LF line ends, those ending in ".w1253" (the official code lists) as
+// Windows-1253 text; scripts (".sh") executable. The folder of the XML runs' output "C:\XML".
+void copyWorkingFiles(const std::string& srcDir, const std::string& workDir);
+// A company folder dir of the working folder workDir as the installation provides it, from the
+// sources srcDir: makeCompanyFolder, then the code tables ("tables"), the electronic formats
+// ("tables/eformats"), the invoice parameters and the export invoices' maps and layouts
+// ("invoicing"), the other documents' layouts and maps ("documents"), and the invoice series
+// printed in `copies` copies (signed when signs). Nothing already there is replaced.
+void installCompany(const std::string& workDir, const std::string& dir, const std::string& srcDir, uint8_t copies,
+                    bool signs);
+// The count files of the company folder's journals ("DJOURNAL.SEQ", "TJOURNAL.SEQ",
+// "AJOURNAL.SEQ"), each with an identity of its own drawn at random and no store made yet, where
+// missing.
+void makeJournalCounts(const std::string& dir);
 // The two fictional companies of the demo.
 std::vector<Company> demoCompanies();
 // The signing settings "formi_01.txt" of a company (only where missing): the exchange folder as the
@@ -74,7 +101,8 @@ void seedInvoicing(const std::string& companyDir, const std::string& srcDir);
 // Fills the print layouts of the other layout-driven documents (the vehicle certificate "PARPITA",
 // the D.A.O. "PARDDD", the cargo manifest "PARDILL", EUR.1 "PAREUR1", the zone application "PARZON"
 // and "PARZOB") and the box maps "PARD2EUR" and "PARD2ZON" of a company folder from srcDir/<name>.txt,
-// each where it is missing or still empty as installed.
+// and the TIR carnet's layout "PARTIR" (each of its 43 fields at the column and line where the
+// carnet's screen shows it), each where it is missing or still empty as installed.
 void seedDocuments(const std::string& companyDir, const std::string& srcDir);
 // The unnamed series of invoices and credit notes where still as installed: printed on "LPT1" as
 // EpsonFX in `copies` copies, each signed when signs; and the credit-note files where missing.

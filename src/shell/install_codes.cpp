@@ -9,6 +9,7 @@
 #include "codes/kvdi.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "shell/install.h"
 
 namespace fs = std::filesystem;
@@ -78,11 +79,7 @@ fs::path tableFile(const fs::path& dir, const std::string& name) {
     return dir / want;
 }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
+void writeFile(const fs::path& p, const std::string& bytes) { PLAT::writeWholeAtomic(p.string(), bytes); }
 
 // The empty images of the tables that are not all zero bytes.
 std::string emptySFR() {

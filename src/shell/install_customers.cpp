@@ -7,6 +7,7 @@
 #include "common/umas.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
+#include "shell/install.h"
 
 namespace fs = std::filesystem;
 
@@ -14,12 +15,7 @@ namespace INSTALL {
 
 namespace {
 
-void writeIfMissing(const fs::path& p, const std::string& bytes) {
-    if (fs::exists(p)) return;
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
+void writeIfMissing(const fs::path& p, const std::string& bytes) { writeMissing(p.string(), bytes); }
 
 // The empty index is mostly zeros: only the 60 headers are written, the rest is left as a hole.
 void writeEmptyIndex(const fs::path& p) {

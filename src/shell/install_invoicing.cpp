@@ -8,6 +8,7 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "documents/ekd4.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "shell/install.h"
@@ -23,11 +24,7 @@ std::string readBytes(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
+void writeBytes(const fs::path& p, const std::string& bytes) { PLAT::writeWholeAtomic(p.string(), bytes); }
 
 // The fields of the source lines of file: empty lines and lines starting with "#" skipped, CR
 // removed, fields split at "|".
@@ -67,6 +64,21 @@ void seed(const fs::path& dir, const char* name, const std::string& image) {
     const std::string now = readBytes(p);
     if (now.find_first_not_of('\0') != std::string::npos) return;  // a file in use is never replaced
     writeBytes(p, image);
+}
+
+// The TIR carnet's layout: each of the carnet's 43 fields printed at the column and line where the
+// carnet's screen shows it.
+std::string tirLayoutImage() {
+    std::string img(PARAMS::PARDOC_SIZE, '\0');
+    const auto grid = EKD4::TIRGRID();
+    for (size_t i = 1; i < grid.size(); ++i) {
+        PARAMS::RECPARTIM4 r;
+        r.PER = PLAT::gr("ΠΕΔΙΟ ") + std::to_string(i);
+        r.COL = uint8_t(grid[i].x);
+        r.ROW = uint8_t(grid[i].y);
+        r.encode(reinterpret_cast<uint8_t*>(img.data()) + (i - 1) * PARAMS::RECPARTIM4::SIZE);
+    }
+    return img;
 }
 
 }  // namespace
@@ -129,6 +141,7 @@ void seedDocuments(const std::string& companyDir, const std::string& srcDir) {
         seed(d, (lay + ".dat").c_str(), layoutImage((s / (lay + ".txt")).string(), PARAMS::PARDOC_N));
     for (const std::string map : {"PARD2EUR", "PARD2ZON"})
         seed(d, (map + ".dat").c_str(), boxMapImage((s / (map + ".txt")).string(), PARAMS::PARD2_N));
+    seed(d, "PARTIR.dat", tirLayoutImage());
 }
 
 void setupSeries(const std::string& companyDir, uint8_t copies, bool signs) {

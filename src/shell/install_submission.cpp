@@ -7,6 +7,7 @@
 
 #include "config/params.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "shell/install.h"
 
 namespace fs = std::filesystem;
@@ -44,11 +45,7 @@ bool allZero(const fs::path& p) {
     return true;
 }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
+void writeFile(const fs::path& p, const std::string& bytes) { PLAT::writeWholeAtomic(p.string(), bytes); }
 
 }  // namespace
 
