@@ -113,9 +113,17 @@ std::string resolve(const std::string& dosPath) {
         if (rest.empty()) return base + "/";
         return matchComponents(base, rest);
     }
+    // A name of the open capture's folder that is not there as spelled is looked for in one
+    // listing of the folder (a store looks for many files that are not there).
+    const size_t slash = s.find_last_of('/');
+    const bool plain = !s.empty() && s.find("//") == std::string::npos;
+    if (plain && slash != std::string::npos && slash + 1 < s.size() && HOOK::capListed(s.substr(0, slash + 1)))
+        return *HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1));
     // A path that exists as it is spelled is its own match (every folder on the way exists as
     // spelled, so the walk would keep each name): one look instead of one per name.
-    if (!s.empty() && s.find("//") == std::string::npos && exists(s)) return s;
+    if (plain && exists(s)) return s;
+    if (plain && slash != std::string::npos && slash + 1 < s.size())
+        if (auto r = HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1))) return *r;
     if (!s.empty() && s[0] == '/') return matchComponents("/", s.substr(1));
     return matchComponents("", s);
 }
