@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/umas.h"
+#include "bench.h"
 #include "declarations/bod.h"
 #include "declarations/dias.h"
 #include "declarations/ek0_editor.h"
@@ -503,3 +504,17 @@ void storeBench() {
     std::filesystem::remove_all(dir);
     for (int years : {1, 7}) sideFileStores(years);
 }
+
+namespace {
+// The stores with side files alone: BENCH=store_side (BENCH=store and a whole run take them with
+// the others).
+void sideFilesOnly() {
+    if (!getenv("BENCH")) return;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    PLAT::setConsole(std::make_unique<PLAT::HeadlessConsole>());
+    form();
+    sheetForm();
+    for (int years : {1, 7}) sideFileStores(years);
+}
+BENCH::Register reg("store_side", sideFilesOnly);
+}  // namespace

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
@@ -43,8 +44,8 @@ struct CaptureState {
     // The folder's names as one listing found them (see capNoCase), by their upper-case spelling
     // (the first in byte order of names that differ in case only); read at the first look.
     bool listed = false;
-    std::map<std::string, std::string> names;
-    std::set<std::string> exact;  // the names as spelled
+    std::unordered_map<std::string, std::string> names;
+    std::unordered_set<std::string> exact;  // the names as spelled
 };
 
 CaptureState* cap = nullptr;

@@ -54,6 +54,9 @@ std::vector<JournalOp> renumbering() {
 TEST(JournalRename, AStoreRenamesAFileAsItStandsAndCopiesOnlyWhatItWroteOrNamesAgain) {
     TESTS::TempWorkDir w;
     sideFolder(w);
+    // A store made before, as in a company that has stored before (the folder's count is there).
+    Journal j("CO\\J.DAT");
+    j.commit({{JournalOp::WRITE, "A.DAT", 0, "first"}}, "STORE 0");
     const CRASH::Folder before = CRASH::snapshot("CO");
     const std::vector<JournalOp> ops = renumbering();
     EXPECT_EQ(CRASH::snapshot("CO"), before) << "nothing made before the commit";
@@ -74,7 +77,6 @@ TEST(JournalRename, AStoreRenamesAFileAsItStandsAndCopiesOnlyWhatItWroteOrNamesA
     EXPECT_EQ(ops, want);
 
     // Every state a stop or a power cut can leave completes to the old or the new folder, once.
-    Journal j("CO\\J.DAT");
     PLAT::recordFileEvents(true);
     j.commit(ops, "RENUMBERING");
     PLAT::recordFileEvents(false);
