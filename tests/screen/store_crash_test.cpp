@@ -302,16 +302,18 @@ protected:
             if (!f.count(p)) std::filesystem::remove(p);
         for (const auto& [p, b] : f) TESTS::writeFile(p, b);
     }
-    // A file's size (-1 when missing) and the time of its last change.
+    // A file's size (-1 when missing), the time of its last change and its inode (a file renamed
+    // over another keeps its own time, and may have the other's size).
     struct Stamp {
         int64_t size = -1;
         int64_t ns = 0;
+        uint64_t ino = 0;
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stamp(const std::string& p) {
         struct stat st;
         if (::stat(p.c_str(), &st) != 0) return {};
-        return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, uint64_t(st.st_ino)};
     }
     // The journal's set-aside copies and mark that a completion may leave.
     static std::vector<std::string> asideFiles() {
