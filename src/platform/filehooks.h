@@ -31,6 +31,11 @@ void capList(const std::string& dir, const std::string& pattern, std::vector<std
 // name as the disk spells it, or as given when none matches. nullopt when `folder` (resolved,
 // ending in "/") is not the capture's folder.
 std::optional<std::string> capNoCase(const std::string& folder, const std::string& name);
+// A name of folder dir (resolved; "" the working folder) looked for without regard to ASCII case
+// by trying each of its spellings, the folder not listed: false when that cannot stand for a
+// listing (a byte outside ASCII, more than 6 letters); else true, found the entry (the first in
+// byte order when several match) or empty when none does.
+bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found);
 // Whether the capture's folder is `folder` and its listing was read: every name of it is then
 // looked up there, the disk not asked.
 bool capListed(const std::string& folder);

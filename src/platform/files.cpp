@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
@@ -32,8 +33,10 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The entry of folder dir whose name equals name without regard to (ASCII) case; the first in
-// byte order when there are several.
+// byte order when there are several. A short ASCII name is looked for by its spellings, a look
+// each, the folder unread (a company folder holds tens of thousands of names).
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
+    if (HOOK::noCaseBySpelling(dir, name, found)) return !found.empty();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
     bool ok = false;
@@ -101,6 +104,32 @@ mode_t newFileMode() {
 bool hasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 }  // namespace
+
+namespace HOOK {
+
+bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found) {
+    constexpr int MAX_LETTERS = 6;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) return false;
+        if (std::isalpha(c)) letters.push_back(i);
+    }
+    if (name.empty() || letters.size() > MAX_LETTERS) return false;
+    const std::string base = join(dir, "");
+    std::string spelled = name;
+    found.clear();
+    for (unsigned m = 0; m < (1u << letters.size()); ++m) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const auto c = static_cast<unsigned char>(name[letters[k]]);
+            spelled[letters[k]] = char((m >> k) & 1 ? std::toupper(c) : std::tolower(c));
+        }
+        if (exists(base + spelled) && (found.empty() || spelled < found)) found = spelled;
+    }
+    return true;
+}
+
+}  // namespace HOOK
 
 std::string resolve(const std::string& dosPath) {
     std::string s = dosPath;

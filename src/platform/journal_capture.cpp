@@ -275,6 +275,10 @@ bool capListed(const std::string& folder) { return cap && cap->listed && folder 
 
 std::optional<std::string> capNoCase(const std::string& folder, const std::string& name) {
     if (!cap || folder != cap->folder) return std::nullopt;
+    // A short ASCII name is looked for by its spellings; the folder is listed (once) only for
+    // the others.
+    if (std::string found; !cap->listed && noCaseBySpelling(folder, name, found))
+        return folder + (found.empty() ? name : found);
     if (!cap->listed) {
         DIR* d = opendir(folder.empty() ? "." : folder.c_str());
         if (!d) return std::nullopt;
