@@ -3,7 +3,10 @@
 // items, every kind of store (a new, a changed, a deleted declaration; a declaration renumbered or
 // deleted with its items; a new, a changed, a deleted item), each made all or nothing through the
 // journal, set beside one flushed rewrite of a 4 KB file on the same disk: each store should stay
-// under four such rewrites.
+// under four such rewrites. Then, in company folders of one and of seven agency-years (5000
+// declarations a year, each with an item and a side file ".T44"), the stores that carry side files:
+// a declaration renumbered with its item and three side files, and one copied from a template with
+// its item and side file, each with its flushes counted.
 #include <time.h>
 #include <unistd.h>
 
@@ -17,13 +20,16 @@
 #include <vector>
 
 #include "common/umas.h"
+#include "bench.h"
 #include "declarations/bod.h"
 #include "declarations/dias.h"
+#include "declarations/ek0_editor.h"
 #include "declarations/store.h"
 #include "declarations/store_form.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/fatal.h"
+#include "platform/journal.h"
 
 namespace {
 
@@ -151,6 +157,37 @@ bool renumber(const std::string& from, const std::string& to, std::mt19937& rnd)
     return g.end().stored;
 }
 
+// The items of `from` copied under `to`, as a copy from a template makes them.
+void copyItems(const std::string& from, const std::string& to) {
+    for (const auto& [key, pos] : STORE::itemsOf(UMAS::PATH, from).items) {
+        BOD::BM = key;
+        BOD::BOB = true;
+        BOD::XNB = pos;
+        BOD::OOB = key;
+        EKDO::RUFB(23, false);
+        BOD::BM = STORE::padKey(to + key.substr(from.size(), 4), 14);
+        BOD::BOB = false;
+        BOD::BOS(BOD::BIS, BOD::GB, 10, to);
+        EKDO::KATB();
+    }
+}
+
+// The flushes one store makes (each file's and the folder's), counted on a run of its own.
+struct Flushes {
+    int files = 0, folders = 0;
+};
+Flushes countFlushes(const std::function<bool()>& run) {
+    PLAT::recordFileEvents(true);
+    run();
+    Flushes f;
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
+        f.files += e.kind == PLAT::FileEvent::FLUSH;
+        f.folders += e.kind == PLAT::FileEvent::FLUSHDIR;
+    }
+    PLAT::recordFileEvents(false);
+    return f;
+}
+
 bool deleteWithItems(const std::string& n) {
     STORE::Group g(UMAS::PATH, STORE::declDoc(n), true);
     if (!open(n)) return false;
@@ -163,6 +200,145 @@ bool deleteWithItems(const std::string& n) {
         EKDO::DELB();
     }
     return g.end().stored;
+}
+
+// A company folder of `years` agency-years: per year 5000 declarations, each with an item and a
+// side file ".T44"; a template (number 8888888) with an item and a side file. Then a declaration
+// renumbered with its item and three side files, and one copied from the template with its item
+// and side file, each followed by a flushed 4 KB rewrite on the same disk.
+void sideFileStores(int years) {
+    char tmpl[] = "/tmp/korvex-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    UMAS::PATH = dir + "/";
+    STORE::installFiles(UMAS::PATH);
+    std::mt19937 rnd(11);
+    const int N = 5000 * years;
+    std::vector<std::string> numbers;
+    for (int i = 0; i < N; ++i) numbers.push_back(std::to_string(1 + i % 9) + std::to_string(10000 + i / 9));
+    const std::string TEMPLATE = "8888888";
+    const int y2024 = *STORE::dayKey("010124");
+    {
+        STORE::Group all(UMAS::PATH, "FILL", false);
+        for (int i = N - 1; i >= 0; --i) {
+            fill(numbers[size_t(i)], dateOfDay(y2024 - 372 * (i / 5000) + (i / 12) % 366), i % 10 == 0 ? int(rnd() % 5000) : 65000, rnd);
+            EK0::KATD();
+        }
+        fill(TEMPLATE, "010124", 65000, rnd);
+        EK0::KATD();
+        if (!all.end().stored) {
+            std::printf("side files: the declarations were not stored\n");
+            return;
+        }
+    }
+    {
+        STORE::Group all(UMAS::PATH, "FILL", false);
+        for (int i = N - 1; i >= 0; --i) {
+            itemOf(numbers[size_t(i)], 2, rnd);
+            EKDO::KATB();
+        }
+        itemOf(TEMPLATE, 2, rnd);
+        EKDO::KATB();
+        if (!all.end().stored) {
+            std::printf("side files: the items were not stored\n");
+            return;
+        }
+    }
+    auto side = [&](const std::string& name) {
+        if (FILE* f = std::fopen((dir + "/" + name).c_str(), "wb")) {
+            const std::string b = "side file " + name + "\r\n" + std::string(600, 'S');
+            std::fwrite(b.data(), 1, b.size(), f);
+            std::fclose(f);
+        }
+    };
+    for (const std::string& n : numbers) side(n + ".T44");
+    side(TEMPLATE + ".T44");
+    sync();
+    std::filesystem::remove(dir + "/DJOURNAL.DAT");
+
+    EK0::Disf editor;
+    auto fresh = [](int k) { return std::to_string(1 + k % 9) + std::to_string(200000 + k); };
+    struct Kind {
+        const char* name;
+        std::function<bool(int k)> run;
+        std::vector<double> times, cpu;
+        Flushes flushes;
+    };
+    std::vector<Kind> kinds = {
+        {"renumbered, item, 3 side files", [&](int k) {
+             const std::string& from = numbers[size_t(k) * 37 % size_t(N)];
+             const std::string to = fresh(k);
+             STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
+             if (!open(from)) return false;
+             BOD::DELD();
+             for (const auto& [key, pos] : STORE::itemsOf(UMAS::PATH, from).items) {
+                 BOD::BM = key;
+                 BOD::BOB = true;
+                 BOD::XNB = pos;
+                 BOD::OOB = key;
+                 EKDO::RUFB(23, false);
+                 EKDO::DELB();
+                 BOD::BM = STORE::padKey(to + key.substr(from.size(), 4), 14);
+                 BOD::BOB = false;
+                 BOD::BOS(BOD::BIS, BOD::GB, 10, to);
+                 EKDO::KATB();
+             }
+             fill(to, "010124", 65000, rnd);
+             EK0::KATD();
+             if (g.holds()) {
+                 editor.YPOD = 0;
+                 editor.followingSideFiles(true, from, to);
+             }
+             return g.end().stored;
+         }},
+        {"copied from a template, side file", [&](int k) {
+             const std::string to = fresh(1000 + k);
+             STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
+             fill(to, "020124", 65000, rnd);
+             EK0::KATD();
+             copyItems(TEMPLATE, to);
+             if (g.holds()) {
+                 editor.YPOD = 1;
+                 editor.followingSideFiles(false, TEMPLATE, to);
+             }
+             return g.end().stored;
+         }},
+    };
+    constexpr int REPS = 40;
+    std::vector<double> rewrite;
+    for (Kind& kind : kinds) {
+        for (int k = 0; k <= REPS; ++k) {
+            if (kind.name[0] == 'r') {
+                // The declaration's other side files, there before the renumbering as the T44 is.
+                const std::string& from = numbers[size_t(k) * 37 % size_t(N)];
+                side(from + ".O1");
+                side(from + ".02");
+            }
+            if (k == REPS) {
+                kind.flushes = countFlushes([&] { return kind.run(k); });
+                break;
+            }
+            auto a = Clock::now();
+            const double c = cpuMs();
+            const bool ok = kind.run(k);
+            kind.times.push_back(ms(a, Clock::now()));
+            kind.cpu.push_back(cpuMs() - c);
+            if (!ok) std::printf("%s: not stored at %d\n", kind.name, k);
+            rewrite.push_back(flushedRewrite(dir));
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double r4k = median(rewrite);
+    std::printf("%d agency-year%s with side files: one flushed rewrite of a 4 KB file: median %6.3f ms\n", years,
+                years == 1 ? "" : "s", r4k);
+    for (const Kind& kind : kinds)
+        std::printf("store: %-34s median %6.3f ms = %5.2f flushed rewrites (aim: under 4), %5.3f ms on the processor, "
+                    "%d file flushes + %d folder flushes\n",
+                    kind.name, median(kind.times), median(kind.times) / r4k, median(kind.cpu), kind.flushes.files,
+                    kind.flushes.folders);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -326,4 +502,19 @@ void storeBench() {
     }
     std::printf("read one year by date: median %6.1f ms (aim: under 50)\n", median(year));
     std::filesystem::remove_all(dir);
+    for (int years : {1, 7}) sideFileStores(years);
 }
+
+namespace {
+// The stores with side files alone: BENCH=store_side (BENCH=store and a whole run take them with
+// the others).
+void sideFilesOnly() {
+    if (!getenv("BENCH")) return;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    PLAT::setConsole(std::make_unique<PLAT::HeadlessConsole>());
+    form();
+    sheetForm();
+    for (int years : {1, 7}) sideFileStores(years);
+}
+BENCH::Register reg("store_side", sideFilesOnly);
+}  // namespace

@@ -480,16 +480,35 @@ void Disf::followingSideFiles(bool moved, const std::string& from, const std::st
         FCOPY(from, to);
 }
 
-void Disf::renameSideFiles(const std::string& from, const std::string& to) {
-    const std::string a = UMAS::PATH + noBlanks(from), b = UMAS::PATH + noBlanks(to);
+namespace {
+
+// The extensions of the side files of a declaration number in the company folder. Renumbering
+// moves these (the others keep the old number): ".eur", ".dil", ".T44", ".cma", ".cmb", "." + a
+// two-digit item, ".O", ".L" and ".K" + an item, ".byg", ".in1", ".in2". With all, every side file
+// the system makes under the number: besides those, ".zon", ".TIT", ".EGR", ".T5", ".tir", ".ait",
+// ".dao", ".V" + an item and the container file "." + the item as box 3 may hold it ("2" or "02").
+// A template copy and a deletion look each of them up (a look or a few each) rather than list a
+// folder of tens of thousands of files for the number's names.
+std::vector<std::string> sideFileExtensions(bool all) {
     std::vector<std::string> exts = {".eur", ".dil", ".T44", ".cma", ".cmb", ".byg", ".in1", ".in2"};
+    if (all)
+        for (const char* e : {".zon", ".TIT", ".EGR", ".T5", ".tir", ".ait", ".dao"}) exts.push_back(e);
     for (int s = 1; s <= 99; ++s) {
         exts.push_back("." + two(s));
         exts.push_back(".O" + std::to_string(s));
         exts.push_back(".L" + std::to_string(s));
         exts.push_back(".K" + std::to_string(s));
+        if (all) exts.push_back(".V" + std::to_string(s));
+        if (all && s < 10) exts.push_back("." + std::to_string(s));
     }
-    for (const std::string& e : exts) {
+    return exts;
+}
+
+}  // namespace
+
+void Disf::renameSideFiles(const std::string& from, const std::string& to) {
+    const std::string a = UMAS::PATH + noBlanks(from), b = UMAS::PATH + noBlanks(to);
+    for (const std::string& e : sideFileExtensions(false)) {
         if (!PLAT::fileExists(a + e)) continue;
         if (PLAT::fileExists(b + e)) PLAT::removeFile(b + e);
         PLAT::renameExisting(a + e, b + e);
@@ -499,10 +518,14 @@ void Disf::renameSideFiles(const std::string& from, const std::string& to) {
 void Disf::FCOPY(const std::string& SOUR, const std::string& DEST) {
     const std::string src = UMAS::CUTLEADSPACES(SOUR), dst = UMAS::CUTLEADSPACES(DEST);
     if (src.empty() || dst.empty()) return;
-    for (const std::string& name : PLAT::findFiles(UMAS::PATH + src + ".*")) {
-        size_t dot = name.find('.');
+    for (const std::string& e : sideFileExtensions(true)) {
+        if (!PLAT::fileExists(UMAS::PATH + src + e)) continue;
+        // The extension as the disk spells it, at most 4 characters.
+        const std::string path = PLAT::resolve(UMAS::PATH + src + e);
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        const size_t dot = name.find('.');
         if (dot == std::string::npos) continue;
-        auto bytes = PLAT::readWhole(UMAS::PATH + name);
+        auto bytes = PLAT::readWhole(UMAS::PATH + src + e);
         if (!bytes) continue;
         PLAT::writeWholeAtomic(UMAS::PATH + dst + name.substr(dot, 4), *bytes);
     }
@@ -511,7 +534,8 @@ void Disf::FCOPY(const std::string& SOUR, const std::string& DEST) {
 void Disf::deleteSideFiles(const std::string& number) {
     const std::string n = noBlanks(number);
     if (n.empty()) return;
-    for (const std::string& name : PLAT::findFiles(UMAS::PATH + n + ".*")) PLAT::removeFile(UMAS::PATH + name);
+    for (const std::string& e : sideFileExtensions(true))
+        if (PLAT::fileExists(UMAS::PATH + n + e)) PLAT::removeFile(UMAS::PATH + n + e);
 }
 
 }  // namespace EK0

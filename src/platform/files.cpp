@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
@@ -32,8 +33,10 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The entry of folder dir whose name equals name without regard to (ASCII) case; the first in
-// byte order when there are several.
+// byte order when there are several. A short ASCII name is looked for by its spellings, a look
+// each, the folder unread (a company folder holds tens of thousands of names).
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
+    if (HOOK::noCaseBySpelling(dir, name, found)) return !found.empty();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
     bool ok = false;
@@ -102,6 +105,32 @@ bool hasWild(const std::string& s) { return s.find_first_of("*?") != std::string
 
 }  // namespace
 
+namespace HOOK {
+
+bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found) {
+    constexpr int MAX_LETTERS = 6;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) return false;
+        if (std::isalpha(c)) letters.push_back(i);
+    }
+    if (name.empty() || letters.size() > MAX_LETTERS) return false;
+    const std::string base = join(dir, "");
+    std::string spelled = name;
+    found.clear();
+    for (unsigned m = 0; m < (1u << letters.size()); ++m) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const auto c = static_cast<unsigned char>(name[letters[k]]);
+            spelled[letters[k]] = char((m >> k) & 1 ? std::toupper(c) : std::tolower(c));
+        }
+        if (exists(base + spelled) && (found.empty() || spelled < found)) found = spelled;
+    }
+    return true;
+}
+
+}  // namespace HOOK
+
 std::string resolve(const std::string& dosPath) {
     std::string s = dosPath;
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -113,9 +142,17 @@ std::string resolve(const std::string& dosPath) {
         if (rest.empty()) return base + "/";
         return matchComponents(base, rest);
     }
+    // A name of the open capture's folder that is not there as spelled is looked for in one
+    // listing of the folder (a store looks for many files that are not there).
+    const size_t slash = s.find_last_of('/');
+    const bool plain = !s.empty() && s.find("//") == std::string::npos;
+    if (plain && slash != std::string::npos && slash + 1 < s.size() && HOOK::capListed(s.substr(0, slash + 1)))
+        return *HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1));
     // A path that exists as it is spelled is its own match (every folder on the way exists as
     // spelled, so the walk would keep each name): one look instead of one per name.
-    if (!s.empty() && s.find("//") == std::string::npos && exists(s)) return s;
+    if (plain && exists(s)) return s;
+    if (plain && slash != std::string::npos && slash + 1 < s.size())
+        if (auto r = HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1))) return *r;
     if (!s.empty() && s[0] == '/') return matchComponents("/", s.substr(1));
     return matchComponents("", s);
 }

@@ -16,6 +16,7 @@
 #include "platform/filehooks.h"
 #include "platform/files.h"
 #include "platform/journal_internal.h"
+#include "platform/syncall.h"
 
 namespace PLAT {
 
@@ -70,6 +71,59 @@ void writeRecord(const std::string& path, const std::string& rec, bool flush = t
     if (!existed) syncFolder(folderOf(path));
 }
 
+// A RENAME op made (see JournalOp::RENAME): the file renamed over the new name, its open handle
+// (should the ops have written it) going with it; false when it is missing (renamed already).
+bool renameOp(const std::string& dir, const JournalOp& op, std::map<std::string, std::unique_ptr<File>>& open) {
+    const std::string from = dir + op.file, to = dir + op.bytes;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        fatal("rename " + from + " to", to);
+    }
+    HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
+    HOOK::made(to);
+    open.erase(op.bytes);
+    auto it = open.find(op.file);
+    if (it != open.end()) {
+        open[op.bytes] = std::move(it->second);
+        open.erase(op.file);
+    }
+    return true;
+}
+
+// Flushes every file the ops wrote and, when they changed its entries, the folder: the writeback
+// of every file started at once, then all the flushes made together and each waited for (one
+// flush per file, their waits overlapping). Recorded in the order of the files, the folder last.
+void syncTogether(const std::string& dir, std::map<std::string, std::unique_ptr<File>>& open, bool folder) {
+    for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    std::vector<SyncJob> jobs;
+    jobs.reserve(open.size() + 1);
+    for (auto& [name, f] : open) jobs.push_back(SyncJob{f->handle(), false, 0});
+    int dfd = -1;
+    if (folder) {
+        dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) fatal("open folder", dir);
+        jobs.push_back(SyncJob{dfd, true, 0});
+    }
+    syncAll(jobs);
+    if (dfd >= 0) ::close(dfd);
+    size_t i = 0;
+    for (auto& [name, f] : open) {
+        if (jobs[i].error != 0) {
+            errno = jobs[i].error;
+            fatal("sync", f->path());
+        }
+        HOOK::record(FileEvent::FLUSH, f->path());
+        ++i;
+    }
+    if (folder) {
+        if (jobs[i].error != 0) {
+            errno = jobs[i].error;
+            fatal("sync", dir);
+        }
+        HOOK::record(FileEvent::FLUSHDIR, dir);
+    }
+}
+
 // Makes the ops on the disk and flushes every file they wrote; the sizes they left (-1: removed).
 std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vector<JournalOp>& ops) {
     std::map<std::string, std::unique_ptr<File>> open;
@@ -90,6 +144,14 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
             created = true;  // the folder changed: flushed at the end
             continue;
         }
+        if (op.kind == JournalOp::RENAME) {
+            if (renameOp(dir, op, open)) {
+                removed.insert(op.file);
+                removed.erase(op.bytes);
+                created = true;
+            }
+            continue;
+        }
         removed.erase(op.file);
         if (it == open.end()) {
             const std::string p = dir + op.file;
@@ -106,19 +168,17 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
                 f.writeAt(0, op.bytes.data(), op.bytes.size());
                 f.truncate(int64_t(op.bytes.size()));
                 break;
-            case JournalOp::REMOVE: break;
+            case JournalOp::REMOVE:
+            case JournalOp::RENAME: break;
         }
     }
-    // The writeback of every file started at once, then each waited for: the flushes overlap.
-    for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    syncTogether(dir, open, created);
     std::map<std::string, int64_t> sizes;
     for (auto& [name, f] : open) {
-        syncData(f->handle(), f->path());
         sizes[name] = f->size();
         f->close();
     }
     for (const std::string& name : removed) sizes[name] = -1;
-    if (created) syncFolder(dir);
     return sizes;
 }
 

@@ -36,6 +36,11 @@ struct JournalOp {
         CUT = 2,    // the file cut (or extended with zeros) to off bytes
         WHOLE = 3,  // the file's whole content becomes bytes (created when missing)
         REMOVE = 4, // the file removed (nothing when it is missing); off 0, no bytes
+        RENAME = 5, // the file renamed to the name `bytes` (of the same folder), over a file of that
+                    // name; nothing when the file is missing (renamed already). off 0. A capture
+                    // gives it for a file no other op of the store names before it, nor names again
+                    // after it, and gives no op on the new name before it: made again, it renames
+                    // only what it renamed.
     };
     Kind kind = WRITE;
     std::string file;  // the name in the journal's folder, as spelled on the disk (no folder)
@@ -128,8 +133,9 @@ std::string drawJournalIdentity();
 
 // While a Capture is open in this process, every write made through PLAT::File (writeAt, truncate,
 // open in CREATE mode), writeWholeAtomic and writeSynced to a file of the capture's folder, and every
-// removal (removeFile) and rename (renameExisting, renameFile: held as the new name written whole
-// and the old one removed) of one, is held in memory instead of made, and every read of such a file
+// removal (removeFile) and rename (renameExisting, renameFile) of one, is held in memory instead of
+// made (a rename of a file the capture has not written is held as a RENAME op, its bytes left
+// where they are on the disk; any other as the new name written whole and the old one removed), and every read of such a file
 // through PLAT::File, readWhole, fileSize, fileExists and findFiles sees the held writes. take()
 // gives the held writes as journal ops in the order they were made, and ends the capture; the
 // destructor ends it and drops what was not taken.

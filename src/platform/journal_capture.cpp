@@ -2,6 +2,7 @@
 // are held in memory (an overlay of pages over each file) and handed over as journal ops; reads see
 // them.
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
@@ -34,19 +37,39 @@ struct CaptureState {
     std::string folder;  // resolved, ending in "/" (empty: the working folder)
     std::map<std::string, std::unique_ptr<Overlay>> files;
     std::vector<JournalOp> ops;
+    // The bytes of each file a RENAME op of ops moves (by the op's index): should a later op name
+    // the old name again, take() gives the rename as the new name written whole and the old one
+    // removed.
+    std::map<size_t, std::string> renamed;
+    // The folder's names as one listing found them (see capNoCase), by their upper-case spelling
+    // (the first in byte order of names that differ in case only); read at the first look.
+    bool listed = false;
+    std::unordered_map<std::string, std::string> names;
+    std::unordered_set<std::string> exact;  // the names as spelled
 };
 
 CaptureState* cap = nullptr;
 
 std::string nameIn(const std::string& path) { return path.substr(cap->folder.size()); }
 
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
 Overlay& overlay(const std::string& path) {
     auto it = cap->files.find(path);
     if (it != cap->files.end()) return *it->second;
     auto o = std::make_unique<Overlay>();
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    // A name the folder's listing does not hold is not opened: it was not there.
+    const bool absent = cap->listed && !cap->exact.count(path.substr(cap->folder.size()));
+    if (absent)
+        errno = ENOENT;
+    else
+        do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) != 0) fatal("size", path);
@@ -120,9 +143,43 @@ Capture::~Capture() {
     cap = nullptr;
 }
 
+namespace {
+
+bool names(const JournalOp& op, const std::string& name) {
+    return op.file == name || (op.kind == JournalOp::RENAME && op.bytes == name);
+}
+
+// The ops with each RENAME made repeatable (see JournalOp::RENAME): the ops on its new name before
+// it dropped (the rename replaces that file whole), and a rename whose old name a later op names
+// again given as the new name written whole and the old one removed.
+std::vector<JournalOp> repeatable(std::vector<JournalOp> ops, std::map<size_t, std::string>& renamed) {
+    if (renamed.empty()) return ops;
+    std::vector<bool> dropped(ops.size(), false), whole(ops.size(), false);
+    for (const auto& [at, bytes] : renamed) {
+        const JournalOp& r = ops[at];
+        for (size_t i = at + 1; i < ops.size() && !whole[at]; ++i) whole[at] = names(ops[i], r.file);
+        for (size_t i = 0; i < at; ++i)
+            if (ops[i].kind != JournalOp::RENAME && ops[i].file == r.bytes) dropped[i] = true;
+    }
+    std::vector<JournalOp> out;
+    out.reserve(ops.size() + renamed.size());
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (dropped[i]) continue;
+        if (whole[i]) {
+            out.push_back(JournalOp{JournalOp::WHOLE, ops[i].bytes, 0, std::move(renamed.at(i))});
+            out.push_back(JournalOp{JournalOp::REMOVE, ops[i].file, 0, {}});
+            continue;
+        }
+        out.push_back(std::move(ops[i]));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<JournalOp> Capture::take() {
     if (!cap) return {};
-    std::vector<JournalOp> ops = std::move(cap->ops);
+    std::vector<JournalOp> ops = repeatable(std::move(cap->ops), cap->renamed);
     delete cap;
     cap = nullptr;
     return ops;
@@ -173,8 +230,24 @@ bool capRename(const std::string& from, const std::string& to) {
     std::optional<std::string> bytes = capImage(from);
     if (!bytes) return false;
     if (from == to) return true;
-    capWhole(to, *bytes);
-    capRemove(from);
+    const std::string a = nameIn(from), b = nameIn(to);
+    bool held = overlay(from).fd < 0;  // not on the disk as the capture sees it
+    for (const JournalOp& op : cap->ops) held = held || names(op, a);
+    if (held) {
+        capWhole(to, *bytes);
+        capRemove(from);
+        return true;
+    }
+    // A file as it stands on the disk: renamed there, its bytes where they are. The capture sees
+    // them under the new name (the disk's file stays open under the old one), the old name missing.
+    auto src = cap->files.find(from);
+    std::unique_ptr<Overlay> moved = std::move(src->second);
+    auto dst = cap->files.find(to);
+    if (dst != cap->files.end()) dst->second = std::move(moved);
+    else cap->files.emplace(to, std::move(moved));
+    src->second = std::make_unique<Overlay>();
+    cap->renamed[cap->ops.size()] = std::move(*bytes);
+    cap->ops.push_back(JournalOp{JournalOp::RENAME, a, 0, b});
     return true;
 }
 
@@ -196,6 +269,30 @@ void capList(const std::string& dirIn, const std::string& pattern, std::vector<s
         }
     }
     if (changed) std::sort(names.begin(), names.end());
+}
+
+bool capListed(const std::string& folder) { return cap && cap->listed && folder == cap->folder; }
+
+std::optional<std::string> capNoCase(const std::string& folder, const std::string& name) {
+    if (!cap || folder != cap->folder) return std::nullopt;
+    // A short ASCII name is looked for by its spellings; the folder is listed (once) only for
+    // the others.
+    if (std::string found; !cap->listed && noCaseBySpelling(folder, name, found))
+        return folder + (found.empty() ? name : found);
+    if (!cap->listed) {
+        DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+        if (!d) return std::nullopt;
+        while (struct dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+            cap->exact.insert(e->d_name);
+            auto [it, fresh] = cap->names.emplace(upper(e->d_name), e->d_name);
+            if (!fresh && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
+        }
+        closedir(d);
+        cap->listed = true;
+    }
+    auto it = cap->names.find(upper(name));
+    return folder + (it == cap->names.end() ? name : it->second);
 }
 
 int64_t capSize(const std::string& path) { return overlay(path).logical; }

@@ -198,8 +198,9 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
         op.off = r.i64();
         op.bytes = r.str(r.u32());
         if (!r.ok) break;
-        if (kind < JournalOp::WRITE || kind > JournalOp::REMOVE || !fileName(op.file) || op.off < 0 ||
-            (kind == JournalOp::REMOVE && (op.off != 0 || !op.bytes.empty()))) {
+        if (kind < JournalOp::WRITE || kind > JournalOp::RENAME || !fileName(op.file) || op.off < 0 ||
+            (kind == JournalOp::REMOVE && (op.off != 0 || !op.bytes.empty())) ||
+            (kind == JournalOp::RENAME && (op.off != 0 || !fileName(op.bytes)))) {
             fault = "bad op";
             return false;
         }
@@ -211,10 +212,10 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
         fault = "bad body";
         return false;
     }
-    // Only a journal that names its folder may remove a file (an older version never did).
+    // Only a journal that names its folder may remove or rename a file (an older version never did).
     if (!out.bound)
         for (const JournalOp& op : out.ops)
-            if (op.kind == JournalOp::REMOVE) {
+            if (op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME) {
                 fault = "bad op";
                 return false;
             }

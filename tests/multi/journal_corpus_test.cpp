@@ -60,7 +60,7 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
     };
     keep("declaration", journals(STORE::JOURNAL_FILE, [] { EXPECT_TRUE(declaration("1500", "GOODS").stored); }));
     // A renumbering with side files: the declaration stored under the new number, the old one
-    // deleted, its side files given whole under the new number and removed under the old.
+    // deleted, its side files renamed to the new number (RENAME ops).
     TESTS::writeFile(dir() + "/1500.T44", std::string(646, 'T'));
     TESTS::writeFile(dir() + "/1500.O1", std::string(120, 'O'));
     keep("renumbering", journals(STORE::JOURNAL_FILE, [] {
@@ -92,9 +92,9 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         EXPECT_EQ(r.state, name.rfind("pending", 0) == 0 ? PLAT::Journal::State::PENDING : PLAT::Journal::State::CLEAR);
         EXPECT_TRUE(r.bound);
         if (name == "pending-renumbering") {
-            size_t removals = 0;
-            for (const PLAT::JournalOp& op : r.ops) removals += op.kind == PLAT::JournalOp::REMOVE;
-            EXPECT_EQ(removals, 2u);
+            size_t renames = 0;
+            for (const PLAT::JournalOp& op : r.ops) renames += op.kind == PLAT::JournalOp::RENAME;
+            EXPECT_EQ(renames, 2u);
         }
     }
     if (std::getenv("KORVEX_UPDATE_CORPUS")) {

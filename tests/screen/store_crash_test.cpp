@@ -63,49 +63,70 @@ using State = std::map<std::string, Image>;
 // 8) or a long write torn at each 4096-byte boundary. Distinct ones only; their number. Built
 // otherwise than the helper builds them, for the time a renumbering's states take (the helper
 // copies and hashes the whole folder, 2.7 MB of indexes, for each of some thousands of choices):
-// each file is built from the events kept on it alone (the store files are never renamed or
-// linked), once for each distinct choice of them, and the states share the images of the files
-// they agree on.
+// each file is built from the events kept on it alone (files joined by a rename, a side file moved
+// to a new number, are built together), once for each distinct choice of them, and the states
+// share the images of the files they agree on.
 size_t eachState(const CRASH::Folder& before, const std::vector<PLAT::FileEvent>& ev,
                  const std::function<void(const State&)>& fn) {
     std::set<std::string> files;
     for (const auto& [p, b] : before) files.insert(p);
+    // The files built together: each file's unit, named by one of its files.
+    std::map<std::string, std::string> unit;
+    std::function<std::string(const std::string&)> unitOf = [&](const std::string& f) -> std::string {
+        auto it = unit.find(f);
+        if (it == unit.end() || it->second == f) return f;
+        return it->second = unitOf(it->second);
+    };
     for (const PLAT::FileEvent& e : ev) {
         files.insert(e.path);
-        EXPECT_TRUE(e.kind != PLAT::FileEvent::RENAME && e.kind != PLAT::FileEvent::LINK) << e.path;
+        if (e.kind == PLAT::FileEvent::RENAME || e.kind == PLAT::FileEvent::LINK) {
+            files.insert(e.path2);
+            const std::string a = unitOf(e.path), b = unitOf(e.path2);
+            if (a != b) unit[b] = a;
+        }
     }
-    std::map<std::string, std::map<std::vector<int64_t>, std::pair<Image, size_t>>> memo;
+    std::map<std::string, std::vector<std::string>> units;
+    for (const std::string& f : files) units[unitOf(f)].push_back(f);
+    std::vector<std::string> evUnit;
+    for (const PLAT::FileEvent& e : ev) evUnit.push_back(unitOf(e.path));
+    std::map<std::string, std::map<std::vector<int64_t>, std::map<std::string, std::pair<Image, size_t>>>> memo;
     std::set<size_t> seen;
     size_t n = 0;
     auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t at) {
         State st;
         size_t h = 0;
-        for (const std::string& f : files) {
+        for (const auto& [u, members] : units) {
             std::vector<int64_t> key;
             for (size_t i = 0; i < k; ++i)
-                if (ev[i].path == f && !lost.count(i)) {
+                if (evUnit[i] == u && !lost.count(i)) {
                     key.push_back(int64_t(i));
                     if (i == torn) key.push_back(-int64_t(at));
                 }
-            auto& slot = memo[f][key];
-            if (!slot.first && !slot.second) {
+            auto& slot = memo[u][key];
+            if (slot.empty()) {
                 CRASH::Folder one;
-                if (before.count(f)) one[f] = before.at(f);
+                for (const std::string& f : members)
+                    if (before.count(f)) one[f] = before.at(f);
                 std::vector<PLAT::FileEvent> kept;
                 for (size_t i = 0; i < k; ++i)
-                    if (ev[i].path == f && !lost.count(i)) {
+                    if (evUnit[i] == u && !lost.count(i)) {
                         kept.push_back(ev[i]);
                         if (i == torn) kept.back().bytes.resize(at);
                     }
                 CRASH::applyEvents(one, kept, DIR);
-                slot.second = 1;
-                if (one.count(f)) {
-                    slot.first = std::make_shared<const std::string>(std::move(one[f]));
-                    slot.second = std::hash<std::string>()(*slot.first) | 2;
+                for (const std::string& f : members) {
+                    auto& s = slot[f];
+                    s.second = 1;
+                    if (one.count(f)) {
+                        s.first = std::make_shared<const std::string>(std::move(one[f]));
+                        s.second = std::hash<std::string>()(*s.first) | 2;
+                    }
                 }
             }
-            st[f] = slot.first;
-            h = h * 1000003u ^ std::hash<std::string>()(f) ^ slot.second;
+            for (const std::string& f : members) {
+                st[f] = slot.at(f).first;
+                h = h * 1000003u ^ std::hash<std::string>()(f) ^ slot.at(f).second;
+            }
         }
         if (!seen.insert(h).second) return;
         ++n;
@@ -281,16 +302,18 @@ protected:
             if (!f.count(p)) std::filesystem::remove(p);
         for (const auto& [p, b] : f) TESTS::writeFile(p, b);
     }
-    // A file's size (-1 when missing) and the time of its last change.
+    // A file's size (-1 when missing), the time of its last change and its inode (a file renamed
+    // over another keeps its own time, and may have the other's size).
     struct Stamp {
         int64_t size = -1;
         int64_t ns = 0;
+        uint64_t ino = 0;
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stamp(const std::string& p) {
         struct stat st;
         if (::stat(p.c_str(), &st) != 0) return {};
-        return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, uint64_t(st.st_ino)};
     }
     // The journal's set-aside copies and mark that a completion may leave.
     static std::vector<std::string> asideFiles() {

@@ -220,7 +220,7 @@ TEST(Journal, EveryCrashStateOfACommitCompletesWhole) {
     Journal j("CO\\J.DAT");
     countedFolder(j);
     std::vector<JournalOp> ops = capturedSmallStore();
-    // And a file removed, and one renamed (written whole under its new name, the old one removed).
+    // And a file removed, and one renamed (a RENAME op: its bytes stay where they are).
     TESTS::writeFile(w.file("CO/7.T44"), "side file");
     TESTS::writeFile(w.file("CO/7.O1"), "another");
     {
@@ -460,10 +460,9 @@ TEST(Journal, ACaptureHoldsRemovalsAndRenames) {
         EXPECT_EQ(CRASH::snapshot("CO"), before);
         ops = cap.take();
     }
-    ASSERT_EQ(ops.size(), 4u);
+    ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0], (JournalOp{JournalOp::REMOVE, "7.O1", 0, ""}));
-    EXPECT_EQ(ops[1], (JournalOp{JournalOp::WHOLE, "8.T44", 0, "box 44"}));
-    EXPECT_EQ(ops[2], (JournalOp{JournalOp::REMOVE, "7.T44", 0, ""}));
+    EXPECT_EQ(ops[1], (JournalOp{JournalOp::RENAME, "7.T44", 0, "8.T44"}));
     Journal j("CO\\J.DAT");
     j.commit(ops, "SIDE FILES");
     const CRASH::Folder after = CRASH::snapshot("CO");

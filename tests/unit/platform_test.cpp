@@ -15,7 +15,9 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "platform/oslock.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +68,47 @@ TEST_F(PlatformFiles, ResolveMatchesExistingComponentsWithoutCase) {
     // An existing drive folder is matched too.
     writeFile("drives/c/LOGIS.TXT", "x");
     EXPECT_EQ(PLAT::resolve("C:\\logis.txt"), "drives/c/LOGIS.TXT");
+}
+
+// A name missing as spelled is looked for by its other spellings when it is short and ASCII (the
+// folder is not listed), through a listing of the folder otherwise; both find what a listing finds,
+// in and outside a store's capture.
+TEST_F(PlatformFiles, NameInAnotherCaseFoundBySpellingOrListing) {
+    writeFile("ARXEIO0/100.t44", "t");
+    writeFile("ARXEIO0/100.O12", "o");
+    writeFile("ARXEIO0/Ab.x", "1");
+    writeFile("ARXEIO0/aB.X", "2");
+    writeFile("ARXEIO0/Declaration.Long", "l");
+    writeFile("ARXEIO0/" + cp("Δήλωση") + ".Txt", "g");
+    struct Case {
+        std::string dos, want;
+        bool bySpelling;
+    } cases[] = {
+        {"ARXEIO0\\100.T44", "ARXEIO0/100.t44", true},
+        {"arxeio0\\100.o12", "ARXEIO0/100.O12", true},
+        {"ARXEIO0\\100.T45", "ARXEIO0/100.T45", true},  // missing: keeps its spelling
+        {"ARXEIO0\\100.01", "ARXEIO0/100.01", true},    // no letters: the one spelling
+        {"ARXEIO0\\AB.X", "ARXEIO0/Ab.x", true},        // several match: the first in byte order
+        {"ARXEIO0\\DECLARATION.LONG", "ARXEIO0/Declaration.Long", false},
+        {"ARXEIO0\\DECLARATION.LONGER", "ARXEIO0/DECLARATION.LONGER", false},
+        {"ARXEIO0\\" + cp("Δήλωση") + ".TXT", "ARXEIO0/" + cp("Δήλωση") + ".Txt", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PLAT::resolve(c.dos), c.want) << c.dos;
+        const std::string name = c.dos.substr(c.dos.find('\\') + 1);
+        std::string found;
+        EXPECT_EQ(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", name, found), c.bySpelling) << c.dos;
+        if (c.bySpelling) EXPECT_EQ("ARXEIO0/" + (found.empty() ? name : found), c.want) << c.dos;
+    }
+    {
+        PLAT::Capture cap("ARXEIO0\\");
+        for (const auto& c : cases) {
+            EXPECT_EQ(PLAT::resolve(c.dos), c.want) << "in a capture: " << c.dos;
+            EXPECT_EQ(PLAT::fileExists(c.dos), c.dos.find("T45") == std::string::npos && c.dos.find(".01") == std::string::npos &&
+                                                   c.dos.find("LONGER") == std::string::npos)
+                << "in a capture: " << c.dos;
+        }
+    }
 }
 
 TEST_F(PlatformFiles, FileExistsWithWildcardsAndFolders) {
