@@ -147,7 +147,7 @@ TEST(MkcompanyEndToEnd, AddedToTheDemoItIsTheThirdCompanyWithJournalsOfItsOwn) {
         EXPECT_TRUE(mine.at(f) == bytes) << f;
     }
     for (const auto& [f, bytes] : mine)
-        EXPECT_TRUE(second.count(f) || f.size() > 4 && f.compare(f.size() - 4, 4, ".SEQ") == 0) << f;
+        EXPECT_TRUE(second.count(f) || (f.size() > 4 && f.compare(f.size() - 4, 4, ".SEQ") == 0)) << f;
     EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), "");
 
     // The first company's journal draws its identity at its first store; the third had its own.
