@@ -157,9 +157,12 @@ void SYSKEYASIES(BOD::SCB, BOD::GGV, int VC, BOD::MOT& MAC) {
     const bool main = VC == 72;
     const BOD::SCB P = main ? BOD::DIA : BOD::BIS;
     const BOD::GGV G = main ? BOD::GV : BOD::GB;
-    MAC.ON = UMAS::cut(UMAS::CUTLEADSPACES(BOD::SOB(P, G, main ? 68 : 19)), 30);
-    MAC.TY = UMAS::cut(BOD::SOB(P, G, main ? 69 : 20), 30);
-    MAC.ER = UMAS::cut(BOD::SOB(P, G, main ? 70 : 21), 30);
+    // Row 1 is taken afresh from the boxes at every opening: that is no change of the clerk's.
+    BOD::UNCOUNTED(!main, [&] {
+        MAC.ON = UMAS::cut(UMAS::CUTLEADSPACES(BOD::SOB(P, G, main ? 68 : 19)), 30);
+        MAC.TY = UMAS::cut(BOD::SOB(P, G, main ? 69 : 20), 30);
+        MAC.ER = UMAS::cut(BOD::SOB(P, G, main ? 70 : 21), 30);
+    });
     SCR::CALLM(33, true);
     SCR::CALLM(2, true);
     UMAS::FKEY({10}, BOD::GM1);
