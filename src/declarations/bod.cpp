@@ -251,11 +251,7 @@ std::string CSUSHEET() {
 bool ALLAMAIN() { return CSM.empty() || CSUMAIN() != CSM; }
 bool ALLASHEET() { return BSM.empty() || CSUSHEET() != BSM; }
 
-void UNCOUNTED(bool sheet, const std::function<void()>& step) {
-    const bool unchanged = !(sheet ? ALLASHEET() : ALLAMAIN());
-    step();
-    if (unchanged) (sheet ? BSM : CSM) = sheet ? CSUSHEET() : CSUMAIN();
-}
+void UNCHANGED(bool sheet) { (sheet ? BSM : CSM) = sheet ? CSUSHEET() : CSUMAIN(); }
 
 void PUSC(SCB P, int& LL_) {
     assert(P.valid());

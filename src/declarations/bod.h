@@ -10,7 +10,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,10 +132,9 @@ std::string CSUSHEET();
 // counts as changed.
 bool ALLAMAIN();
 bool ALLASHEET();
-// Runs STEP, a change of the page's goods record that is no edit of the clerk's (the package row 1
-// taken afresh from the boxes): a main page (sheet true: a sheet item) that held no change before
-// holds none after it either.
-void UNCOUNTED(bool sheet, const std::function<void()>& step);
+// The main page (sheet true: the sheet item) as it is now counts as unchanged: CSM (BSM) is taken
+// again.
+void UNCHANGED(bool sheet);
 // Page rows LL-22..LL onto screen rows 1..23 (characters and attributes) through UMAS::CRP;
 // LL is brought into 23..rows first.
 void PUSC(SCB P, int& LL);

@@ -264,4 +264,50 @@ TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
     }
 }
 
+// The packages take their row 1 afresh from boxes 68 to 70 at every opening (on the sheet 19 to
+// 21): opened and left, on the main page or on the item, they leave nothing to ask about.
+TEST_F(SideChanges, PackagesOpenedAndLeftAskNothing) {
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet item" : "main page");
+        storeDeclarationAndItem();
+        BOS(DIA, GV, 68, "PK");
+        BOS(DIA, GV, 70, "MARKS");
+        CSM.clear();
+        ASSERT_TRUE(EK0::KATD().stored);  // the boxes differ from the goods record's row 1
+        const GGV G = sheet ? GB : GV;
+        const int box = sheet ? 19 : 68;
+        int ll = 23;
+        con->keys(NUMBER);
+        con->ch(ENTER);
+        std::vector<std::function<void()>> snaps = {
+            [&] {
+                if (sheet) {
+                    con->key(SC::F6);
+                    for (const char* k : {"02", "", "02"}) {
+                        con->keys(k);
+                        con->ch(ENTER);
+                    }
+                }
+                pageTo(G.ROW(box), sheet ? SHEET_UPPER_ROWS : FRONTLINES - 23, ll);
+                if (con->pending() == 0) con->key(SC::PGUP);
+            },
+            [&] {
+                con->click(G.COL(box), G.ROW(box) + 23 - LL);
+                con->key(SC::F10);
+                for (int i = 0; i < 3; ++i) con->ch(ENTER);  // through row 1
+                con->ch(ESC);
+                con->ch(ESC);  // leaving the page
+            }};
+        bool stillAsked = false;
+        if (sheet)
+            snaps.push_back([&] {
+                stillAsked = asked();
+                con->ch(ESC);
+            });
+        edit(snaps);
+        EXPECT_FALSE(stillAsked);
+        EXPECT_FALSE(leftByRunner) << "Esc asked";
+    }
+}
+
 }  // namespace
