@@ -118,6 +118,23 @@ std::string CSU(SCB P, GGV G, int N);
 // True when the text of boxes 1..N differs from KEPT, the CSU of the page when it was loaded,
 // confirmed or stored: any character changed since. An empty KEPT counts the page as changed.
 bool ALLA(SCB P, GGV G, int N, const std::string& KEPT);
+// What the store keeps of the current declaration's main page: the text of boxes 1..289 (CSU),
+// then the customer number and every field of the goods record AY as the store writes them (a
+// text without its trailing blanks). Two of them are equal only when the store would write the
+// same fields, so a change made anywhere but in the boxes (the packages, the vehicle copied into
+// the goods record, the additional value) counts as well. CSM keeps it as loaded, confirmed or
+// stored.
+std::string CSUMAIN();
+// The same for the current continuation-sheet item: the text of sheet boxes 1..165, then the
+// fields ON..KT and EIF of AYB, what the sheet store writes of it. BSM keeps it.
+std::string CSUSHEET();
+// True when the main page, or the sheet item, changed since CSM, or BSM, was taken; an empty one
+// counts as changed.
+bool ALLAMAIN();
+bool ALLASHEET();
+// The main page (sheet true: the sheet item) as it is now counts as unchanged: CSM (BSM) is taken
+// again.
+void UNCHANGED(bool sheet);
 // Page rows LL-22..LL onto screen rows 1..23 (characters and attributes) through UMAS::CRP;
 // LL is brought into 23..rows first.
 void PUSC(SCB P, int& LL);
@@ -195,8 +212,8 @@ extern std::string BHM;   // string[6]: date of the stored version
 extern int PR;            // WORD: customer record number, 65000 = none
 extern int BPR;           // WORD: customer of the stored version
 constexpr int NO_CUSTOMER = 65000;
-extern std::string CSM;   // text (CSU) of main boxes 1..289 when loaded, confirmed or stored;
-                          // empty: the form counts as changed
+extern std::string CSM;   // CSUMAIN when loaded, confirmed or stored; empty: the form counts
+                          // as changed
 extern bool BOO;          // the number is stored; XN is its position
 extern bool BUNREAD;      // the stored version could not be read: its date and customer are unknown
 extern int32_t XN;        // position of the first area in DISM.DAT
@@ -210,8 +227,8 @@ extern std::string BBM;   // string[14]: sheet key before the edit
 extern std::string OOB;   // string[14]: key of the stored sheet (last key read)
 extern bool BOB;          // the sheet key is stored; XNB is its position
 extern int32_t XNB;       // position of the sheet in BISM.DAT
-extern std::string BSM;   // text (CSU) of sheet boxes 1..165 when loaded or stored; empty:
-                          // the item counts as changed
+extern std::string BSM;   // CSUSHEET when loaded or stored; empty: the item counts as
+                          // changed
 extern MOT AYB;           // goods record of the current sheet
 extern uint8_t CH;        // scratch key character
 extern uint8_t K;         // exit code shared by the document editors

@@ -109,7 +109,7 @@ void Disf::run() {
     UMAS::FKEY({1, 2, 3, 4, 5, 8, 9}, GM1);
     PP = {1, 1, 1, 1, 1};
     leave = false;
-    CSM = CSU(DIA, GV, BOXES);
+    CSM = CSUMAIN();
 
     while (!leave) pass();
 
@@ -421,7 +421,7 @@ void Disf::store() {
 }
 
 void Disf::leaveAsk() {
-    if (ALLA(DIA, GV, BOXES, CSM)) {
+    if (ALLAMAIN()) {
         SCR::CALLM(65, true);
         bool yes = PRNS::YES(55, 12);
         SCR::RECALL();
@@ -463,7 +463,7 @@ void Disf::DIAG(bool YP) {
             BTM.clear();
         }
         // The form left after a deletion holds nothing to lose.
-        CSM = CSU(DIA, GV, BOXES);
+        CSM = CSUMAIN();
     }
     SCR::RECALL();
 }

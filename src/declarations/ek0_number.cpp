@@ -409,7 +409,7 @@ void Disf::box1() {
         if (!notice.empty()) message(notice);
     }
     BTM = TM;
-    if (resetChange) CSM = CSU(DIA, GV, BOXES);
+    if (resetChange) CSM = CSUMAIN();
 }
 
 void Disf::readToDelete() {

@@ -88,7 +88,7 @@ void Cbis::run() {
     UMAS::FKEY({2, 3, 4, 8, 9, 10}, legend());
     leave = false;
     VV = 1;
-    BSM = CSU(BIS, GB, SHEET_BOXES);
+    BSM = CSUSHEET();
 
     while (!leave) pass();
 
@@ -363,7 +363,7 @@ void Cbis::store() {
         return;
     }
     if (BOB && KATB_DATA() == storedData) {
-        BSM = CSU(BIS, GB, SHEET_BOXES);
+        BSM = CSUSHEET();
         return;
     }
     SCR::PRINT(2, 24, PLAT::gr("ΚΑΤΑΧΩΡΗΣΗ ..."));
@@ -401,13 +401,13 @@ void Cbis::DIAB() {
         XBIS();
         BOB = false;
         storedData.clear();
-        BSM = CSU(BIS, GB, SHEET_BOXES);  // the fresh item has nothing to lose
+        BSM = CSUSHEET();  // the fresh item has nothing to lose
     }
     SCR::RECALL();
 }
 
 void Cbis::leaveAsk() {
-    if (ALLA(BIS, GB, SHEET_BOXES, BSM)) {
+    if (ALLASHEET()) {
         SCR::CALLM(65, true);
         const bool yes = PRNS::YES(55, 12);
         SCR::RECALL();

@@ -216,7 +216,7 @@ void Cbis::keyAndLoad() {
                 say(PLAT::gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"));
         }
         BBM = BM;
-        BSM = CSU(BIS, GB, SHEET_BOXES);
+        BSM = CSUSHEET();
     } else if (K != 1 && K != 3) {
         VV = 2;
         K = 0;

@@ -160,7 +160,7 @@ bool DISF_RUF(bool PUS, std::string* damage) {
 }
 
 STORE::Result KATD() {
-    if (!BOD::ALLA(BOD::DIA, BOD::GV, STORE::MAIN_BOXES, BOD::CSM)) return {};
+    if (!BOD::ALLAMAIN()) return {};
     STORE::Request r;
     r.key = BOD::TM;
     r.data = KATD_DATA();
@@ -172,7 +172,7 @@ STORE::Result KATD() {
         BOD::BOO = true;
         BOD::BHM = BOD::HM;
         BOD::OO = BOD::TM;
-        BOD::CSM = BOD::CSU(BOD::DIA, BOD::GV, STORE::MAIN_BOXES);
+        BOD::CSM = BOD::CSUMAIN();
         BOD::BPR = BOD::PR;
         BOD::XN = res.pos;
         BOD::BUNREAD = false;
@@ -262,7 +262,7 @@ STORE::Result KATB() {
         BOD::BOB = true;
         BOD::XNB = res.pos;
         BOD::OOB = STORE::padKey(BOD::BM, STORE::SHEET.keyLen);
-        BOD::BSM = BOD::CSU(BOD::BIS, BOD::GB, STORE::SHEET_BOXES);
+        BOD::BSM = BOD::CSUSHEET();
     }
     return res;
 }

@@ -1,5 +1,6 @@
 // The per-item lists of a goods item: tax bases (".V" + suffix), wines (".K" + suffix) and the three
 // package rows kept in the item's goods record.
+#include <array>
 #include <cmath>
 
 #include "codes/kvdi.h"
@@ -157,6 +158,10 @@ void SYSKEYASIES(BOD::SCB, BOD::GGV, int VC, BOD::MOT& MAC) {
     const bool main = VC == 72;
     const BOD::SCB P = main ? BOD::DIA : BOD::BIS;
     const BOD::GGV G = main ? BOD::GV : BOD::GB;
+    // Row 1 belongs to the boxes: it is taken from them afresh at every opening, and what it holds
+    // when the editor closes is no change of the declaration. Rows 2 and 3 are.
+    const bool unchanged = !(main ? BOD::ALLAMAIN() : BOD::ALLASHEET());
+    const std::array<std::string, 6> rows23 = {MAC.AP, MAC.AK, MAC.KY, MAC.ET, MAC.BA, MAC.KA};
     MAC.ON = UMAS::cut(UMAS::CUTLEADSPACES(BOD::SOB(P, G, main ? 68 : 19)), 30);
     MAC.TY = UMAS::cut(BOD::SOB(P, G, main ? 69 : 20), 30);
     MAC.ER = UMAS::cut(BOD::SOB(P, G, main ? 70 : 21), 30);
@@ -215,6 +220,8 @@ void SYSKEYASIES(BOD::SCB, BOD::GGV, int VC, BOD::MOT& MAC) {
             if (f > 1) --f;
         }
     }
+    if (unchanged && rows23 == std::array<std::string, 6>{MAC.AP, MAC.AK, MAC.KY, MAC.ET, MAC.BA, MAC.KA})
+        BOD::UNCHANGED(!main);
     SCR::RECALL();
     SCR::RECALL();
 }

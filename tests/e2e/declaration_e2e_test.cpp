@@ -1,8 +1,11 @@
 // The real program in a terminal: from the main menu to a new import declaration, a few boxes
 // typed and stored, and the declaration opened again from its number; a change of a stored
-// declaration into a text of the same characters' weight is asked about on leaving and stored.
+// declaration into a text of the same characters' weight is asked about on leaving and stored, and
+// so is a change made only in the packages of box 68.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
@@ -113,6 +116,107 @@ TEST(DeclarationEndToEnd, AChangeOfTheSameCharactersWeightIsAskedAboutAndStored)
     ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
     EXPECT_TRUE(t.waitForLine(2, "2 ΤΥΠΟΣ 38 ")) << t.screen();
     EXPECT_EQ(box2Of("180002"), "38");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+    EXPECT_EQ(t.screen().find(question), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("End");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+// The goods record of the stored declaration NUMBER as the store gives it back (empty when it does
+// not load).
+BOD::MOT goodsOf(const std::string& number) {
+    PLAT::setThrowOnExit(true);
+    TESTS::headless();
+    TESTS::loadMasks();
+    UMAS::PATH = "DATABASE\\ARXEIO0\\";
+    if (!BOD::SETFORM("IMP")) return {};
+    BOD::TM = UMAS::LEJU(number, 10);
+    BOD::AY = BOD::MOT{};
+    if (!EK0::CHO().found || !EK0::DISF_RUF(true)) return {};
+    return BOD::AY;
+}
+
+// On box 68 of the open declaration 200: F10 opens its packages, whose row 2 the screen shows.
+bool packagesOfBox68(TESTS::Tmux& t) {
+    if (!DEMOE2E::fillTo(t, "αα  68", {})) return false;
+    t.keys("F10");
+    return t.waitFor("ΣΥΣΚΕΥΑΣΙΕΣ ΕΙΔΟΥΣ");
+}
+
+// A change made only in the packages of box 68 (row 2's kind, which the goods record keeps) is a
+// change of the declaration: Esc asks before leaving it unstored, F4 stores it, Esc then leaves at
+// once, and the declaration opens with it.
+TEST(DeclarationEndToEnd, APackageKindChangedAloneIsAskedAboutAndStored) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dism = work.file("DATABASE/ARXEIO0/DISM.DAT");
+    const std::string question = "ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ";
+    auto open200 = [&](TESTS::Tmux& t) {
+        t.keys("Enter");
+        if (!t.waitFor("αα   1")) return false;
+        t.text("200");
+        t.keys("Enter");
+        return t.waitFor("αα   2");
+    };
+
+    TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+    // Declaration 200, box 2 "IM A", on box 68 the packages' row 2 "PK PALLETS 7", stored.
+    ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "200")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  68", {{"αα   2", "IM A"}, {"αα  16", "1"}, {"αα  18", "1"}})) << t.screen();
+    t.keys("F10");
+    ASSERT_TRUE(t.waitFor("ΣΥΣΚΕΥΑΣΙΕΣ ΕΙΔΟΥΣ")) << t.screen();
+    DEMOE2E::typeFields(t, {"", "", "", "PK", "PALLETS", "7"});  // Enter on each: Esc would give a field back
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΣΥΣΚΕΥΑΣΙΕΣ ΕΙΔΟΥΣ")) << t.screen();
+    t.keys("F4");
+    const std::string first = DEMOE2E::fileOnce(dism, [](const std::string& s) { return !s.empty(); });
+    ASSERT_FALSE(first.empty()) << "stored";
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+    ASSERT_EQ(goodsOf("200").AP, "PK");
+
+    // Opened again: row 2's kind typed "CT" and nothing else.
+    ASSERT_TRUE(open200(t)) << t.screen();
+    ASSERT_TRUE(packagesOfBox68(t)) << t.screen();
+    DEMOE2E::typeFields(t, {"", "", "", "CT"});
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΣΥΣΚΕΥΑΣΙΕΣ ΕΙΔΟΥΣ")) << t.screen();
+
+    // Unstored: Esc asks, and "no" keeps the form.
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor(question)) << t.screen();
+    t.text("O");
+    ASSERT_TRUE(t.waitGone(question)) << t.screen();
+    EXPECT_EQ(TESTS::readFile(dism), first) << "nothing stored yet";
+
+    // F4 stores it, and Esc then asks nothing.
+    t.keys("F4");
+    EXPECT_NE(DEMOE2E::fileOnce(dism, [&](const std::string& s) { return s != first; }), first) << "stored";
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+    EXPECT_EQ(t.screen().find(question), std::string::npos) << t.screen();
+    const BOD::MOT goods = goodsOf("200");
+    EXPECT_EQ(goods.AP, "CT");
+    EXPECT_EQ(goods.AK, "PALLETS");
+
+    // Opened again: row 2 reads "CT PALLETS", and leaving untouched asks nothing.
+    ASSERT_TRUE(open200(t)) << t.screen();
+    ASSERT_TRUE(packagesOfBox68(t)) << t.screen();
+    const std::string shown = t.screen();
+    std::string row2;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("PALLETS") != std::string::npos) row2 = line;
+    EXPECT_NE(row2.find("CT "), std::string::npos) << shown;
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΣΥΣΚΕΥΑΣΙΕΣ ΕΙΔΟΥΣ")) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
     EXPECT_EQ(t.screen().find(question), std::string::npos) << t.screen();

@@ -59,7 +59,7 @@ int workstation(int ws, int ops, const std::string& expectFile) {
             if (what < 6) {  // store new or replace, larger or smaller
                 if (BOD::BOO) {
                     if (!EK0::DISF_RUF(true)) return 10;
-                    BOD::CSM = BOD::CSU(BOD::DIA, BOD::GV, 289);
+                    BOD::CSM = BOD::CSUMAIN();
                 }
                 int len = pick(12);
                 for (int box = 2; box < 80; box += 1 + pick(9)) setBox(box, std::string(size_t(pick(len + 1)), char('A' + pick(26))));

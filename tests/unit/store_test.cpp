@@ -248,7 +248,7 @@ TEST_F(DeclStore, StoringAnUnchangedFormTwiceWritesNothing) {
     newDeclaration("31");
     EK0::CHO();
     ASSERT_TRUE(EK0::DISF_RUF(true));
-    BOD::CSM = BOD::CSU(BOD::DIA, BOD::GV, 289);
+    BOD::CSM = BOD::CSUMAIN();
     EK0::KATD();
     EXPECT_EQ(snapshot(), once);
 }
@@ -498,7 +498,7 @@ TEST_F(DeclStore, DayAndCustomerChainsLinkFillHolesAndUnlink) {
     newDeclaration("52");
     EK0::CHO();
     ASSERT_TRUE(EK0::DISF_RUF(true));
-    BOD::CSM = BOD::CSU(BOD::DIA, BOD::GV, 289);
+    BOD::CSM = BOD::CSUMAIN();
     setDate("030124");
     BOD::PR = 4;
     ASSERT_TRUE(EK0::KATD().stored);

@@ -1,0 +1,313 @@
+// What a clerk changes in a side editor whose data the declaration store keeps (the goods record
+// of the page, or boxes the editor writes) is a change of the declaration like a typed box: on the
+// main page and on a continuation-sheet item, Esc asks before leaving it unstored, F4 stores it,
+// Esc then leaves at once, and the declaration opens with the change.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/umas.h"
+#include "declarations/bod.h"
+#include "declarations/ek0.h"
+#include "declarations/ekdo.h"
+#include "declarations/store.h"
+#include "declarations/store_form.h"
+#include "helpers/fixture.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "screen/scr.h"
+
+using namespace BOD;
+using PLAT::gr;
+namespace SC = PLAT::SC;
+
+namespace {
+
+constexpr uint8_t ENTER = 13, ESC = 27, TAB = 9;
+const char* const QUESTION = "ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ";  // the leaving question (UTF-8, as dump() gives it)
+const std::string NUMBER = "200";
+
+// The package rows 2 and 3 of the issue's goods record: "PK PALLETS 7" and nothing in row 3.
+MOT withPackages() {
+    MOT m;
+    m.AP = "PK";
+    m.AK = "PALLETS";
+    m.KY = "7";
+    return m;
+}
+
+class SideChanges : public TESTS::Installation {
+protected:
+    void SetUp() override {
+        TESTS::Installation::SetUp();
+        install(TESTS::companies(1));
+        PLAT::setFixedNow(PLAT::DateTime{2026, 12, 10, 10, 0, 0, 0});
+        for (auto& p : UMAS::PAREDE) p.TIMI = 0;  // switch 13 at 0: Tab on box 92 opens the box-44 list
+        UMAS::LOGOTYPO[7] = gr("ΘΕΣΣΑΛΟΝΙΚΗ");
+        ASSERT_TRUE(SETFORM("IMP"));
+    }
+    void TearDown() override {
+        PLAT::setFixedNow(std::nullopt);
+        TESTS::Installation::TearDown();
+    }
+
+    // Import declaration 200 of two forms and two items, box 2 "IM A", its goods record holding the
+    // package row 2, stored with its item 2 of sheet 2 (holding the same package row).
+    void storeDeclarationAndItem() {
+        for (int b = 1; b <= BOXES; ++b) BOS(DIA, GV, b, "");
+        BOS(DIA, GV, 1, NUMBER);
+        BOS(DIA, GV, 2, "IM A");
+        BOS(DIA, GV, 8, "101226");
+        BOS(DIA, GV, 16, "02");
+        BOS(DIA, GV, 18, "02");
+        BOS(DIA, GV, 142, "    IMP");
+        TM = UMAS::LEJU(NUMBER, 10);
+        HM = "101226";
+        PR = NO_CUSTOMER;
+        AY = withPackages();
+        BOO = false;
+        CSM.clear();
+        ASSERT_TRUE(EK0::KATD().stored);
+        for (int b = 1; b <= SHEET_BOXES; ++b) BOS(BIS, GB, b, "");
+        BOS(BIS, GB, 1, "02");
+        BOS(BIS, GB, 3, "02");
+        BOS(BIS, GB, 10, NUMBER);
+        AYB = withPackages();
+        BM = itemKey();
+        BOB = false;
+        ASSERT_TRUE(EKDO::KATB().stored);
+    }
+    static std::string itemKey() { return UMAS::LEJU(NUMBER + "0202", 14); }
+
+    // The stored declaration and its item loaded afresh into the form.
+    void reload() {
+        for (int b = 1; b <= BOXES; ++b) BOS(DIA, GV, b, "");
+        AY = MOT{};
+        TM = UMAS::LEJU(NUMBER, 10);
+        ASSERT_TRUE(EK0::CHO().found);
+        ASSERT_TRUE(EK0::DISF_RUF(true));
+        for (int b = 1; b <= SHEET_BOXES; ++b) BOS(BIS, GB, b, "");
+        AYB = MOT{};
+        BM = itemKey();
+        ASSERT_TRUE(EKDO::CHOB().found);
+        ASSERT_TRUE(EKDO::RUFB(23, false));
+    }
+
+    // Runs the declaration editor with the scripted keys: at each wait with the keys used up the
+    // next snap looks at the screen and may script more. When the snaps are used up the editor is
+    // left with Esc and "Ν" (yes, when it asks); leftByRunner tells that it came to that.
+    bool leftByRunner = false;
+    void edit(std::vector<std::function<void()>> snaps) {
+        size_t next = 0;
+        bool leaving = false;
+        con->onIdle = [&] {
+            if (leaving || con->pending() > 0) return;
+            if (next < snaps.size()) {
+                snaps[next++]();
+                if (con->pending() > 0) return;
+            }
+            leaving = true;
+            con->ch(ESC);
+            con->ch('N');
+        };
+        try {
+            EK0::DISF("", "IMP", 0);
+        } catch (const PLAT::ScriptEnd&) {
+            ADD_FAILURE() << "the editor did not return";
+        }
+        con->onIdle = nullptr;
+        leftByRunner = leaving;
+        PLAT::Event ev;
+        while (con->poll(ev)) {
+        }
+        EXPECT_EQ(next, snaps.size()) << "every snap ran";
+        EXPECT_EQ(SCR::STACKPOINTER(), 0) << "the screen is restored";
+    }
+
+    // PgDn until the page row ROW shows, the view ending at row LAST at most; the view is then at
+    // ll.
+    void pageTo(int row, int last, int& ll) {
+        ll = 23;
+        while (row > ll && ll < last) {
+            ll = std::min(ll + 23, last);
+            con->key(SC::PGDN);
+        }
+    }
+    bool asked() const { return con->dump().find(QUESTION) != std::string::npos; }
+};
+
+// One side editor reached from the page: the box it is opened from (0: a key that works on any
+// box), the keys that open it, change one thing and leave it, and what the stored declaration
+// reads back afterwards.
+struct Change {
+    const char* what;
+    bool sheet;
+    int box;
+    std::function<void(PLAT::HeadlessConsole&)> keys;
+    std::function<std::string()> readBack;
+    std::string expected;
+};
+
+void typeIn(PLAT::HeadlessConsole& c, const std::string& s) { c.keys(s); }
+
+TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
+    // Packages: kind, description and number of rows 1 to 3; row 2's kind is the fourth field.
+    auto packagesRow2Kind = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F10);
+        for (int i = 0; i < 3; ++i) c.ch(ENTER);
+        typeIn(c, "CT");
+        c.ch(ENTER);  // (Esc in a field gives its text back as it was)
+        c.ch(ESC);
+    };
+    // Vehicles: vehicle 1's type (the third field), copied into the goods record on closing; the
+    // extra vehicle data that opens then is left with Esc.
+    auto vehicle1Type = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F9);
+        c.ch(ENTER);
+        c.ch(ENTER);
+        typeIn(c, "TYPE9");
+        c.ch(ENTER);
+        c.ch(ESC);
+        c.ch(ESC);
+    };
+    auto additionalValue = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F10);
+        typeIn(c, "125");
+        c.ch(ENTER);
+    };
+    // Box-40 references: the first cell of row 1, written back into the box as the list's text.
+    auto box40Row1 = [](PLAT::HeadlessConsole& c) {
+        c.ch(TAB);
+        typeIn(c, "X");
+        c.ch(ENTER);
+        c.ch(ESC);
+    };
+    auto box44Row1 = [](PLAT::HeadlessConsole& c) {
+        c.ch(TAB);
+        typeIn(c, "N935");
+        c.ch(ENTER);
+        typeIn(c, "REF1");
+        c.ch(ENTER);
+        c.ch(ESC);
+    };
+    const Change cases[] = {
+        {"main page: packages (F10 on box 68), row 2's kind", false, 68, packagesRow2Kind, [] { return AY.AP; }, "CT"},
+        {"main page: vehicles (F9), vehicle 1's type", false, 0, vehicle1Type, [] { return AY.TY; }, "TYPE9"},
+        {"main page: additional value (F10 on box 100)", false, 100, additionalValue, [] { return AY.DAJ; }, "125"},
+        {"main page: box-40 references (Tab on box 88)", false, 88, box40Row1,
+         [] { return SOB(DIA, GV, 88).substr(0, 2); }, "X-"},
+        {"main page: box-44 documents (Tab on box 92)", false, 92, box44Row1,
+         [] { return SOB(DIA, GV, 92).substr(0, 6); }, "N935:R"},
+        {"sheet item: packages (F10 on box 19), row 2's kind", true, 19, packagesRow2Kind, [] { return AYB.AP; }, "CT"},
+        {"sheet item: vehicles (F9), vehicle 1's type", true, 0, vehicle1Type, [] { return AYB.TY; }, "TYPE9"},
+        {"sheet item: additional value (F10 on box 50)", true, 50, additionalValue, [] { return AYB.BA; }, "125"},
+        {"sheet item: box-40 references (Tab on box 38)", true, 38, box40Row1,
+         [] { return SOB(BIS, GB, 38).substr(0, 2); }, "X-"},
+    };
+    for (const Change& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeDeclarationAndItem();
+        reload();
+        ASSERT_NE(c.readBack(), c.expected) << "the change is one";
+        const std::string dism = TESTS::readFile(company(0) + "/DISM.DAT");
+        const std::string bism = TESTS::readFile(company(0) + "/BISM.DAT");
+        const GGV G = c.sheet ? GB : GV;
+        int ll = 23;
+        con->keys(NUMBER);
+        con->ch(ENTER);
+        bool stillAsked = false;
+        std::vector<std::function<void()>> snaps = {
+            [&] {
+                // The declaration is loaded, the cursor on box 2; for a sheet item F6 opens the
+                // sheet and sheet 2, item 2 is loaded.
+                if (c.sheet) {
+                    con->key(SC::F6);
+                    for (const char* k : {"02", "", "02"}) {
+                        con->keys(k);
+                        con->ch(ENTER);
+                    }
+                }
+                if (c.box) pageTo(G.ROW(c.box), c.sheet ? SHEET_UPPER_ROWS : FRONTLINES - 23, ll);
+                if (con->pending() == 0) con->key(SC::PGUP);  // the first page already: a key all the same
+            },
+            [&] {
+                if (c.box) {
+                    ASSERT_EQ(LL, ll);
+                    con->click(G.COL(c.box), G.ROW(c.box) + 23 - LL);
+                }
+                c.keys(*con);
+                con->ch(ESC);  // leaving the page: asks
+            },
+            [&] {
+                EXPECT_TRUE(asked()) << con->dump();
+                con->ch('O');  // no: stay
+            },
+            [&] {
+                EXPECT_FALSE(asked());
+                con->key(SC::F4);
+                con->ch(ESC);  // stored: leaves at once
+            }};
+        if (c.sheet)
+            snaps.push_back([&] {
+                // Back on the main page, which did not change: it is left at once too.
+                stillAsked = asked();
+                con->ch(ESC);
+            });
+        edit(snaps);
+        EXPECT_FALSE(stillAsked) << "Esc after F4 asks nothing";
+        EXPECT_FALSE(leftByRunner) << "Esc after F4 leaves at once";
+        EXPECT_TRUE(TESTS::readFile(company(0) + (c.sheet ? "/BISM.DAT" : "/DISM.DAT")) != (c.sheet ? bism : dism))
+            << "F4 wrote the store";
+        reload();
+        EXPECT_EQ(c.readBack(), c.expected) << "opened again";
+    }
+}
+
+// The packages take their row 1 afresh from boxes 68 to 70 at every opening (on the sheet 19 to
+// 21): opened and left, on the main page or on the item, they leave nothing to ask about.
+TEST_F(SideChanges, PackagesOpenedAndLeftAskNothing) {
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet item" : "main page");
+        storeDeclarationAndItem();
+        BOS(DIA, GV, 68, "PK");
+        BOS(DIA, GV, 70, "MARKS");
+        CSM.clear();
+        ASSERT_TRUE(EK0::KATD().stored);  // the boxes differ from the goods record's row 1
+        const GGV G = sheet ? GB : GV;
+        const int box = sheet ? 19 : 68;
+        int ll = 23;
+        con->keys(NUMBER);
+        con->ch(ENTER);
+        std::vector<std::function<void()>> snaps = {
+            [&] {
+                if (sheet) {
+                    con->key(SC::F6);
+                    for (const char* k : {"02", "", "02"}) {
+                        con->keys(k);
+                        con->ch(ENTER);
+                    }
+                }
+                pageTo(G.ROW(box), sheet ? SHEET_UPPER_ROWS : FRONTLINES - 23, ll);
+                if (con->pending() == 0) con->key(SC::PGUP);
+            },
+            [&] {
+                con->click(G.COL(box), G.ROW(box) + 23 - LL);
+                con->key(SC::F10);
+                for (int i = 0; i < 3; ++i) con->ch(ENTER);  // through row 1
+                con->ch(ESC);
+                con->ch(ESC);  // leaving the page
+            }};
+        bool stillAsked = false;
+        if (sheet)
+            snaps.push_back([&] {
+                stillAsked = asked();
+                con->ch(ESC);
+            });
+        edit(snaps);
+        EXPECT_FALSE(stillAsked);
+        EXPECT_FALSE(leftByRunner) << "Esc asked";
+    }
+}
+
+}  // namespace
