@@ -98,7 +98,9 @@ TEST_F(PlatformFiles, NameInAnotherCaseFoundBySpellingOrListing) {
         const std::string name = c.dos.substr(c.dos.find('\\') + 1);
         std::string found;
         EXPECT_EQ(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", name, found), c.bySpelling) << c.dos;
-        if (c.bySpelling) EXPECT_EQ("ARXEIO0/" + (found.empty() ? name : found), c.want) << c.dos;
+        if (c.bySpelling) {
+            EXPECT_EQ("ARXEIO0/" + (found.empty() ? name : found), c.want) << c.dos;
+        }
     }
     {
         PLAT::Capture cap("ARXEIO0\\");
