@@ -67,37 +67,7 @@ int64_t nodesOf(const std::string& dir, const std::string& file, int node) {
 // Documents left off full chain files, per file.
 struct OffLists {
     std::string dir;
-    std::map<std::string, int> count;
-    // A problem "TH.DAT: ... is on 0 day chains, day N" (or "customer chains, customer N") of a full
-    // chain file whose chain N holds a document already: the document was left off the full list.
-    bool document(const std::string& p) {
-        const size_t colon = p.find(": ");
-        if (colon == std::string::npos) return false;
-        const std::string file = p.substr(0, colon);
-        size_t at = p.find(" is on 0 day chains, day ");
-        size_t len = std::strlen(" is on 0 day chains, day ");
-        if (at == std::string::npos) {
-            at = p.find(" is on 0 customer chains, customer ");
-            len = std::strlen(" is on 0 customer chains, customer ");
-        }
-        if (at == std::string::npos || nodesOf(dir, file, 4) < 65536) return false;
-        const int64_t head = std::atoll(p.c_str() + at + len);
-        const auto img = PLAT::readWhole(dir + "/" + file);
-        if (!img || head < 0 || head >= int64_t(img->size() / 4)) return false;
-        // A store fills the first empty node of the chain before it needs a new one: a chain with an
-        // empty node would have taken the document.
-        const auto* b = reinterpret_cast<const uint8_t*>(img->data());
-        const int64_t nodes = int64_t(img->size() / 4);
-        for (int64_t z = head, steps = 0; steps <= nodes; ++steps) {
-            if (PLAT::getW(b + 4 * z) >= 65000) return false;
-            const int64_t next = PLAT::getW(b + 4 * z + 2);
-            if (next == 0) break;
-            if (next >= nodes) return false;
-            z = next;
-        }
-        ++count[file];
-        return true;
-    }
+    std::map<std::string, int64_t> count;
     // "declaration K: not in its day chain" (or customer chain) of a full "DISH.DAT" ("DIPE.DAT").
     bool declaration(const std::string& p) {
         const bool day = p.find(": not in its day chain") != std::string::npos;
@@ -158,12 +128,16 @@ int main(int argc, char** argv) {
     for (const auto& e : jc.ERRORS) std::printf("ERROR: %s\n", e.c_str());
     if (!quiet)
         for (const auto& w : jc.WARNINGS) std::printf("warning: %s\n", w.c_str());
-    TIM::CHECKED d = TIM::CHECKSTORES();
-    std::erase_if(d.PROBLEMS, [&](const std::string& p) { return off.document(p); });
-    for (const auto& e : d.PROBLEMS) std::printf("ERROR: %s\n", e.c_str());
+    const TIM::CHECKED d = TIM::CHECKSTORES();
+    for (const TIM::FINDING& f : d.FINDINGS) {
+        if (f.WHAT == TIM::FINDING::KIND::DAMAGE)
+            std::printf("ERROR: %s: %s\n", f.FILE.c_str(), f.TEXT.c_str());
+        else
+            off.count[f.FILE] += f.COUNT;
+    }
     for (const auto& [file, n] : off.count)
-        std::printf("note: %s is full: %s left off its lists (stored and found by number): %d\n", file.c_str(),
-                    file.rfind("DI", 0) == 0 ? "declarations" : "documents", n);
+        std::printf("note: %s is full: %s left off its lists (stored and found by number): %lld\n", file.c_str(),
+                    file.rfind("DI", 0) == 0 ? "declarations" : "documents", (long long)n);
     // The customer records with a text longer than its field or holding control characters, of the
     // domestic and the foreign set (the company choice reads none; the readers pass them over).
     int damagedCustomers = 0;

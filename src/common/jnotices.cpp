@@ -15,4 +15,20 @@ std::string HELDBACK(const std::string& file, bool missing, const char* kind) {
            PLAT::gr(kind);
 }
 
+namespace {
+
+const char* stopped(bool deletion) { return deletion ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ"; }
+
+}  // namespace
+
+std::string COMPLETED(const std::string& doc, bool deletion, const std::string& file) {
+    return doc + ": " + PLAT::gr(stopped(deletion)) + PLAT::gr(" ΟΛΟΚΛΗΡΩΘΗΚΕ") + " (" + file + ")";
+}
+
+std::string COMPLETEDHEAD(bool deletion) { return " " + PLAT::gr(stopped(deletion)) + PLAT::gr(" ΟΛΟΚΛΗΡΩΘΗΚΕ:"); }
+
+std::string WAITING(const std::string& doc, bool deletion, const std::string& file) {
+    return doc + ": " + PLAT::gr(stopped(deletion)) + PLAT::gr(" - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ ") + file;
+}
+
 }  // namespace JNOTICES

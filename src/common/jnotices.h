@@ -15,4 +15,15 @@ std::string SETASIDE(const std::string& journal, const std::string& kept);
 // "ΔΙΑΣΑΦΗΣΕΩΝ", "ΤΙΜΟΛΟΓΙΩΝ", "ΑΠΟΔΕΙΞΕΩΝ".
 std::string HELDBACK(const std::string& file, bool missing, const char* kind);
 
+// A stopped store (a deletion when DELETION) completed, naming its document DOC (code page 737)
+// and the record file it wrote (code page 737): "<doc>: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (<file>)",
+// "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ" for a deletion.
+std::string COMPLETED(const std::string& doc, bool deletion, const std::string& file);
+// The head of the same notice in a message box, the document following on the next line (code
+// page 737): " ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ:".
+std::string COMPLETEDHEAD(bool deletion);
+// A stopped store left pending while a file it writes is missing, naming the file (code page 737):
+// "<doc>: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ <file>".
+std::string WAITING(const std::string& doc, bool deletion, const std::string& file);
+
 }  // namespace JNOTICES

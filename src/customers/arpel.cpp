@@ -14,7 +14,6 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/journal.h"
 #include "print/prns.h"
 #include "reports/arp1.h"
 #include "reports/arp2.h"
@@ -84,23 +83,19 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
         return Deleted::REFUSED;
     }
     UMAS::LOCK("FPEL");
+    // One store of the invoices' journal: the name out of the index, the record number kept for
+    // reuse, the invoices off the customer's chain (a customer not found writes nothing).
+    const size_t end = EA.find_last_not_of(' ');
+    const std::string name = end == std::string::npos ? std::string() : EA.substr(0, end + 1);
+    const APODI::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), true, MN == 1 ? "XMF.DAT" : "MF.DAT"};
     bool found = false;
-    std::vector<PLAT::JournalOp> ops;
-    {
-        PLAT::Capture held(UMAS::PATH);
+    APODI::COMMIT(TIM::TJOURNAL, doc, [&] {
         found = ARP0::DEL(MN, n, EA);
         if (found) {
             ARP0::addDeleted(MN, n);
             if (MN == 0) clearInvoiceChain(n);
         }
-        ops = held.take();
-    }
-    if (found) {
-        const size_t end = EA.find_last_not_of(' ');
-        const std::string name = end == std::string::npos ? std::string() : EA.substr(0, end + 1);
-        const APODI::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), true, MN == 1 ? "XMF.DAT" : "MF.DAT"};
-        PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).commit(ops, APODI::WHAT(doc));
-    }
+    });
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");
     return found ? Deleted::DONE : Deleted::NOT_FOUND;

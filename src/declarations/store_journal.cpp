@@ -50,9 +50,7 @@ std::string docOf(const std::string& what) {
 bool deletionOf(const std::string& what) { return !what.empty() && what[0] == DELETION_MARK; }
 
 std::string completedLine(const PLAT::Journal::Read& r) {
-    return docOf(r.what) + ": " +
-           gr(deletionOf(r.what) ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ") + " (" +
-           recordFile(r.ops) + ")";
+    return JNOTICES::COMPLETED(docOf(r.what), deletionOf(r.what), recordFile(r.ops));
 }
 
 // A file the pending store writes into that is gone: the store cannot be made again (a write
@@ -226,10 +224,7 @@ std::vector<std::string> recover(const std::string& dirIn) {
             j.complete(pending);
             lines.push_back(JOURNAL::completedLine(pending));
         } else {
-            lines.push_back(JOURNAL::docOf(pending.what) +
-                            PLAT::gr(JOURNAL::deletionOf(pending.what) ? ": ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ "
-                                                                       : ": ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ ") +
-                            missing);
+            lines.push_back(JNOTICES::WAITING(JOURNAL::docOf(pending.what), JOURNAL::deletionOf(pending.what), missing));
         }
     } else if (pending.state == PLAT::Journal::State::DAMAGED) {
         lines.push_back(JOURNAL::damagedLine(JOURNAL::setAside(dir, j)));

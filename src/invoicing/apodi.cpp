@@ -64,12 +64,9 @@ CHAINFILE::CHAINFILE(const std::string& S) : S_(S), heads_(HEADS(S)) {}
 bool CHAINFILE::load() {
     if (read_) return exists_;
     read_ = true;
-    PLAT::File f;
-    if (!f.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READ, false)) return exists_ = false;
+    if (!in_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READ, false)) return exists_ = false;
     exists_ = true;
-    size_ = f.size();
-    img_.resize(size_t(size_));
-    if (size_ > 0) f.readAt(0, img_.data(), img_.size());
+    size_ = in_.size();
     return true;
 }
 
@@ -77,17 +74,33 @@ void CHAINFILE::loaded() {
     if (!load()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);  // missing: fatal
 }
 
-RTIM1 CHAINFILE::at(int64_t z) const { return RTIM1::decode(img_.data() + 4 * z); }
+uint8_t* CHAINFILE::page(int64_t p) {
+    if (size_t(p) >= pages_.size()) pages_.resize(size_t(p) + 1);
+    std::unique_ptr<std::array<uint8_t, PAGE>>& pg = pages_[size_t(p)];
+    if (!pg) {
+        pg = std::make_unique<std::array<uint8_t, PAGE>>();
+        // Bytes past the end of the file (nodes appended since) are those written into the page.
+        const size_t got = in_.isOpen() ? in_.readSome(p * PAGE, pg->data(), size_t(PAGE)) : 0;
+        std::fill(pg->begin() + std::ptrdiff_t(got), pg->end(), uint8_t(0));
+        ++pagesRead_;
+    }
+    return pg->data();
+}
+
+RTIM1 CHAINFILE::at(int64_t z) {
+    const int64_t b = z * int64_t(RTIM1::SIZE);
+    return RTIM1::decode(page(b / PAGE) + b % PAGE);
+}
 
 void CHAINFILE::write(int64_t z, const RTIM1& n) {
     if (!file_.isOpen()) file_.open(UMAS::PATH + S_ + ".DAT", PLAT::File::READWRITE);
-    uint8_t b[4];
+    uint8_t b[RTIM1::SIZE];
     n.encode(b);
-    file_.writeAt(z * 4, b, 4);
-    const size_t end = size_t(z + 1) * 4;
-    if (img_.size() < end) img_.resize(end);
-    n.encode(img_.data() + z * 4);
-    size_ = std::max(size_, int64_t(end));
+    const int64_t off = z * int64_t(RTIM1::SIZE);
+    file_.writeAt(off, b, sizeof b);
+    // A node never straddles a page (4096 is a whole number of nodes).
+    std::copy_n(b, sizeof b, page(off / PAGE) + off % PAGE);
+    size_ = std::max(size_, off + int64_t(sizeof b));
 }
 
 bool CHAINFILE::DAMAGED(int32_t K, int64_t records) {
@@ -183,19 +196,16 @@ std::vector<uint16_t> WALK(const std::string& S, int32_t K) {
 void CHAINFILE::WALK(int32_t K, const std::function<bool(uint16_t)>& ROW) {
     if (K < 0 || K >= heads_) return;
     loaded();
-    WALKNODES(img_.data(), size_ / 4, heads_, K, ROW);
-}
-
-void WALKNODES(const uint8_t* img, int64_t nodes, int64_t heads, int64_t K, const std::function<bool(uint16_t)>& ROW) {
-    if (K < 0 || K >= nodes) return;
-    std::vector<bool> walked;
+    const int64_t nodes = size_ / int64_t(RTIM1::SIZE);
+    if (K >= nodes) return;
+    std::vector<bool> walked;  // made at the first link (a chain of its head alone needs none)
     for (int64_t Z = K;;) {
-        const RTIM1 n = RTIM1::decode(img + int64_t(RTIM1::SIZE) * Z);
+        const RTIM1 n = at(Z);
         if (!ROW(n.HR)) return;
-        if (n.NR == 0 || n.NR < heads || n.NR >= nodes) return;  // links point into the node area
+        if (n.NR == 0 || n.NR < heads_ || n.NR >= nodes) return;  // links point into the node area
         if (walked.empty()) walked.resize(size_t(nodes), false);
-        if (walked[size_t(n.NR)]) return;
-        walked[size_t(n.NR)] = true;
+        if (walked[n.NR]) return;
+        walked[n.NR] = true;
         Z = n.NR;
     }
 }

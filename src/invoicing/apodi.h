@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,11 +86,12 @@ LINKED LINK(const std::string& S, uint16_t N, int32_t K);
 // a cycle, or a document record at or beyond `records`. A key outside the heads is not damage: LINK
 // does not write there.
 bool CHAINDAMAGED(const std::string& S, int32_t K, int64_t records);
-// A chain file S ("TH", "TPE", ...) read whole at its first use, in one read, and walked in memory:
-// for one store, by the holder of the kind's lock, the check before the store and the store's
-// unlinks and links walk the same image, and every node they change is written to the file as
-// well (through the store's journal commit) and kept in the image, so that the image stays the
-// file. CHAINDAMAGED, LINK, UNLINK and WALK each read the file once through one.
+// A chain file S ("TH", "TPE", ...) read a page (4096 bytes) at a time as its nodes are met, each
+// page once: for one store, by the holder of the kind's lock, the check before the store and the
+// store's unlinks and links walk the same pages, and every node they change is written to the file
+// as well (through the store's journal commit) and into the page read, so that the pages stay the
+// file. A store reads the pages its chains pass through, not the whole file: its work does not grow
+// with the file. CHAINDAMAGED, LINK, UNLINK and WALK each read the file through one.
 class CHAINFILE {
 public:
     explicit CHAINFILE(const std::string& S);
@@ -100,18 +102,28 @@ public:
     LINKED LINK(uint16_t N, int32_t K);        // as LINK
     LINKED ENSURELINK(uint16_t N, int32_t K);  // as ENSURELINK
     void UNLINK(uint16_t N, int32_t K);        // as UNLINK
-    void WALK(int32_t K, const std::function<bool(uint16_t)>& ROW);  // WALKNODES over the file
+    // The HR of every node from head K on, in chain order, until ROW returns false. A link of 0, a
+    // link outside the node area or a link back to a node walked already (a loop) ends it; a head
+    // beyond the heads or the file gives nothing.
+    void WALK(int32_t K, const std::function<bool(uint16_t)>& ROW);
+    // The pages read so far (for the tests of what a store reads).
+    size_t PAGESREAD() const { return pagesRead_; }
+
+    static constexpr int64_t PAGE = 4096;
 
 private:
-    bool load();     // the file read once; false when it is missing
+    bool load();     // the file opened and measured once; false when it is missing
     void loaded();   // the same, fatal when it is missing
-    RTIM1 at(int64_t z) const;
+    RTIM1 at(int64_t z);
+    uint8_t* page(int64_t p);  // page p, read at its first use
     void write(int64_t z, const RTIM1& n);
     std::string S_;
     int32_t heads_;
     bool read_ = false, exists_ = false;
     int64_t size_ = 0;
-    std::vector<uint8_t> img_;
+    std::vector<std::unique_ptr<std::array<uint8_t, PAGE>>> pages_;  // by page number, null until read
+    size_t pagesRead_ = 0;
+    PLAT::File in_;    // opened for reading at the first use
     PLAT::File file_;  // opened for writing at the first write
 };
 // Document XN taken off its old day chain (key OLDDAY, none when 0) and customer chain (OLDCUST),
@@ -128,11 +140,6 @@ void UNLINK(const std::string& S, uint16_t N, int32_t K);
 // out). A link outside the node area or a loop ends the walk; a key outside the heads gives none.
 // The caller holds the lock of the document kind.
 std::vector<uint16_t> WALK(const std::string& S, int32_t K);
-// The walk itself, over the nodes of a chain file read whole (img, `nodes` 4-byte nodes of which
-// the first `heads` are heads): calls ROW with the HR of every node from head K on, in chain order,
-// until it returns false. A link of 0, a link outside the node area or a link back to a node
-// walked already (a loop) ends it; a head beyond the file gives nothing.
-void WALKNODES(const uint8_t* img, int64_t nodes, int64_t heads, int64_t K, const std::function<bool(uint16_t)>& ROW);
 // The notice of an insertion that did not link the document (nothing for DONE and NOKEY).
 void LINKNOTICE(LINKED r, bool dayChain);
 

@@ -142,14 +142,11 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
 
 // ---- Telling ------------------------------------------------------------------------------------------
 
-std::string COMPLETEDLINE(const COMPLETED& c) {
-    return c.DOC + ": " + PLAT::gr(c.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ") +
-           " (" + c.FILE + ")";
-}
+std::string COMPLETEDLINE(const COMPLETED& c) { return JNOTICES::COMPLETED(c.DOC, c.DELETION, c.FILE); }
 
 void TELLCOMPLETED(const COMPLETED& c) {
     if (!c) return;
-    const std::string l22 = PLAT::gr(c.DELETION ? " ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ:" : " ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ:");
+    const std::string l22 = JNOTICES::COMPLETEDHEAD(c.DELETION);
     std::string l23 = c.DOC + PLAT::gr(". Πατήστε ESC.");
     if (l23.size() > 36) l23 = c.DOC + ". ESC.";
     MESSAGE42(UMAS::padTo(l22, 36), UMAS::padTo(l23, 36));
@@ -160,10 +157,7 @@ std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
     if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
     if (!r.ASIDE.empty()) lines.push_back(JNOTICES::SETASIDE(r.NAME, r.ASIDE));
     if (r.WAITING)
-        lines.push_back(r.WAITING.DOC + ": " +
-                        PLAT::gr(r.WAITING.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΠΕΡΙΜΕΝΕΙ ΤΟ "
-                                                    : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΠΕΡΙΜΕΝΕΙ ΤΟ ") +
-                        r.STUCK.FILE);
+        lines.push_back(JNOTICES::WAITING(r.WAITING.DOC, r.WAITING.DELETION, r.STUCK.FILE));
     else if (r.STUCK)
         lines.push_back(JNOTICES::HELDBACK(r.STUCK.FILE, r.STUCK.MISSING, KIND));
     return lines;

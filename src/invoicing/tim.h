@@ -206,11 +206,34 @@ namespace TIM {
 // and no other document is on a chain. POSTED holds, per customer, the sum
 // of what the documents post (invoices minus credit notes, in drachmas at UMAS::EURO). Each problem
 // names its file first; FILES holds those files in the same order.
+//
+// A document missing from the chain of its day or customer in a chain file that is full (65536
+// nodes), where that chain holds documents already and no empty node, was left off the list by its
+// store ("ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ"): it is stored and found by number, and no damage. Such
+// documents are no problem; one finding per full file counts them.
+struct FINDING {
+    enum class KIND {
+        DAMAGE,   // FILE is damaged: TEXT tells how (the problem is FILE + ": " + TEXT)
+        OFFLIST,  // COUNT documents were left off the lists of the full chain file FILE
+    };
+    KIND WHAT = KIND::DAMAGE;
+    std::string FILE;
+    std::string TEXT;
+    int64_t COUNT = 0;
+    bool operator==(const FINDING&) const = default;
+};
 struct CHECKED {
     std::vector<std::string> PROBLEMS;
     std::vector<std::string> FILES;
+    // Every finding: the damage in the order of PROBLEMS, and one OFFLIST per full chain file that
+    // left documents off, in the order the files were checked.
+    std::vector<FINDING> FINDINGS;
     std::map<uint16_t, int64_t> POSTED;
     int64_t DOCUMENTS = 0;
+    // The documents left off the full chain file FILE (0 when none).
+    int64_t OFFLIST(const std::string& FILE) const;
+    // The findings of OTHER added after these.
+    void add(const CHECKED& OTHER);
 };
 CHECKED CHECKFILES();
 // The receipt files checked the same way ("AI.DAT" slots naming records of "AM.DAT" that hold their

@@ -21,6 +21,36 @@ constexpr uint16_t NONE = 65000;
 void fault(CHECKED& out, const std::string& file, const std::string& text) {
     out.PROBLEMS.push_back(file + ": " + text);
     out.FILES.push_back(file);
+    out.FINDINGS.push_back({FINDING::KIND::DAMAGE, file, text, 0});
+}
+
+// A chain file of 65536 nodes takes no further node: a store whose chain holds documents and no
+// empty node leaves the document off it.
+constexpr int64_t FULLNODES = 65536;
+
+// One chain file read whole: its nodes, and whether the chain of head K had no room for another
+// document (the file full, and every node of the chain holding one).
+struct Chains {
+    std::string file;
+    std::string img;
+    int64_t nodes = 0;
+    bool full() const { return nodes >= FULLNODES; }
+    bool noRoom(int64_t K) const {
+        if (!full() || K < 0 || K >= nodes) return false;
+        const auto* b = reinterpret_cast<const uint8_t*>(img.data());
+        for (int64_t z = K, steps = 0; steps <= nodes; ++steps) {
+            const APODI::RTIM1 n = APODI::RTIM1::decode(b + 4 * z);
+            if (n.HR >= NONE) return false;  // an empty node would have taken it
+            if (n.NR == 0) return true;
+            if (n.NR >= nodes) return false;
+            z = n.NR;
+        }
+        return false;
+    }
+};
+
+void offList(CHECKED& out, const std::string& file, int64_t count) {
+    if (count > 0) out.FINDINGS.push_back({FINDING::KIND::OFFLIST, file, {}, count});
 }
 
 std::vector<uint16_t> words(const std::string& name) {
@@ -34,21 +64,24 @@ std::vector<uint16_t> words(const std::string& name) {
 
 // Walks every chain of file S; fills where[record] with the keys whose chains name it.
 void walkChains(const std::string& S, int64_t records, std::map<uint16_t, std::vector<int32_t>>& where,
-                CHECKED& out) {
+                CHECKED& out, Chains& chains) {
     const std::string file = S + ".DAT";
+    chains.file = file;
     auto img = PLAT::readWhole(UMAS::PATH + file);
     if (!img) {
         fault(out, file, "missing");
         return;
     }
-    const int64_t nodes = int64_t(img->size() / 4);
+    chains.img = std::move(*img);
+    const int64_t nodes = int64_t(chains.img.size() / 4);
+    chains.nodes = nodes;
     const int32_t heads = APODI::HEADS(S);
     if (nodes < heads) {
         fault(out, file, "fewer nodes than heads");
         return;
     }
-    if (img->size() % 4 != 0) fault(out, file, "not a whole number of nodes");
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(img->data());
+    if (chains.img.size() % 4 != 0) fault(out, file, "not a whole number of nodes");
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(chains.img.data());
     std::vector<int32_t> owner(size_t(nodes), -1);  // the head whose chain reached each node
     for (int32_t k = 0; k < heads; ++k) {
         int64_t z = k;
@@ -77,24 +110,31 @@ void walkChains(const std::string& S, int64_t records, std::map<uint16_t, std::v
 }
 
 // Every indexed document on the chains of its day (when the day has a head) and of its customer
-// (when the customer has a head), once; no document on a chain that no index names.
+// (when the customer has a head), once, or left off a full file's chain that had no room; no
+// document on a chain that no index names.
 void checkChains(const std::string& days, const std::string& custs, int64_t records,
                  const std::map<uint16_t, std::string>& live, const std::map<uint16_t, std::pair<int32_t, uint16_t>>& keys,
                  CHECKED& out, const std::set<uint16_t>& offCustomers = {}) {
     std::map<uint16_t, std::vector<int32_t>> byDay, byCustomer;
-    walkChains(days, records, byDay, out);
-    walkChains(custs, records, byCustomer, out);
+    Chains dayChains, custChains;
+    walkChains(days, records, byDay, out, dayChains);
+    walkChains(custs, records, byCustomer, out, custChains);
     const std::vector<int32_t> none;
+    int64_t offDays = 0, offCusts = 0;
     for (const auto& [r, at] : live) {
         const auto [day, pr] = keys.at(r);
         const auto& d = byDay.count(r) ? byDay[r] : none;
         const auto& c = byCustomer.count(r) ? byCustomer[r] : none;
         const bool dayHead = day > 0 && day < APODI::DAYHEADS;
         const bool custHead = pr < APODI::PEHEADS;
-        if (d.size() != (dayHead ? 1u : 0u) || (dayHead && d[0] != day))
+        if (dayHead && d.empty() && dayChains.noRoom(day))
+            ++offDays;
+        else if (d.size() != (dayHead ? 1u : 0u) || (dayHead && d[0] != day))
             fault(out, days + ".DAT", at + " is on " + std::to_string(d.size()) + " day chains, day " + std::to_string(day));
         const bool off = c.empty() && offCustomers.count(pr);
-        if (!off && (c.size() != (custHead ? 1u : 0u) || (custHead && c[0] != pr)))
+        if (!off && custHead && c.empty() && custChains.noRoom(pr))
+            ++offCusts;
+        else if (!off && (c.size() != (custHead ? 1u : 0u) || (custHead && c[0] != pr)))
             fault(out, custs + ".DAT",
                   at + " is on " + std::to_string(c.size()) + " customer chains, customer " + std::to_string(pr));
     }
@@ -103,6 +143,8 @@ void checkChains(const std::string& days, const std::string& custs, int64_t reco
     for (const auto& [r, k] : byCustomer)
         if (!live.count(r))
             fault(out, custs + ".DAT", "record " + std::to_string(r) + " on a customer chain but in no index");
+    offList(out, days + ".DAT", offDays);
+    offList(out, custs + ".DAT", offCusts);
 }
 
 void shortRecords(DOCFILES::KIND k, int64_t records, CHECKED& out) {
@@ -278,16 +320,25 @@ CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool debit
     return out;
 }
 
+int64_t CHECKED::OFFLIST(const std::string& FILE) const {
+    int64_t n = 0;
+    for (const FINDING& f : FINDINGS)
+        if (f.WHAT == FINDING::KIND::OFFLIST && f.FILE == FILE) n += f.COUNT;
+    return n;
+}
+
+void CHECKED::add(const CHECKED& o) {
+    PROBLEMS.insert(PROBLEMS.end(), o.PROBLEMS.begin(), o.PROBLEMS.end());
+    FILES.insert(FILES.end(), o.FILES.begin(), o.FILES.end());
+    FINDINGS.insert(FINDINGS.end(), o.FINDINGS.begin(), o.FINDINGS.end());
+}
+
 CHECKED CHECKSTORES() {
     const CHECKED inv = CHECKFILES(), rec = CHECKRECEIPTS();
     CHECKED out = inv;
-    out.PROBLEMS.insert(out.PROBLEMS.end(), rec.PROBLEMS.begin(), rec.PROBLEMS.end());
-    out.FILES.insert(out.FILES.end(), rec.FILES.begin(), rec.FILES.end());
+    out.add(rec);
     // The totals of a kind of document are compared where the folder holds that kind's store.
-    const CHECKED totals =
-        CHECKTOTALS(inv, rec, PLAT::fileExists(UMAS::PATH + "TM.DAT"), PLAT::fileExists(UMAS::PATH + "AM.DAT"));
-    out.PROBLEMS.insert(out.PROBLEMS.end(), totals.PROBLEMS.begin(), totals.PROBLEMS.end());
-    out.FILES.insert(out.FILES.end(), totals.FILES.begin(), totals.FILES.end());
+    out.add(CHECKTOTALS(inv, rec, PLAT::fileExists(UMAS::PATH + "TM.DAT"), PLAT::fileExists(UMAS::PATH + "AM.DAT")));
     out.DOCUMENTS += rec.DOCUMENTS;
     out.POSTED.clear();
     return out;

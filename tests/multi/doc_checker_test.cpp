@@ -125,6 +125,15 @@ TEST_F(DocChecker, DocumentsLeftOffAFullListAreNotedNotDamage) {
     ASSERT_TRUE(storeInvoice(0, 174, "ΑΛΦΑ", "100326", 30));  // day 10 March holds invoice 173
     ASSERT_TRUE(storeInvoice(0, 175, "ΑΛΦΑ", "100326", 35));
     EXPECT_TRUE(shown("ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ"));
+    // The checker's result: no problem, one finding that counts them.
+    using F = TIM::FINDING;
+    const TIM::CHECKED c = TIM::CHECKSTORES();
+    EXPECT_TRUE(c.PROBLEMS.empty()) << c.PROBLEMS.front();
+    EXPECT_EQ(c.FINDINGS, (std::vector<F>{{F::KIND::OFFLIST, "TH.DAT", "", 2}}));
+    EXPECT_EQ(c.OFFLIST("TH.DAT"), 2);
+    EXPECT_EQ(c.OFFLIST("TPE.DAT"), 0);
+    // The check the invoice stores wait on after a damaged journal blames no file for them.
+    EXPECT_TRUE(TIM::CHECKFILES().FILES.empty());
     auto [rc, out] = dstchk();
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
@@ -136,6 +145,12 @@ TEST_F(DocChecker, DocumentsLeftOffAFullListAreNotedNotDamage) {
     // Invoice 5 taken off its day: the chain keeps an empty node, which would have taken it, and the
     // full file is no excuse.
     APODI::UNLINK("TH", word("TI.DAT", 5), UMAS::HMVAL("150326"));
+    const TIM::CHECKED d = TIM::CHECKSTORES();
+    ASSERT_EQ(d.FINDINGS.size(), 2u);
+    EXPECT_EQ(d.FINDINGS[0].WHAT, F::KIND::DAMAGE);
+    EXPECT_EQ(d.FINDINGS[0].FILE, "TH.DAT");
+    EXPECT_EQ(d.PROBLEMS, std::vector<std::string>{"TH.DAT: " + d.FINDINGS[0].TEXT});
+    EXPECT_EQ(d.FINDINGS[1], (F{F::KIND::OFFLIST, "TH.DAT", "", 2}));
     std::tie(rc, out) = dstchk();
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("ERROR: TH.DAT: "), std::string::npos) << out;

@@ -209,7 +209,7 @@ TEST_F(DocJournals, AStoreWaitingForAMissingFileIsToldAndCompletedOnceTheFileIsB
     ASSERT_EQ(std::rename(ix.c_str(), away.c_str()), 0);
 
     start();
-    EXPECT_TRUE(shown("ΤΙΜΟΛΟΓΙΟ ΓΔ 174: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΠΕΡΙΜΕΝΕΙ ΤΟ TI_CD.DAT")) << screens.back();
+    EXPECT_TRUE(shown("ΤΙΜΟΛΟΓΙΟ ΓΔ 174: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ TI_CD.DAT")) << screens.back();
     EXPECT_FALSE(TESTS::exists(ix));
     EXPECT_EQ(PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state, PLAT::Journal::State::PENDING);
     screens.clear();

@@ -369,3 +369,84 @@ TEST_F(ReceiptStore, TheNumberOfTheOtherKindIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain file of a company grown old: "AH.DAT" of 65000 nodes (the day heads and the nodes of
+// many documents), the chain of day K of three nodes spread over the file.
+class ChainFile : public ReceiptStore {
+protected:
+    static constexpr int64_t NODES = 65000;
+    static constexpr int32_t K = 9000;
+    const int64_t spread[3] = {30000, 47000, 64990};
+    void SetUp() override {
+        ReceiptStore::SetUp();
+        std::string img(size_t(NODES) * 4, '\0');
+        auto put = [&](int64_t z, APODI::RTIM1 n) { n.encode(reinterpret_cast<uint8_t*>(img.data()) + 4 * z); };
+        for (int64_t z = 0; z < NODES; ++z) put(z, {uint16_t(z % 20000), 0});  // full of other documents
+        for (int64_t z = 0; z < int64_t(H); ++z) put(z, {65000, 0});           // empty heads
+        put(K, {100, uint16_t(spread[0])});
+        put(spread[0], {101, uint16_t(spread[1])});
+        put(spread[1], {102, uint16_t(spread[2])});
+        put(spread[2], {103, 0});
+        TESTS::writeFile(file("AH.DAT"), img);
+    }
+    std::vector<uint16_t> walk(APODI::CHAINFILE& f, int32_t k) {
+        std::vector<uint16_t> out;
+        f.WALK(k, [&](uint16_t hr) {
+            out.push_back(hr);
+            return true;
+        });
+        return out;
+    }
+};
+
+// A store's check and links read the pages its chain passes through, not the whole file, and what
+// they write is what a later reader of the file finds: two documents linked through one chain file,
+// the second after the node the first appended past the file's end.
+TEST_F(ChainFile, AStoreReadsThePagesOfItsChainAndLinksPastTheEnd) {
+    APODI::CHAINFILE f("AH");
+    EXPECT_FALSE(f.DAMAGED(K, 20000));
+    EXPECT_EQ(f.LINK(200, K), APODI::LINKED::DONE);
+    EXPECT_EQ(f.LINK(201, K), APODI::LINKED::DONE);
+    EXPECT_EQ(walk(f, K), (std::vector<uint16_t>{100, 101, 102, 103, 200, 201}));
+    // The head's page, a page for each node of the chain, and the page the new nodes went into.
+    EXPECT_LE(f.PAGESREAD(), 5u);
+    EXPECT_EQ(TESTS::readFile(file("AH.DAT")).size(), size_t(NODES + 2) * 4);
+    EXPECT_EQ(APODI::WALK("AH", K), (std::vector<uint16_t>{100, 101, 102, 103, 200, 201}));
+    EXPECT_EQ(node("AH.DAT", size_t(NODES)).NR, uint16_t(NODES + 1));
+
+    // An unlink empties the node in the file and in what the chain file read.
+    f.UNLINK(102, K);
+    EXPECT_EQ(walk(f, K), (std::vector<uint16_t>{100, 101, 65000, 103, 200, 201}));
+    EXPECT_EQ(APODI::WALK("AH", K), (std::vector<uint16_t>{100, 101, 103, 200, 201}));
+    EXPECT_EQ(f.LINK(202, K), APODI::LINKED::DONE);  // the empty node takes it
+    EXPECT_EQ(node("AH.DAT", size_t(spread[1])).HR, 202);
+}
+
+// A chain damaged in the file is found by the chain file, which then links nothing.
+TEST_F(ChainFile, ALoopOrALinkOutsideTheNodesIsDamage) {
+    struct Case {
+        const char* name;
+        APODI::RTIM1 last;  // the chain's last node made to link on
+    } cases[] = {
+        {"a loop back to the chain's first node", {103, uint16_t(spread[0])}},
+        {"a link into the heads", {103, 5}},
+        {"a link past the file", {103, 65400}},
+    };
+    const std::string sound = bytes("AH.DAT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string img = sound;
+        c.last.encode(reinterpret_cast<uint8_t*>(img.data()) + 4 * spread[2]);
+        TESTS::writeFile(file("AH.DAT"), img);
+        APODI::CHAINFILE f("AH");
+        EXPECT_TRUE(f.DAMAGED(K, 20000));
+        EXPECT_EQ(f.LINK(200, K), APODI::LINKED::DAMAGED);
+        EXPECT_EQ(bytes("AH.DAT"), img);
+        // The walk ends at the bad link, every node of the chain given once.
+        EXPECT_EQ(walk(f, K), (std::vector<uint16_t>{100, 101, 102, 103}));
+    }
+}
+
+}  // namespace
