@@ -109,7 +109,13 @@ Tmux::Tmux(const std::string& d, const std::string& cmd) : dir(d) {
 
 Tmux::~Tmux() { run("tmux -L " + session + " kill-server 2>/dev/null"); }
 
-void Tmux::keys(const std::string& k) { tmux({"-L", session, "send-keys", "-t", session, k}); }
+// K holds one key name or several apart by blanks ("Enter Enter"), each sent as a key of its own.
+void Tmux::keys(const std::string& k) {
+    std::vector<std::string> args{"-L", session, "send-keys", "-t", session};
+    std::istringstream words(k);
+    for (std::string w; words >> w;) args.push_back(w);
+    tmux(args);
+}
 
 void Tmux::text(const std::string& literal) { tmux({"-L", session, "send-keys", "-t", session, "-l", literal}); }
 
