@@ -1,0 +1,257 @@
+// The state of the files a pending store was written over: taken before the store (journalBefore),
+// and the files on the disk checked against it before a completion (journalFit).
+//
+// A stop or a power cut in a store's writes leaves each file at a size it had before, or after some
+// of its ops, and each piece of a region it writes (journalPieces: within one sector and wholly
+// inside or outside every op) holding its old bytes, the bytes of one of the ops that write it (an
+// op lost while a later one over the same bytes reached the disk included), or zeros where an op
+// cut the file below it. A file created by the store may be missing, or of 0 bytes; a file it
+// removes, there as it was, or gone. Anything else was not left by this store: another store made
+// since (restored pieces of a backup, a later store of another kind over a shared file), another
+// company's files, or damage.
+#include <algorithm>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/journal_internal.h"
+
+namespace PLAT {
+
+namespace {
+
+constexpr int64_t SECTOR = 512;
+
+// The bytes [off, end) of an open file, zeros past its end (and for a missing file).
+std::string bytesAt(File& f, int64_t size, int64_t off, int64_t end) {
+    std::string b(size_t(end - off), '\0');
+    if (f.isOpen() && off < size) f.readSome(off, b.data(), size_t(std::min(end, size) - off));
+    return b;
+}
+
+uint32_t zerosCrc(int64_t n) {
+    static const std::string zeros(size_t(SECTOR), '\0');
+    uint32_t c = 0;
+    while (n > 0) {
+        const int64_t k = std::min<int64_t>(n, SECTOR);
+        c = crc32(zeros.data(), size_t(k), c);
+        n -= k;
+    }
+    return c;
+}
+
+// The bytes an op writes over a piece; nullopt when it does not write it.
+const char* writes(const JournalOp& op, const JournalPiece& p) {
+    if (op.kind != JournalOp::WRITE && op.kind != JournalOp::WHOLE) return nullptr;
+    const int64_t off = op.kind == JournalOp::WHOLE ? 0 : op.off;
+    if (p.off < off || p.end > off + int64_t(op.bytes.size())) return nullptr;
+    return op.bytes.data() + (p.off - off);
+}
+
+// The point below which an op leaves the file's bytes (a cut, a whole content, a removal at 0);
+// -1 for a write.
+int64_t cutPoint(const JournalOp& op) {
+    switch (op.kind) {
+        case JournalOp::CUT: return op.off;
+        case JournalOp::WHOLE: return int64_t(op.bytes.size());
+        case JournalOp::REMOVE: return 0;
+        default: return -1;
+    }
+}
+
+std::string sizeText(int64_t n) { return n < 0 ? std::string("missing") : std::to_string(n) + " bytes"; }
+
+}  // namespace
+
+std::vector<JournalPiece> journalPieces(const std::vector<JournalOp>& ops, const std::string& file) {
+    std::vector<std::pair<int64_t, int64_t>> regions;
+    std::set<int64_t> bounds;
+    for (const JournalOp& op : ops) {
+        if (op.file != file) continue;
+        if (op.kind == JournalOp::WRITE || op.kind == JournalOp::WHOLE) {
+            const int64_t off = op.kind == JournalOp::WHOLE ? 0 : op.off;
+            const int64_t end = off + int64_t(op.bytes.size());
+            if (end > off) regions.emplace_back(off, end);
+            bounds.insert(off);
+            bounds.insert(end);
+        }
+        if (const int64_t c = cutPoint(op); c > 0) bounds.insert(c);
+    }
+    std::sort(regions.begin(), regions.end());
+    std::vector<JournalPiece> out;
+    int64_t covered = 0;  // the end of what was split already
+    for (const auto& [off0, end] : regions) {
+        int64_t at = std::max(off0, covered);
+        while (at < end) {
+            int64_t next = std::min(end, (at / SECTOR + 1) * SECTOR);
+            if (auto b = bounds.upper_bound(at); b != bounds.end() && *b < next) next = *b;
+            out.push_back({at, next});
+            at = next;
+        }
+        covered = std::max(covered, end);
+    }
+    return out;
+}
+
+std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops) {
+    std::vector<JournalBefore> out;
+    std::set<std::string> seen;
+    for (const JournalOp& first : ops) {
+        if (!seen.insert(first.file).second) continue;
+        JournalBefore b;
+        b.file = first.file;
+        File f;
+        b.existed = f.open(dosFolder + first.file, File::READ, false);
+        b.size = b.existed ? f.size() : 0;
+        bool onlyRemoved = true;
+        for (const JournalOp& op : ops)
+            if (op.file == first.file && op.kind != JournalOp::REMOVE) onlyRemoved = false;
+        if (onlyRemoved) {
+            if (b.existed) {
+                const std::string all = bytesAt(f, b.size, 0, b.size);
+                b.whole = crc32(all.data(), all.size());
+            }
+        } else {
+            for (const JournalPiece& p : journalPieces(ops, first.file)) {
+                const std::string old = bytesAt(f, b.existed ? b.size : 0, p.off, p.end);
+                b.pieces.push_back(crc32(old.data(), old.size()));
+            }
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>& ops,
+                      const std::vector<JournalBefore>& before, const std::map<std::string, int64_t>& sizesKnown) {
+    JournalFit fit;
+    fit.fits = fit.made = true;
+    auto fail = [&](const std::string& file, const std::string& why) {
+        if (fit.fits) fit.fault = file + ": " + why;
+        fit.fits = false;
+    };
+    const bool stated = !before.empty() || ops.empty();
+    std::set<std::string> seen;
+    for (const JournalOp& first : ops) {
+        if (!seen.insert(first.file).second) continue;
+        const std::string& name = first.file;
+        const JournalBefore* was = nullptr;
+        for (const JournalBefore& b : before)
+            if (b.file == name) was = &b;
+        if (stated && !was) {
+            fail(name, "not in the state the journal names");
+            continue;
+        }
+        std::vector<const JournalOp*> mine;
+        for (const JournalOp& op : ops)
+            if (op.file == name) mine.push_back(&op);
+        // The sizes the file may have (when there): before, after each op, at the end of each
+        // write (an earlier op lost), 0 when created or made anew; and what the whole store leaves.
+        int64_t beforeSize = -2;  // -2: unknown (an older version's journal that kept none)
+        if (was)
+            beforeSize = was->existed ? was->size : -1;
+        else
+            for (const auto& [k, v] : sizesKnown)
+                if (k == name) beforeSize = v;
+        bool removes = false, writesIn = false;
+        std::set<int64_t> sizes;
+        // A write that grows the file may reach the disk in part (its first pages): any size
+        // between where the file ended and the write's end.
+        std::vector<std::pair<int64_t, int64_t>> growing;
+        if (beforeSize >= 0) sizes.insert(beforeSize);
+        if (beforeSize == -1) sizes.insert(0);
+        int64_t size = beforeSize;
+        for (const JournalOp* op : mine) {
+            switch (op->kind) {
+                case JournalOp::WRITE:
+                    writesIn = true;
+                    if (op->off + int64_t(op->bytes.size()) > std::max<int64_t>(size, 0))
+                        growing.emplace_back(std::max<int64_t>({size, op->off, 0}), op->off + int64_t(op->bytes.size()));
+                    size = std::max<int64_t>(std::max<int64_t>(size, 0), op->off + int64_t(op->bytes.size()));
+                    sizes.insert(op->off + int64_t(op->bytes.size()));
+                    break;
+                case JournalOp::CUT:
+                    writesIn = true;
+                    size = op->off;
+                    break;
+                case JournalOp::WHOLE: size = int64_t(op->bytes.size()); break;
+                case JournalOp::REMOVE:
+                    removes = true;
+                    size = -1;
+                    break;
+            }
+            sizes.insert(size >= 0 ? size : 0);
+        }
+        const int64_t after = size;
+        File f;
+        const bool there = f.open(dosFolder + name, File::READ, false);
+        const int64_t now = there ? f.size() : -1;
+        if (now != after) fit.made = false;
+        if (!there) {
+            if (beforeSize == -1 || removes || (beforeSize == -2 && !writesIn)) continue;
+            if (writesIn) {
+                if (fit.missing.empty()) fit.missing = name;
+                continue;
+            }
+            fail(name, "missing");
+            continue;
+        }
+        const bool grown = std::any_of(growing.begin(), growing.end(), [&](const auto& g) { return now > g.first && now < g.second; });
+        if (beforeSize != -2 && !sizes.count(now) && !grown) {
+            fail(name, sizeText(now) + ", the store leaves it " + sizeText(after) + " over " + sizeText(beforeSize));
+            continue;
+        }
+        const std::vector<JournalPiece> pieces = journalPieces(ops, name);
+        if (was && !was->pieces.empty() && was->pieces.size() != pieces.size()) {
+            fail(name, "the journal's state does not match its ops");
+            continue;
+        }
+        if (was && pieces.empty() && removes && was->existed) {
+            // A file the store only removes: there as it was.
+            const std::string all = bytesAt(f, now, 0, now);
+            if (now != was->size || crc32(all.data(), all.size()) != was->whole) fail(name, "changed since");
+            else fit.made = false;
+            continue;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const JournalPiece& p = pieces[i];
+            const std::string disk = bytesAt(f, now, p.off, p.end);
+            const uint32_t got = crc32(disk.data(), disk.size());
+            // A piece that the file's end cuts (a write that reached the disk in part) is compared
+            // on the part that is there.
+            const size_t in = size_t(std::clamp<int64_t>(now - p.off, 0, p.end - p.off));
+            const bool endCuts = in < disk.size();
+            const bool pastOldEnd = beforeSize == -1 || (beforeSize >= 0 && p.off >= beforeSize);
+            // The bytes the whole store leaves there, and whether any op's bytes or zeros may be.
+            const char* last = nullptr;
+            bool zeroed = false, lastZero = false, byOp = false;
+            for (const JournalOp* op : mine) {
+                if (const char* w = writes(*op, p)) {
+                    last = w;
+                    lastZero = false;
+                    if (!byOp && disk.compare(0, endCuts ? in : disk.size(), w, endCuts ? in : disk.size()) == 0) byOp = true;
+                } else if (const int64_t c = cutPoint(*op); c >= 0 && c <= p.off) {
+                    zeroed = lastZero = true;
+                }
+            }
+            const bool isZero = got == zerosCrc(p.end - p.off);
+            const bool old = was && !was->pieces.empty() && got == was->pieces[i];
+            const bool isFinal = lastZero ? isZero : last && disk.compare(0, disk.size(), last, disk.size()) == 0;
+            const bool oldIsFinal = was && !was->pieces.empty() &&
+                                    (lastZero ? was->pieces[i] == zerosCrc(p.end - p.off)
+                                              : last && crc32(last, size_t(p.end - p.off)) == was->pieces[i]);
+            if (!isFinal) fit.made = false;
+            if (isFinal && !oldIsFinal && (stated || !old)) fit.anyNew = true;
+            const bool zerosThere = endCuts && disk.find_first_not_of('\0') == std::string::npos;
+            if (stated && !(old || byOp || ((zeroed || (endCuts && pastOldEnd)) && (isZero || zerosThere)))) {
+                fail(name, "bytes " + std::to_string(p.off) + " to " + std::to_string(p.end) +
+                               " hold neither what they held before the store nor what it writes");
+            }
+        }
+    }
+    // An older version's journal names no state: it fits where the sizes do (checked above), and
+    // shows its store made only when the whole of it is in the files.
+    if (!stated) fit.anyNew = fit.made;
+    return fit;
+}
+
+}  // namespace PLAT
