@@ -15,4 +15,10 @@ std::string HELDBACK(const std::string& file, bool missing, const char* kind) {
            PLAT::gr(kind);
 }
 
+std::string COUNTLOST(const std::string& count, bool missing) {
+    return PLAT::gr("ΑΡΧΕΙΟ ") + count +
+           PLAT::gr(missing ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ"
+                            : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ");
+}
+
 }  // namespace JNOTICES

@@ -15,4 +15,9 @@ std::string SETASIDE(const std::string& journal, const std::string& kept);
 // "ΔΙΑΣΑΦΗΣΕΩΝ", "ΤΙΜΟΛΟΓΙΩΝ", "ΑΠΟΔΕΙΞΕΩΝ".
 std::string HELDBACK(const std::string& file, bool missing, const char* kind);
 
+// The count file beside a journal missing or damaged while the journal names it: the files the
+// journal's stores write are then checked against each other (code page 737):
+// "ΑΡΧΕΙΟ <count> ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ" ("ΚΑΤΕΣΤΡΑΜΜΕΝΟ" for a damaged one).
+std::string COUNTLOST(const std::string& count, bool missing);
+
 }  // namespace JNOTICES

@@ -256,6 +256,10 @@ struct RECOVERY {
     // What keeps the stores of the kind from writing: the file WAITING waits for (missing), or,
     // after a journal that failed its check, the first file the store checker finds damaged.
     FILEFAULT STUCK;
+    // The journal's count file, when it is missing or damaged while the journal names it (its
+    // name; COUNTMISSING when missing): the kind's files are checked against each other.
+    std::string COUNTLOST;
+    bool COUNTMISSING = false;
 };
 // The check of the kind's files after a journal that failed its check: the first file damaged.
 using KINDCHECK = std::function<FILEFAULT()>;

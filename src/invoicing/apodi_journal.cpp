@@ -131,6 +131,12 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
         }
     }
     r.NAME = NAME;
+    if (const PLAT::Journal::CountState cs = J.countState();
+        cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED) {
+        const std::string count = J.countFile();
+        r.COUNTLOST = count.substr(count.find_last_of("\\/") + 1);
+        r.COUNTMISSING = cs == PLAT::Journal::CountState::MISSING;
+    }
     if (PLAT::fileExists(markerOf(NAME))) {
         if (FILEFAULT f = CHECK())
             r.STUCK = f;
@@ -159,6 +165,7 @@ std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
     std::vector<std::string> lines;
     if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
     if (!r.ASIDE.empty()) lines.push_back(JNOTICES::SETASIDE(r.NAME, r.ASIDE));
+    if (!r.COUNTLOST.empty()) lines.push_back(JNOTICES::COUNTLOST(r.COUNTLOST, r.COUNTMISSING));
     if (r.WAITING)
         lines.push_back(r.WAITING.DOC + ": " +
                         PLAT::gr(r.WAITING.DELETION ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΠΕΡΙΜΕΝΕΙ ΤΟ "

@@ -10,6 +10,7 @@
 // since (restored pieces of a backup, a later store of another kind over a shared file), another
 // company's files, or damage.
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "platform/files.h"
@@ -28,23 +29,35 @@ std::string bytesAt(File& f, int64_t size, int64_t off, int64_t end) {
     return b;
 }
 
+// The CRC-32 of n zeros (n at most a sector: a piece is within one).
 uint32_t zerosCrc(int64_t n) {
-    static const std::string zeros(size_t(SECTOR), '\0');
-    uint32_t c = 0;
-    while (n > 0) {
-        const int64_t k = std::min<int64_t>(n, SECTOR);
-        c = crc32(zeros.data(), size_t(k), c);
-        n -= k;
-    }
-    return c;
+    static const std::vector<uint32_t> table = [] {
+        const std::string zeros(size_t(SECTOR), '\0');
+        std::vector<uint32_t> t(size_t(SECTOR) + 1);
+        for (size_t k = 0; k < t.size(); ++k) t[k] = crc32(zeros.data(), k);
+        return t;
+    }();
+    return table[size_t(std::clamp<int64_t>(n, 0, SECTOR))];
 }
 
-// The bytes an op writes over a piece; nullopt when it does not write it.
-const char* writes(const JournalOp& op, const JournalPiece& p) {
-    if (op.kind != JournalOp::WRITE && op.kind != JournalOp::WHOLE) return nullptr;
-    const int64_t off = op.kind == JournalOp::WHOLE ? 0 : op.off;
-    if (p.off < off || p.end > off + int64_t(op.bytes.size())) return nullptr;
-    return op.bytes.data() + (p.off - off);
+// The bytes of the pieces, one after the other, as the file of `size` bytes holds them (zeros past
+// its end; all zeros for a file that is not open): a run of touching pieces read at once.
+std::string piecesBytes(File& f, int64_t size, const std::vector<JournalPiece>& ps) {
+    std::string out;
+    size_t i = 0;
+    while (i < ps.size()) {
+        size_t j = i + 1;
+        while (j < ps.size() && ps[j].off == ps[j - 1].end) ++j;
+        out += bytesAt(f, size, ps[i].off, ps[j - 1].end);
+        i = j;
+    }
+    return out;
+}
+
+// The first piece at or after off (pieces sorted and apart).
+size_t pieceAt(const std::vector<JournalPiece>& ps, int64_t off) {
+    return size_t(std::lower_bound(ps.begin(), ps.end(), off, [](const JournalPiece& p, int64_t o) { return p.off < o; }) -
+                  ps.begin());
 }
 
 // The point below which an op leaves the file's bytes (a cut, a whole content, a removal at 0);
@@ -111,9 +124,12 @@ std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std
                 b.whole = crc32(all.data(), all.size());
             }
         } else {
-            for (const JournalPiece& p : journalPieces(ops, first.file)) {
-                const std::string old = bytesAt(f, b.existed ? b.size : 0, p.off, p.end);
-                b.pieces.push_back(crc32(old.data(), old.size()));
+            const std::vector<JournalPiece> pieces = journalPieces(ops, first.file);
+            const std::string old = piecesBytes(f, b.existed ? b.size : 0, pieces);
+            size_t at = 0;
+            for (const JournalPiece& p : pieces) {
+                b.pieces.push_back(crc32(old.data() + at, size_t(p.end - p.off)));
+                at += size_t(p.end - p.off);
             }
         }
         out.push_back(std::move(b));
@@ -212,39 +228,52 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             else fit.made = false;
             continue;
         }
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            const JournalPiece& p = pieces[i];
-            const std::string disk = bytesAt(f, now, p.off, p.end);
-            const uint32_t got = crc32(disk.data(), disk.size());
-            // A piece that the file's end cuts (a write that reached the disk in part) is compared
-            // on the part that is there.
-            const size_t in = size_t(std::clamp<int64_t>(now - p.off, 0, p.end - p.off));
-            const bool endCuts = in < disk.size();
-            const bool pastOldEnd = beforeSize == -1 || (beforeSize >= 0 && p.off >= beforeSize);
-            // The bytes the whole store leaves there, and whether any op's bytes or zeros may be.
-            const char* last = nullptr;
-            bool zeroed = false, lastZero = false, byOp = false;
-            for (const JournalOp* op : mine) {
-                if (const char* w = writes(*op, p)) {
-                    last = w;
-                    lastZero = false;
-                    if (!byOp && disk.compare(0, endCuts ? in : disk.size(), w, endCuts ? in : disk.size()) == 0) byOp = true;
-                } else if (const int64_t c = cutPoint(*op); c >= 0 && c <= p.off) {
-                    zeroed = lastZero = true;
+        // Each piece as the ops leave it: the op that writes it last (-1 none, -2 a cut after it:
+        // zeros), whether a cut reaches it at some point, and whether it holds some op's bytes now.
+        const std::string disk = piecesBytes(f, now, pieces);
+        std::vector<size_t> at(pieces.size() + 1, 0);
+        for (size_t i = 0; i < pieces.size(); ++i) at[i + 1] = at[i] + size_t(pieces[i].end - pieces[i].off);
+        std::vector<const char*> last(pieces.size(), nullptr);
+        std::vector<char> lastZero(pieces.size(), 0), zeroed(pieces.size(), 0), byOp(pieces.size(), 0);
+        for (const JournalOp* op : mine) {
+            if (op->kind == JournalOp::WRITE || op->kind == JournalOp::WHOLE) {
+                const int64_t off = op->kind == JournalOp::WHOLE ? 0 : op->off;
+                const int64_t end = off + int64_t(op->bytes.size());
+                for (size_t i = pieceAt(pieces, off); i < pieces.size() && pieces[i].end <= end; ++i) {
+                    const char* w = op->bytes.data() + (pieces[i].off - off);
+                    last[i] = w;
+                    lastZero[i] = 0;
+                    // A piece that the file's end cuts (a write that reached the disk in part) is
+                    // compared on the part that is there.
+                    const size_t in = size_t(std::clamp<int64_t>(now - pieces[i].off, 0, pieces[i].end - pieces[i].off));
+                    if (!byOp[i] && disk.compare(at[i], in, w, in) == 0) byOp[i] = 1;
                 }
             }
-            const bool isZero = got == zerosCrc(p.end - p.off);
+            if (const int64_t c = cutPoint(*op); c >= 0)
+                for (size_t i = pieceAt(pieces, c); i < pieces.size(); ++i) zeroed[i] = lastZero[i] = 1;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const JournalPiece& p = pieces[i];
+            const size_t len = at[i + 1] - at[i];
+            const char* here = disk.data() + at[i];
+            const uint32_t got = crc32(here, len);
+            const size_t in = size_t(std::clamp<int64_t>(now - p.off, 0, p.end - p.off));
+            const bool endCuts = in < len;
+            const bool pastOldEnd = beforeSize == -1 || (beforeSize >= 0 && p.off >= beforeSize);
+            const bool isZero = got == zerosCrc(int64_t(len));
             const bool old = was && !was->pieces.empty() && got == was->pieces[i];
-            const bool isFinal = lastZero ? isZero : last && disk.compare(0, disk.size(), last, disk.size()) == 0;
+            const bool isFinal = lastZero[i] ? isZero : last[i] && std::memcmp(here, last[i], len) == 0;
             const bool oldIsFinal = was && !was->pieces.empty() &&
-                                    (lastZero ? was->pieces[i] == zerosCrc(p.end - p.off)
-                                              : last && crc32(last, size_t(p.end - p.off)) == was->pieces[i]);
+                                    (lastZero[i] ? was->pieces[i] == zerosCrc(int64_t(len))
+                                                 : last[i] && crc32(last[i], len) == was->pieces[i]);
             if (!isFinal) fit.made = false;
             if (isFinal && !oldIsFinal && (stated || !old)) fit.anyNew = true;
-            const bool zerosThere = endCuts && disk.find_first_not_of('\0') == std::string::npos;
-            if (stated && !(old || byOp || ((zeroed || (endCuts && pastOldEnd)) && (isZero || zerosThere)))) {
+            bool zerosThere = false;
+            if (endCuts) zerosThere = std::all_of(here, here + in, [](char c) { return c == 0; });
+            if (stated && !(old || byOp[i] || ((zeroed[i] || (endCuts && pastOldEnd)) && (isZero || zerosThere)))) {
                 fail(name, "bytes " + std::to_string(p.off) + " to " + std::to_string(p.end) +
                                " hold neither what they held before the store nor what it writes");
+                break;
             }
         }
     }
