@@ -173,13 +173,14 @@ Plan plan(const std::string& folder, const JournalRecord& r, const Count& k) {
         // Made (counted and some of it in the files: a later store of another kind may have
         // changed a file they share since; nothing is written again).
         p.what = Plan::CLEAR;
-    } else if (fit.fits && (r.stated || (r.bound ? !counted : !countsStores))) {
+    } else if (fit.fits && !fit.contextChanged && (r.stated || (r.bound ? !counted : !countsStores))) {
         // Over the state it was written over, or a part of its own writes (with the count moved
         // on and none of it in the files: the count was restored without the files; made now).
         p.what = Plan::APPLY;
         p.missing = fit.missing;
     } else {
         p.fault = !fit.fits ? "the files are not as the store left them: " + fit.fault
+                  : fit.contextChanged ? std::string("the files changed beside what the store writes")
                   : r.bound ? std::string("counted as made, and not in the files")
                             : std::string("an older version's journal in a folder that counts its stores");
         return p;

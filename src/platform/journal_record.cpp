@@ -16,7 +16,8 @@
 // and the store count it was written over (64-bit); then by the state of the files it was written
 // over: "KVXF", a WORD count of files and for each: name (BYTE length and bytes), BYTE 1 when it was
 // there, its size (64-bit), a LONGINT CRC-32 of its whole content (0 but for a file the ops only
-// remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces).
+// remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces), a LONGINT
+// count of sectors and a LONGINT CRC-32 of each (JournalBefore::context).
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
 // its first 41 bytes the count file it cleared for; the sizes follow.
@@ -196,6 +197,8 @@ void putState(std::string& b, const std::vector<JournalBefore>& before) {
         putU32(b, f.whole);
         putU32(b, uint32_t(f.pieces.size()));
         for (uint32_t c : f.pieces) putU32(b, c);
+        putU32(b, uint32_t(f.context.size()));
+        for (uint32_t c : f.context) putU32(b, c);
     }
 }
 
@@ -214,6 +217,10 @@ bool getState(Reader& r, std::vector<JournalBefore>& before) {
         f.existed = existed == 1;
         f.pieces.reserve(pieces);
         for (uint32_t k = 0; k < pieces; ++k) f.pieces.push_back(r.u32());
+        const uint32_t sectors = r.u32();
+        if (!r.ok || r.left() / 4 < sectors) return false;
+        f.context.reserve(sectors);
+        for (uint32_t k = 0; k < sectors; ++k) f.context.push_back(r.u32());
         before.push_back(std::move(f));
     }
     return r.ok;

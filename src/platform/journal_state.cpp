@@ -54,6 +54,28 @@ std::string piecesBytes(File& f, int64_t size, const std::vector<JournalPiece>& 
     return out;
 }
 
+// The CRC-32 of every sector the pieces lie in (in order), the pieces' bytes taken as zeros, as the
+// file of `size` bytes holds it.
+std::vector<uint32_t> sectorContext(File& f, int64_t size, const std::vector<JournalPiece>& ps) {
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < ps.size()) {
+        const int64_t s = ps[i].off / SECTOR * SECTOR;
+        std::string b = bytesAt(f, size, s, s + SECTOR);
+        for (; i < ps.size() && ps[i].off < s + SECTOR; ++i)
+            std::fill(b.begin() + (ps[i].off - s), b.begin() + (ps[i].end - s), '\0');
+        out.push_back(crc32(b.data(), b.size()));
+    }
+    return out;
+}
+
+// Whether the ops only write into the file in place (no cut, no whole content, no removal).
+bool inPlaceOnly(const std::vector<JournalOp>& ops, const std::string& file) {
+    for (const JournalOp& op : ops)
+        if (op.file == file && op.kind != JournalOp::WRITE) return false;
+    return true;
+}
+
 // The first piece at or after off (pieces sorted and apart).
 size_t pieceAt(const std::vector<JournalPiece>& ps, int64_t off) {
     return size_t(std::lower_bound(ps.begin(), ps.end(), off, [](const JournalPiece& p, int64_t o) { return p.off < o; }) -
@@ -131,6 +153,7 @@ std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std
                 b.pieces.push_back(crc32(old.data() + at, size_t(p.end - p.off)));
                 at += size_t(p.end - p.off);
             }
+            if (inPlaceOnly(ops, first.file)) b.context = sectorContext(f, b.existed ? b.size : 0, pieces);
         }
         out.push_back(std::move(b));
     }
@@ -228,6 +251,7 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             else fit.made = false;
             continue;
         }
+        if (was && !was->context.empty() && sectorContext(f, now, pieces) != was->context) fit.contextChanged = true;
         // Each piece as the ops leave it: the op that writes it last (-1 none, -2 a cut after it:
         // zeros), whether a cut reaches it at some point, and whether it holds some op's bytes now.
         const std::string disk = piecesBytes(f, now, pieces);

@@ -101,7 +101,7 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
         {"applied twice", [] { apply(6); apply(6); }, true, true, true, ""},
         {"an earlier write lost, a later one over it kept", [] { apply(6, 0); }, true, false, true, ""},
         {"a growing write torn at a page", [] { apply(2); patch("CO\\B.DAT", 50, std::string(4096 - 50, 'b')); }, true, false, true, ""},
-        {"foreign bytes in a region", [] { apply(6); patch("CO\\A.DAT", 100, "LATER STORE"); }, false, false, true, "A.DAT"},
+        {"foreign bytes in a region", [] { apply(6); patch("CO\\A.DAT", 100, "LATER STOR"); }, false, false, true, "A.DAT"},
         {"foreign bytes in an untouched region", [] { patch("CO\\A.DAT", 700, "LATER"); }, false, false, false, "A.DAT"},
         {"another store's bytes beside a region, in its sector", [] { apply(6); patch("CO\\A.DAT", 120, "NEIGHBOUR"); }, true, true, true, ""},
         {"a size no op reaches", [] { patch("CO\\B.DAT", 50, std::string(6000, 'b')); }, false, false, false, "B.DAT"},
@@ -118,7 +118,48 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
         EXPECT_EQ(fit.fits, c.fits) << fit.fault;
         EXPECT_EQ(fit.made, c.made);
         EXPECT_EQ(fit.anyNew, c.anyNew);
+        // Bytes beside the regions, in their sectors, that the store never writes: another
+        // folder's, or changed since (a completion is then refused, see Journal::read).
+        EXPECT_EQ(fit.contextChanged, std::string(c.what) == "another store's bytes beside a region, in its sector");
         if (!c.fits) EXPECT_EQ(fit.fault.rfind(c.blamed, 0), 0u) << fit.fault;
         if (std::string(c.what) == "a file written in place gone") EXPECT_EQ(fit.missing, "A.DAT");
     }
+}
+
+// A clear record torn in its writing (its first bytes written over the pending record) is clear: the
+// count file it names tells the store made. The first count file of a folder leaves no temporary
+// file beside it.
+TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTemporaryFile) {
+    TESTS::TempWorkDir w;
+    seed(w);
+    PLAT::Journal j("CO\\J.DAT");
+    PLAT::recordFileEvents(true);
+    j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 100, std::string(3000, 'n')}}, "STORE 1");
+    PLAT::recordFileEvents(false);
+    std::vector<std::string> records;
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") records.push_back(e.bytes);
+    ASSERT_EQ(records.size(), 2u);
+    const std::string pending = records[0], clear = records[1];
+    ASSERT_EQ(PLAT::decodeJournal(clear).state, PLAT::Journal::State::CLEAR);
+    ASSERT_GT(pending.size(), clear.size());
+    for (const std::string& f : PLAT::findFiles("CO\\*")) EXPECT_TRUE(f[0] != '.') << f << " left";
+    for (size_t torn : {size_t(41), (41 + clear.size()) / 2, clear.size() - 1}) {
+        SCOPED_TRACE(torn);
+        TESTS::writeFile(w.file("CO/J.DAT"), clear.substr(0, torn) + pending.substr(torn));
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR) << j.read().fault;
+        EXPECT_EQ(j.countState(), PLAT::Journal::CountState::SOUND);
+    }
+    // Torn within its binding: not known, damaged.
+    TESTS::writeFile(w.file("CO/J.DAT"), clear.substr(0, 30) + pending.substr(30));
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::DAMAGED);
+    // With the count file gone, the journal naming it: missing; a fresh folder: nothing to say.
+    std::remove(w.file("CO/J.SEQ").c_str());
+    TESTS::writeFile(w.file("CO/J.DAT"), clear);
+    EXPECT_EQ(j.countState(), PLAT::Journal::CountState::MISSING);
+    TESTS::writeFile(w.file("CO/J.SEQ"), "KVXS damaged");
+    EXPECT_EQ(j.countState(), PLAT::Journal::CountState::DAMAGED);
+    std::remove(w.file("CO/J.SEQ").c_str());
+    std::remove(w.file("CO/J.DAT").c_str());
+    EXPECT_EQ(j.countState(), PLAT::Journal::CountState::FRESH);
 }
