@@ -275,8 +275,8 @@ using OLDWAY = std::function<std::optional<RECOVERY>()>;
 // extension ".CHK", removed once CHECK finds them sound).
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
                          const OLDWAY& OLD);
-// The journal NAME holds nothing to complete and no refusal lasts: a completion need not take the
-// lock (read without it).
+// The journal NAME holds nothing to complete, no refusal lasts and its count file is sound (or not
+// yet made): a completion need not take the lock (read without it).
 bool JOURNALQUIET(const std::string& NAME);
 // The lines that tell a completion at the company choice (code page 737); KIND names the kind's
 // documents in the refusal ("ΤΙΜΟΛΟΓΙΩΝ", UTF-8).

@@ -93,7 +93,10 @@ void COMMIT(const std::string& NAME, const COMPLETED& DOC, const std::function<v
 }
 
 bool JOURNALQUIET(const std::string& NAME) {
-    return journalOf(NAME).read().state == PLAT::Journal::State::CLEAR && !PLAT::fileExists(markerOf(NAME));
+    const PLAT::Journal J = journalOf(NAME);
+    const PLAT::Journal::CountState cs = J.countState();
+    return J.read().state == PLAT::Journal::State::CLEAR && !PLAT::fileExists(markerOf(NAME)) &&
+           (cs == PLAT::Journal::CountState::SOUND || cs == PLAT::Journal::CountState::FRESH);
 }
 
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,

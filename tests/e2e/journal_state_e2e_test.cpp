@@ -25,6 +25,7 @@
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 
@@ -32,10 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+PLAT::HeadlessConsole* console = nullptr;
+
 // This process works in the company folder DIR ("DATABASE/ARXEIO1"), its series' files made.
 void workIn(const std::string& dir) {
     PLAT::setThrowOnExit(true);
-    TESTS::headless();
+    console = &TESTS::headless();
     TESTS::loadMasks();
     UMAS::PATH = dir.substr(0, dir.find('/')) + "\\" + dir.substr(dir.find('/') + 1) + "\\";
     UMAS::USER_ID = "1";
@@ -304,7 +307,10 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
         EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
         EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
         workIn(two);
+        // The refusal's message waits for Esc.
+        console->onIdle = [] { console->ch(27); };
         EXPECT_FALSE(receipt(1, "061226", "KOSTA", "20")) << "a receipt number stored twice";
+        console->onIdle = nullptr;
         UMAS::releaseAllLocks();
         EXPECT_EQ(TESTS::readFile(two + "/AM.DAT"), am);
     }
