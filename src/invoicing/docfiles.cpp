@@ -174,10 +174,12 @@ int64_t LEFT(const SIZES& sizes, const std::string& file) {
 
 namespace {
 
-// Without the sizes the last store left (a count file missing or damaged, a journal of an older
-// version): what the files show of each other. A record file that holds documents while no index
-// of the kind names any lost its index (emptied, or gone): a store would take numbers in use.
+// Without the sizes the last store left, its count file missing or damaged: what the files show of
+// each other. A record file that holds documents while no index of the kind names any lost its
+// index (emptied, or gone): a store would take numbers in use.
 CUTFILE emptiedIndex(KIND k) {
+    const PLAT::Journal::CountState cs = PLAT::Journal(inFolder(JOURNALFILE(k))).countState();
+    if (cs != PLAT::Journal::CountState::MISSING && cs != PLAT::Journal::CountState::DAMAGED) return {};
     const int64_t size = PLAT::fileSize(inFolder(FILES(k).REC));
     if (size < int64_t(FILES(k).SIZE) || HIGHESTNAMED(k) >= 0) return {};
     const std::vector<std::string> ix = indexNames(k, false);

@@ -128,8 +128,9 @@ struct JournalBefore {
     int64_t size = 0;
     uint32_t whole = 0;
     std::vector<uint32_t> pieces;
-    // A CRC-32 of every sector the pieces lie in, the pieces' bytes taken as zeros: what the store
-    // does not write there (none for a file that the ops cut, write whole or remove).
+    // For a file the ops grow, writing it in place only: a CRC-32 of the last 512 bytes it held (the
+    // pieces' bytes taken as zeros), what the store appends after; none otherwise. No other kind of
+    // store writes those bytes, nor any store of the kind but after this one.
     std::vector<uint32_t> context;
     bool operator==(const JournalBefore&) const = default;
 };
@@ -152,7 +153,7 @@ struct JournalFit {
     bool fits = false;     // every file as the stopped store can have left it: applying it is sound
     bool made = false;     // every file as the whole store leaves it
     bool anyNew = false;   // some piece holds the store's bytes where they differ from the old ones
-    bool contextChanged = false;  // bytes beside the pieces, in their sectors, are not as they were
+    bool contextChanged = false;  // the bytes a grown file held before what the store appends changed
     std::string missing;   // a file the ops write into, there before, now gone (the store waits)
     std::string fault;     // !fits: the first file found otherwise, and how
 };

@@ -17,7 +17,8 @@
 // over: "KVXF", a WORD count of files and for each: name (BYTE length and bytes), BYTE 1 when it was
 // there, its size (64-bit), a LONGINT CRC-32 of its whole content (0 but for a file the ops only
 // remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces), a LONGINT
-// count of sectors and a LONGINT CRC-32 of each (JournalBefore::context).
+// count (0 or 1) and a LONGINT CRC-32 of the bytes before the end of a file the store grows
+// (JournalBefore::context).
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
 // its first 41 bytes the count file it cleared for; the sizes follow.

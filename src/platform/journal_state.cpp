@@ -54,19 +54,23 @@ std::string piecesBytes(File& f, int64_t size, const std::vector<JournalPiece>& 
     return out;
 }
 
-// The CRC-32 of every sector the pieces lie in (in order), the pieces' bytes taken as zeros, as the
-// file of `size` bytes holds it.
-std::vector<uint32_t> sectorContext(File& f, int64_t size, const std::vector<JournalPiece>& ps) {
-    std::vector<uint32_t> out;
-    size_t i = 0;
-    while (i < ps.size()) {
-        const int64_t s = ps[i].off / SECTOR * SECTOR;
-        std::string b = bytesAt(f, size, s, s + SECTOR);
-        for (; i < ps.size() && ps[i].off < s + SECTOR; ++i)
-            std::fill(b.begin() + (ps[i].off - s), b.begin() + (ps[i].end - s), '\0');
-        out.push_back(crc32(b.data(), b.size()));
-    }
-    return out;
+// The CRC-32 of the last sector's worth of bytes before `end` (the size a file had before a store
+// that grows it: what the store appends after), the pieces' bytes taken as zeros, as the file of
+// `size` bytes holds them.
+uint32_t tailBefore(File& f, int64_t size, int64_t end, const std::vector<JournalPiece>& ps) {
+    const int64_t s = std::max<int64_t>(0, end - SECTOR);
+    std::string b = bytesAt(f, size, s, end);
+    for (const JournalPiece& p : ps)
+        if (p.end > s && p.off < end)
+            std::fill(b.begin() + (std::max(p.off, s) - s), b.begin() + (std::min(p.end, end) - s), '\0');
+    return crc32(b.data(), b.size());
+}
+
+// Whether the ops write past the end of a file of `size` bytes.
+bool grows(const std::vector<JournalOp>& ops, const std::string& file, int64_t size) {
+    for (const JournalOp& op : ops)
+        if (op.file == file && op.kind == JournalOp::WRITE && op.off + int64_t(op.bytes.size()) > size) return true;
+    return false;
 }
 
 // Whether the ops only write into the file in place (no cut, no whole content, no removal).
@@ -153,7 +157,8 @@ std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std
                 b.pieces.push_back(crc32(old.data() + at, size_t(p.end - p.off)));
                 at += size_t(p.end - p.off);
             }
-            if (inPlaceOnly(ops, first.file)) b.context = sectorContext(f, b.existed ? b.size : 0, pieces);
+            if (b.existed && b.size > 0 && inPlaceOnly(ops, first.file) && grows(ops, first.file, b.size))
+                b.context = {tailBefore(f, b.size, b.size, pieces)};
         }
         out.push_back(std::move(b));
     }
@@ -251,7 +256,8 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             else fit.made = false;
             continue;
         }
-        if (was && !was->context.empty() && sectorContext(f, now, pieces) != was->context) fit.contextChanged = true;
+        if (was && was->context.size() == 1 && tailBefore(f, now, was->size, pieces) != was->context[0])
+            fit.contextChanged = true;
         // Each piece as the ops leave it: the op that writes it last (-1 none, -2 a cut after it:
         // zeros), whether a cut reaches it at some point, and whether it holds some op's bytes now.
         const std::string disk = piecesBytes(f, now, pieces);

@@ -101,9 +101,10 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
         {"applied twice", [] { apply(6); apply(6); }, true, true, true, ""},
         {"an earlier write lost, a later one over it kept", [] { apply(6, 0); }, true, false, true, ""},
         {"a growing write torn at a page", [] { apply(2); patch("CO\\B.DAT", 50, std::string(4096 - 50, 'b')); }, true, false, true, ""},
-        {"foreign bytes in a region", [] { apply(6); patch("CO\\A.DAT", 100, "LATER STOR"); }, false, false, true, "A.DAT"},
+        {"foreign bytes in a region", [] { apply(6); patch("CO\\A.DAT", 100, "LATER STORE"); }, false, false, true, "A.DAT"},
         {"foreign bytes in an untouched region", [] { patch("CO\\A.DAT", 700, "LATER"); }, false, false, false, "A.DAT"},
         {"another store's bytes beside a region, in its sector", [] { apply(6); patch("CO\\A.DAT", 120, "NEIGHBOUR"); }, true, true, true, ""},
+        {"the bytes before a grown file's old end changed", [] { apply(3); patch("CO\\B.DAT", 10, "OTHER"); }, true, false, true, ""},
         {"a size no op reaches", [] { patch("CO\\B.DAT", 50, std::string(6000, 'b')); }, false, false, false, "B.DAT"},
         {"a file written in place gone", [] { std::remove("CO/A.DAT"); }, true, false, false, "A.DAT"},
         {"a file written whole, other content", [] { PLAT::writeWholeAtomic("CO\\C.TXT", "counter 9\r\n"); }, false, false, false, "C.TXT"},
@@ -118,9 +119,9 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
         EXPECT_EQ(fit.fits, c.fits) << fit.fault;
         EXPECT_EQ(fit.made, c.made);
         EXPECT_EQ(fit.anyNew, c.anyNew);
-        // Bytes beside the regions, in their sectors, that the store never writes: another
-        // folder's, or changed since (a completion is then refused, see Journal::read).
-        EXPECT_EQ(fit.contextChanged, std::string(c.what) == "another store's bytes beside a region, in its sector");
+        // The bytes before the end of a file the store grows, which no store writes meanwhile:
+        // another folder's, or changed since (a completion is then refused, see Journal::read).
+        EXPECT_EQ(fit.contextChanged, std::string(c.what) == "the bytes before a grown file's old end changed");
         if (!c.fits) EXPECT_EQ(fit.fault.rfind(c.blamed, 0), 0u) << fit.fault;
         if (std::string(c.what) == "a file written in place gone") EXPECT_EQ(fit.missing, "A.DAT");
     }
