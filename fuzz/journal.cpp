@@ -2,7 +2,7 @@
 // anything may have damaged (PLAT::decodeJournal, PLAT::decodeJournalCount: what Journal::read and
 // lastSizes take from the disk). Input: the file's bytes. The reader never reads past them; a
 // pending record's ops each name one file of the folder (no folder part, never "." or ".."), at an
-// offset of 0 or more, a removal with no bytes; a record the reader takes reads back the same once
+// offset of 0 or more, a removal with no bytes, and so does the state of the files it names; a record the reader takes reads back the same once
 // written again; a damaged one says why and holds nothing; a count file is taken only whole.
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const JournalOp& op : r.ops) {
                 check(oneFile(op.file));
                 check(op.off >= 0);
-                check(op.kind >= JournalOp::WRITE && op.kind <= JournalOp::REMOVE);
+                check(op.kind >= JournalOp::WRITE && op.kind <= JournalOp::RENAME);
                 if (op.kind == JournalOp::REMOVE) check(op.off == 0 && op.bytes.empty() && r.bound);
+                if (op.kind == JournalOp::RENAME) check(op.off == 0 && oneFile(op.bytes) && r.bound);
                 held += op.file.size() + op.bytes.size();
             }
             check(held <= size);
@@ -43,14 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case Journal::State::CLEAR: {
             check(r.fault.empty());
             check(!r.bound || r.folderId.size() == 16);
-            check(r.state == Journal::State::PENDING || (r.ops.empty() && r.what.empty()));
+            check(r.state == Journal::State::PENDING || (r.ops.empty() && r.what.empty() && !r.stated));
+            check(!r.stated || r.bound);
+            for (const PLAT::JournalBefore& b : r.before) check(oneFile(b.file) && b.size >= 0);
             const std::string again = PLAT::encodeJournal(r);
             check(PLAT::decodeJournal(again) == r);
             break;
         }
         case Journal::State::DAMAGED:
             check(!r.fault.empty());
-            check(r.ops.empty() && r.sizes.empty() && !r.bound);
+            check(r.ops.empty() && r.sizes.empty() && !r.bound && r.before.empty());
             break;
     }
     if (const auto c = PLAT::decodeJournalCount(bytes)) {

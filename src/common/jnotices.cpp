@@ -31,4 +31,10 @@ std::string WAITING(const std::string& doc, bool deletion, const std::string& fi
     return doc + ": " + PLAT::gr(stopped(deletion)) + PLAT::gr(" - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ ") + file;
 }
 
+std::string COUNTLOST(const std::string& count, bool missing) {
+    return PLAT::gr("ΑΡΧΕΙΟ ") + count +
+           PLAT::gr(missing ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ"
+                            : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ");
+}
+
 }  // namespace JNOTICES

@@ -25,5 +25,9 @@ std::string COMPLETEDHEAD(bool deletion);
 // A stopped store left pending while a file it writes is missing, naming the file (code page 737):
 // "<doc>: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ - ΛΕΙΠΕΙ ΤΟ ΑΡΧΕΙΟ <file>".
 std::string WAITING(const std::string& doc, bool deletion, const std::string& file);
+// The count file beside a journal missing or damaged while the journal names it: the files the
+// journal's stores write are then checked against each other (code page 737):
+// "ΑΡΧΕΙΟ <count> ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ" ("ΚΑΤΕΣΤΡΑΜΜΕΝΟ" for a damaged one).
+std::string COUNTLOST(const std::string& count, bool missing);
 
 }  // namespace JNOTICES

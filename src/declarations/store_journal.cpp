@@ -229,6 +229,12 @@ std::vector<std::string> recover(const std::string& dirIn) {
     } else if (pending.state == PLAT::Journal::State::DAMAGED) {
         lines.push_back(JOURNAL::damagedLine(JOURNAL::setAside(dir, j)));
     }
+    if (const PLAT::Journal::CountState cs = j.countState();
+        cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED) {
+        const std::string count = j.countFile();
+        lines.push_back(JNOTICES::COUNTLOST(count.substr(count.find_last_of("\\/") + 1),
+                                            cs == PLAT::Journal::CountState::MISSING));
+    }
     const std::string blamed = JOURNAL::heldBack(dir);
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
     return lines;

@@ -263,6 +263,10 @@ struct RECOVERY {
     // What keeps the stores of the kind from writing: the file WAITING waits for (missing), or,
     // after a journal that failed its check, the first file the store checker finds damaged.
     FILEFAULT STUCK;
+    // The journal's count file, when it is missing or damaged while the journal names it (its
+    // name; COUNTMISSING when missing): the kind's files are checked against each other.
+    std::string COUNTLOST;
+    bool COUNTMISSING = false;
 };
 // The check of the kind's files after a journal that failed its check: the first file damaged.
 using KINDCHECK = std::function<FILEFAULT()>;
@@ -278,8 +282,8 @@ using OLDWAY = std::function<std::optional<RECOVERY>()>;
 // extension ".CHK", removed once CHECK finds them sound).
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
                          const OLDWAY& OLD);
-// The journal NAME holds nothing to complete and no refusal lasts: a completion need not take the
-// lock (read without it).
+// The journal NAME holds nothing to complete, no refusal lasts and its count file is sound (or not
+// yet made): a completion need not take the lock (read without it).
 bool JOURNALQUIET(const std::string& NAME);
 // The lines that tell a completion at the company choice (code page 737); KIND names the kind's
 // documents in the refusal ("ΤΙΜΟΛΟΓΙΩΝ", UTF-8).

@@ -93,7 +93,10 @@ void COMMIT(const std::string& NAME, const COMPLETED& DOC, const std::function<v
 }
 
 bool JOURNALQUIET(const std::string& NAME) {
-    return journalOf(NAME).read().state == PLAT::Journal::State::CLEAR && !PLAT::fileExists(markerOf(NAME));
+    const PLAT::Journal J = journalOf(NAME);
+    const PLAT::Journal::CountState cs = J.countState();
+    return J.read().state == PLAT::Journal::State::CLEAR && !PLAT::fileExists(markerOf(NAME)) &&
+           (cs == PLAT::Journal::CountState::SOUND || cs == PLAT::Journal::CountState::FRESH);
 }
 
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
@@ -131,6 +134,12 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
         }
     }
     r.NAME = NAME;
+    if (const PLAT::Journal::CountState cs = J.countState();
+        cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED) {
+        const std::string count = J.countFile();
+        r.COUNTLOST = count.substr(count.find_last_of("\\/") + 1);
+        r.COUNTMISSING = cs == PLAT::Journal::CountState::MISSING;
+    }
     if (PLAT::fileExists(markerOf(NAME))) {
         if (FILEFAULT f = CHECK())
             r.STUCK = f;
@@ -156,6 +165,7 @@ std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
     std::vector<std::string> lines;
     if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
     if (!r.ASIDE.empty()) lines.push_back(JNOTICES::SETASIDE(r.NAME, r.ASIDE));
+    if (!r.COUNTLOST.empty()) lines.push_back(JNOTICES::COUNTLOST(r.COUNTLOST, r.COUNTMISSING));
     if (r.WAITING)
         lines.push_back(JNOTICES::WAITING(r.WAITING.DOC, r.WAITING.DELETION, r.STUCK.FILE));
     else if (r.STUCK)

@@ -178,8 +178,26 @@ int64_t LEFT(const SIZES& sizes, const std::string& file) {
     return -1;
 }
 
+namespace {
+
+// Without the sizes the last store left, its count file missing or damaged: what the files show of
+// each other. A record file that holds documents while no index of the kind names any lost its
+// index (emptied, or gone): a store would take numbers in use.
+CUTFILE emptiedIndex(KIND k) {
+    const PLAT::Journal::CountState cs = PLAT::Journal(inFolder(JOURNALFILE(k))).countState();
+    if (cs != PLAT::Journal::CountState::MISSING && cs != PLAT::Journal::CountState::DAMAGED) return {};
+    const int64_t size = PLAT::fileSize(inFolder(FILES(k).REC));
+    if (size < int64_t(FILES(k).SIZE) || HIGHESTNAMED(k) >= 0) return {};
+    const std::vector<std::string> ix = indexNames(k, false);
+    for (const std::string& n : ix)
+        if (PLAT::fileSize(inFolder(n)) <= 0) return {n, PLAT::fileSize(inFolder(n)), 0};
+    return ix.empty() ? CUTFILE{} : CUTFILE{ix.front(), PLAT::fileSize(inFolder(ix.front())), 0};
+}
+
+}  // namespace
+
 CUTFILE FIRSTCUT(KIND k, const SIZES& sizes) {
-    if (sizes.empty()) return {};
+    if (sizes.empty()) return emptiedIndex(k);
     for (const std::string& file : STOREFILES(k)) {
         const int64_t left = LEFT(sizes, file);
         if (left <= 0) continue;
@@ -338,6 +356,10 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
     if (size >= 0 && named.record >= records)
         L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
     const bool hasDocs = size > 0 || named.record >= 0;
+    if (last.empty() && !settled)
+        if (const CUTFILE c = emptiedIndex(k))
+            L.tell(c.FILE, (c.NOW < 0 ? std::string("δεν υπάρχει") : "δεν ονομάζει κανένα παραστατικό") + ", ενώ το " +
+                               f.REC + " έχει " + num(records) + " εγγραφές");
     // The record file first, then the indexes, then the chains: the file that lost documents is
     // named before the files whose entries now name nothing.
     for (const std::string& file : files) {

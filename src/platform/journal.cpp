@@ -25,6 +25,14 @@ void JRN::syncData(int fd, const std::string& path) {
     HOOK::record(FileEvent::FLUSH, path);
 }
 
+void JRN::syncFolder(const std::string& dir) {
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) fatal("open folder", dir);
+    if (fsync(dfd) != 0) fatal("sync", dir);
+    ::close(dfd);
+    HOOK::record(FileEvent::FLUSHDIR, dir);
+}
+
 using namespace JRN;
 
 namespace {
@@ -52,13 +60,6 @@ std::string folderOf(const std::string& resolved) {
     return slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
 }
 
-void syncFolder(const std::string& dir) {
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) fatal("open folder", dir);
-    if (fsync(dfd) != 0) fatal("sync", dir);
-    ::close(dfd);
-    HOOK::record(FileEvent::FLUSHDIR, dir);
-}
 
 // Writes a record at the start of the journal file and flushes it (the folder too when the journal
 // file is new); unflushed when `flush` is false.
@@ -208,6 +209,66 @@ void keepSizes(std::map<std::string, int64_t>& sizes, const std::vector<JournalO
     }
 }
 
+// What a completion does with a pending record over the folder as it stands: makes its ops again
+// (APPLY), only clears it, its store being in the files already (CLEAR), or nothing, the record
+// not fitting the folder (NONE, why in `fault`).
+struct Plan {
+    enum { APPLY, CLEAR, NONE } what = NONE;
+    std::string fault;
+    std::string missing;  // APPLY: a file it writes into is gone; it waits for it
+};
+
+Plan plan(const std::string& folder, const JournalRecord& r, const Count& k) {
+    Plan p;
+    p.fault = misfit(r, k);
+    if (!p.fault.empty()) return p;
+    const bool counted = r.bound && k.state == Count::OK && k.c.storeCount == r.storeCount + 1;
+    // An older version's journal, which names neither its folder nor the state it was written over,
+    // is made again only where nothing counts stores (a folder that version left): where a count
+    // file is, it can be of an earlier store, and the files cannot show which.
+    const bool countsStores = !r.bound && (k.state != Count::MISSING || !findFiles(folder + "*JOURNAL.SEQ").empty());
+    const JournalFit fit = journalFit(folder, r.ops, r.stated ? r.before : std::vector<JournalBefore>{},
+                                      r.stated ? std::map<std::string, int64_t>{} : r.sizes);
+    if (fit.made || (counted && fit.anyNew)) {
+        // Made (counted and some of it in the files: a later store of another kind may have
+        // changed a file they share since; nothing is written again).
+        p.what = Plan::CLEAR;
+    } else if (fit.fits && !fit.contextChanged && (r.stated || (r.bound ? !counted : !countsStores))) {
+        // Over the state it was written over, or a part of its own writes (with the count moved
+        // on and none of it in the files: the count was restored without the files; made now).
+        p.what = Plan::APPLY;
+        p.missing = fit.missing;
+    } else {
+        p.fault = !fit.fits ? "the files are not as the store left them: " + fit.fault
+                  : fit.contextChanged ? std::string("the files changed beside what the store writes")
+                  : r.bound ? std::string("counted as made, and not in the files")
+                            : std::string("an older version's journal in a folder that counts its stores");
+        return p;
+    }
+    p.fault.clear();
+    return p;
+}
+
+JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool bound, const std::string& id, uint64_t count) {
+    JournalRecord r;
+    r.sizes = sizes;
+    r.bound = bound;
+    r.folderId = id;
+    r.storeCount = count;
+    return r;
+}
+
+// A clear record torn in its writing (its first bytes, the pending record's after them): its head
+// and its binding, which name the count file as it stands: the store was made and counted before
+// the clear was written.
+bool tornClear(const std::string& b, const Count& k) {
+    if (k.state != Count::OK || b.size() < HEAD + 4 + ID_SIZE + 8) return false;
+    if (b.compare(0, 4, "KVXJ") != 0 || b[4] != 0 || b.compare(HEAD, 4, CLEAR_TAG) != 0) return false;
+    uint64_t count = 0;
+    for (int i = 0; i < 8; ++i) count |= uint64_t(uint8_t(b[HEAD + 4 + ID_SIZE + size_t(i)])) << (8 * i);
+    return b.compare(HEAD + 4, ID_SIZE, k.c.folderId) == 0 && count == k.c.storeCount;
+}
+
 }  // namespace
 
 // ---- Journal -----------------------------------------------------------------------------------
@@ -224,6 +285,19 @@ std::string Journal::countFile() const {
     const size_t dot = dos.find_last_of('.');
     const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
     return stem + ".SEQ";
+}
+
+Journal::CountState Journal::countState() const {
+    const Count k = readCount(countFile());
+    if (k.state == Count::OK) return CountState::SOUND;
+    // Whether the journal names a folder: a clear or pending record that names one, or a clear
+    // one torn in its writing.
+    const std::string b = readRecord(dos);
+    const JournalRecord r = decodeJournal(b);
+    const bool names = r.bound || (b.size() >= HEAD + 4 && b.compare(0, 4, "KVXJ") == 0 && b[4] == 0 &&
+                                   b.compare(HEAD, 4, CLEAR_TAG) == 0);
+    if (!names) return CountState::FRESH;
+    return k.state == Count::MISSING ? CountState::MISSING : CountState::DAMAGED;
 }
 
 std::map<std::string, int64_t> Journal::lastSizes() const {
@@ -258,7 +332,9 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
                 f.truncate(int64_t(HEAD + now.body.size()));
         }
     }
-    JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount};
+    // The state the store is written over, from the files as they stand (the capture held them).
+    const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
+                                journalBefore(folder(), ops)};
     writeRecord(path, encodeJournal(pending));
     keepSizes(sizes, ops, applyOps(dir, ops));
     // The store is made and flushed: the count moves on, then the journal is cleared. The clear
@@ -267,54 +343,60 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     // is flushed over it.
     const JournalCount next{count.folderId, count.storeCount + 1};
     writeCount(countFile(), next);
-    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}),
+    writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount)),
                 false);
 }
 
 Journal::Read Journal::read() const {
     Read out;
-    const JournalRecord r = decodeJournal(readRecord(dos));
+    const std::string bytes = readRecord(dos);
+    const JournalRecord r = decodeJournal(bytes);
     out.state = r.state;
     out.fault = r.fault;
+    if (r.state == State::DAMAGED && tornClear(bytes, readCount(countFile()))) {
+        out.state = State::CLEAR;
+        out.fault.clear();
+    }
     if (r.state != State::PENDING) return out;
-    out.fault = misfit(r, readCount(countFile()));
-    if (!out.fault.empty()) {
+    const Plan p = plan(folder(), r, readCount(countFile()));
+    if (p.what == Plan::NONE) {
         out.state = State::DAMAGED;
+        out.fault = p.fault;
         return out;
     }
     out.what = r.what;
     out.ops = r.ops;
     out.folderId = r.folderId;
     out.storeCount = r.storeCount;
+    out.made = p.what == Plan::CLEAR;
     return out;
 }
 
-void Journal::complete(const Read& pending) {
-    if (pending.state != State::PENDING) return;
+bool Journal::complete(const Read& pending) {
+    if (pending.state != State::PENDING) return false;
     const std::string path = resolve(dos);
     const std::string dir = folderOf(path);
-    std::map<std::string, int64_t> sizes = lastSizes();
-    if (pending.folderId.empty()) {
-        // An older version's journal, in a folder that counts no stores yet.
-        if (readCount(countFile()).state != Count::MISSING) return;
-        keepSizes(sizes, pending.ops, applyOps(dir, pending.ops));
-        writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, false, {}, 0}));
-        return;
-    }
+    // The journal read again, under the caller's locks: still the one read, and still fitting.
+    const JournalRecord r = decodeJournal(readRecord(dos));
+    if (r.state != State::PENDING || r.ops != pending.ops || r.what != pending.what || r.folderId != pending.folderId ||
+        r.storeCount != pending.storeCount)
+        return false;
     const Count k = readCount(countFile());
-    if (k.state != Count::OK || k.c.folderId != pending.folderId) return;
-    const JournalCount next{pending.folderId, pending.storeCount + 1};
-    if (k.c.storeCount == pending.storeCount) {
-        keepSizes(sizes, pending.ops, applyOps(dir, pending.ops));
-        writeCount(countFile(), next);
-    } else if (k.c.storeCount == next.storeCount) {
-        // Made whole and counted: only the clear was stopped. Nothing is written again (a file that
-        // another kind of store shares may have changed since).
-        keepSizes(sizes, pending.ops, sizesNow(dir, pending.ops));
+    const Plan p = plan(folder(), r, k);
+    if (p.what == Plan::NONE || !p.missing.empty()) return false;
+    std::map<std::string, int64_t> sizes = lastSizes();
+    const JournalCount next{r.folderId, r.storeCount + 1};
+    if (p.what == Plan::APPLY) {
+        keepSizes(sizes, r.ops, applyOps(dir, r.ops));
+        if (r.bound && k.c.storeCount == r.storeCount) writeCount(countFile(), next);
     } else {
-        return;
+        keepSizes(sizes, r.ops, sizesNow(dir, r.ops));
     }
-    writeRecord(path, encodeJournal(JournalRecord{State::CLEAR, {}, {}, {}, sizes, true, next.folderId, next.storeCount}));
+    if (r.bound)
+        writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount)));
+    else
+        writeRecord(path, encodeJournal(clearRecord(sizes, false, {}, 0)));
+    return true;
 }
 
 std::string Journal::setAside() {

@@ -19,6 +19,15 @@
 // an earlier store copied back over later ones) fails its check as a damaged one does, and is
 // never applied. The count file travels with the folder's files: a whole folder copied elsewhere
 // completes as it would have at home.
+//
+// A count file travels with its journal too (a restore of part of a backup, a copy of both into
+// another company), so a pending journal also names the state of the files it was written over: for
+// every file its ops name, whether it was there and its size, and for every piece of a region the
+// ops write (split at every op's bounds and at every 512-byte sector) a CRC-32 of the bytes it held.
+// Before anything is applied the files are checked (see JournalFit): every file its ops name must
+// be as the stopped store can have left it (a size it had before or on the way, each piece holding
+// its old bytes or the bytes of an op that writes it, a file it removes there as it was or gone);
+// else the journal is damaged, and nothing is written.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -77,16 +86,21 @@ public:
         std::vector<JournalOp> ops;    // PENDING: the store's writes
         std::string fault;             // DAMAGED: what failed, for the checker's details
         // PENDING: the identity and the store count of the folder it was written over (an empty
-        // identity: a journal of an older version, completed only in a folder without a count file).
+        // identity: a journal of an older version, see complete()).
         std::string folderId;
         uint64_t storeCount = 0;
+        // PENDING: the store is in the files already (made whole and counted, only the clear was
+        // stopped): complete() only clears the journal, writing no store file.
+        bool made = false;
     };
     Read read() const;
 
     // Makes a pending store's ops again, flushes the files, moves the store count on and clears the
     // journal (a store already made whole, the count moved on, is only cleared). Repeatable: a
-    // completion stopped midway is completed by the next one.
-    void complete(const Read& pending);
+    // completion stopped midway is completed by the next one. The journal and the files are read
+    // again first: nothing is done when the journal is no more the one read (another workstation
+    // completed it), or no more fits the files. True when the store is in the files after it.
+    bool complete(const Read& pending);
 
     // Moves a damaged journal aside under a new name in its folder ("TJOURNAL.DAT" becomes
     // "TJOURNAL.B01", ".B02", ... the first free one) and leaves a clear journal; the new name.
@@ -99,9 +113,57 @@ public:
     // damaged one, or one of another folder).
     std::map<std::string, int64_t> lastSizes() const;
 
+    // The count file as the journal beside it expects it. FRESH: no count file, and no journal that
+    // names one (a folder that never stored through this journal, or a first store stopped before
+    // its journal was written); the sizes kept, and the check for cut files with them, hold only
+    // where it is SOUND.
+    enum class CountState { SOUND, FRESH, MISSING, DAMAGED };
+    CountState countState() const;
+
 private:
     std::string dos;
 };
+
+// A file named by a pending store's ops as it stood before the store: whether it was there, its
+// size, a CRC-32 of every piece of the regions the ops write (in the order journalPieces gives
+// them: the bytes it held, zeros past its end), and of its whole content when the ops only remove it.
+struct JournalBefore {
+    std::string file;
+    bool existed = false;
+    int64_t size = 0;
+    uint32_t whole = 0;
+    std::vector<uint32_t> pieces;
+    // For a file the ops grow, writing it in place only: a CRC-32 of the last 512 bytes it held (the
+    // pieces' bytes taken as zeros), what the store appends after; none otherwise. No other kind of
+    // store writes those bytes, nor any store of the kind but after this one.
+    std::vector<uint32_t> context;
+    bool operator==(const JournalBefore&) const = default;
+};
+
+// The pieces of the regions that the ops write into FILE, in order: the regions (WRITE, WHOLE) split
+// at every op's bounds and cut point and at every 512-byte sector, so that each piece is wholly
+// inside or outside every op, and within one sector.
+struct JournalPiece {
+    int64_t off = 0, end = 0;
+};
+std::vector<JournalPiece> journalPieces(const std::vector<JournalOp>& ops, const std::string& file);
+
+// The state of the files before the ops, read from the disk of the folder (a DOS path ending in
+// "\"), one entry per file the ops name, in the order they first name it.
+std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops);
+
+// How the files of the folder stand against a pending store: `before` (empty for a record of an
+// older version, which holds none: then only the sizes and the bytes the ops write are looked at).
+struct JournalFit {
+    bool fits = false;     // every file as the stopped store can have left it: applying it is sound
+    bool made = false;     // every file as the whole store leaves it
+    bool anyNew = false;   // some piece holds the store's bytes where they differ from the old ones
+    bool contextChanged = false;  // the bytes a grown file held before what the store appends changed
+    std::string missing;   // a file the ops write into, there before, now gone (the store waits)
+    std::string fault;     // !fits: the first file found otherwise, and how
+};
+JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>& ops,
+                      const std::vector<JournalBefore>& before, const std::map<std::string, int64_t>& sizesKnown = {});
 
 // The record of a journal file as its bytes hold it, its folder not looked at: what read() and
 // lastSizes() take from the disk, for the fuzz target and the tests. A missing file reads as "".
@@ -115,6 +177,8 @@ struct JournalRecord {
     std::string folderId;                  // bound: the folder's identity (16 bytes)
     uint64_t storeCount = 0;               // bound: PENDING the count it was written over; CLEAR the
                                            // count its store left
+    bool stated = false;                   // PENDING, bound: names the state it was written over
+    std::vector<JournalBefore> before;     // stated: that state
     bool operator==(const JournalRecord&) const = default;
 };
 JournalRecord decodeJournal(const std::string& bytes);

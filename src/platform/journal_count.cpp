@@ -57,11 +57,19 @@ Count readCount(const std::string& dos) {
     return k;
 }
 
-// A new identity with the count 0, written whole and flushed with the folder: the count file is on
-// the disk before any journal names it.
+// A new identity with the count 0, written and flushed with the folder: the count file is on the
+// disk before any journal names it. It is written in place, no temporary file beside it: a stop in
+// its writing leaves a count file that fails its check and that no journal names yet, written anew
+// by the next store.
 JournalCount newCount(const std::string& dos) {
     JournalCount c{randomId(), 0};
-    writeWholeAtomic(dos, encodeJournalCount(c));
+    const std::string b = encodeJournalCount(c);
+    File f(dos, File::CREATE);
+    f.writeAt(0, b.data(), b.size());
+    syncData(f.handle(), f.path());
+    const std::string path = f.path();
+    f.close();
+    syncFolder(path.substr(0, path.find_last_of('/') + 1));
     return c;
 }
 
@@ -76,8 +84,8 @@ void writeCount(const std::string& dos, const JournalCount& c) {
 // Why a pending record may not be completed in the folder whose count file is `k`; empty when it
 // may.
 std::string misfit(const JournalRecord& r, const Count& k) {
-    if (!r.bound)
-        return k.state == Count::MISSING ? std::string() : "an older version's journal in a folder that counts its stores";
+    // An older version's journal names no folder: the files alone tell whether it fits.
+    if (!r.bound) return "";
     if (k.state == Count::MISSING) return "a journal of another folder (this one counts no stores)";
     if (k.state == Count::BAD) return "the folder's store count is damaged";
     if (k.c.folderId != r.folderId) return "a journal of another folder";

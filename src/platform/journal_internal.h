@@ -1,4 +1,5 @@
-// Internal to the journal's files (journal.cpp, journal_record.cpp, journal_count.cpp): the pieces
+// Internal to the journal's files (journal.cpp, journal_record.cpp, journal_count.cpp,
+// journal_state.cpp): the pieces
 // of the record format, of the count file and of the disk that more than one of them uses.
 #pragma once
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace PLAT::JRN {
 
 inline constexpr size_t HEAD = 13;     // "KVXJ", state, body length, CRC-32
 inline constexpr size_t ID_SIZE = 16;  // a folder's identity
+inline constexpr char CLEAR_TAG[] = "KVXC";  // the binding that starts a clear body
 
 void putU16(std::string& b, uint32_t v);
 void putU32(std::string& b, uint32_t v);
@@ -49,5 +51,7 @@ std::string misfit(const JournalRecord& r, const Count& k);
 
 // fdatasync, fatal on a failure, recorded in the test mode.
 void syncData(int fd, const std::string& path);
+// fsync of a folder (resolved, "" the working folder), fatal on a failure, recorded in the test mode.
+void syncFolder(const std::string& dir);
 
 }  // namespace PLAT::JRN

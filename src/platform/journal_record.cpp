@@ -12,11 +12,21 @@
 // name and the size as a 64-bit integer). The body of a pending one: the caller's description (WORD
 // length and the bytes), the sizes before the store as in a clear body, a LONGINT count of the ops
 // and each op: kind BYTE, name (BYTE length and bytes), offset 64-bit, LONGINT length and bytes.
-// Either body is followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
-// and a store count (64-bit): of a pending record the count it was written over, of a clear one
-// the count its store left. (An older version wrote no binding: its clear records are read as
-// clear, with their sizes; its pending records are completed only in a folder without a count file.
-// An older version takes a pending record with a binding for a damaged one, and never applies it.)
+// A pending body is followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
+// and the store count it was written over (64-bit); then by the state of the files it was written
+// over: "KVXF", a WORD count of files and for each: name (BYTE length and bytes), BYTE 1 when it was
+// there, its size (64-bit), a LONGINT CRC-32 of its whole content (0 but for a file the ops only
+// remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces), a LONGINT
+// count (0 or 1) and a LONGINT CRC-32 of the bytes before the end of a file the store grows
+// (JournalBefore::context).
+// A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
+// clear record torn in its writing (the pending record's bytes after its first ones) still tells in
+// its first 41 bytes the count file it cleared for; the sizes follow.
+// (Older versions: one wrote no binding, nor any state: its clear records are read as clear with
+// their sizes, its pending records completed only over files that show they may be (see
+// Journal::read). The next wrote the binding after the sizes of a clear body and no state after a
+// pending one: read alike. Either takes a pending record with the state for a damaged one and never
+// applies it, and reads a clear body that starts with its binding as clear, without sizes.)
 // All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
 // (an older version's clear journal) is clear.
 #include <array>
@@ -99,6 +109,7 @@ using namespace JRN;
 namespace {
 
 constexpr char BIND_TAG[] = "KVXB";
+constexpr char STATE_TAG[] = "KVXF";
 constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
 
 // A reader over a body that fails (ok false) instead of reading past its end.
@@ -166,12 +177,53 @@ void putBinding(std::string& b, const std::string& id, uint64_t count) {
     putI64(b, int64_t(count));
 }
 
-// The binding at the reader's place when exactly it is left; false (nothing read) otherwise.
-bool getBinding(Reader& r, std::string& id, uint64_t& count) {
-    if (r.left() != BIND_SIZE || r.b.compare(r.at, 4, BIND_TAG) != 0) return false;
+// The binding at the reader's place when exactly it is left (or, `more`, at least it); false
+// (nothing read) otherwise.
+bool getBinding(Reader& r, std::string& id, uint64_t& count, bool more = false, const char* tag = BIND_TAG) {
+    if ((more ? r.left() < BIND_SIZE : r.left() != BIND_SIZE) || r.b.compare(r.at, 4, tag) != 0) return false;
     r.at += 4;
     id = r.str(ID_SIZE);
     count = uint64_t(r.i64());
+    return r.ok;
+}
+
+void putState(std::string& b, const std::vector<JournalBefore>& before) {
+    b += STATE_TAG;
+    putU16(b, uint32_t(before.size()));
+    for (const JournalBefore& f : before) {
+        b.push_back(char(f.file.size()));
+        b += f.file;
+        b.push_back(char(f.existed ? 1 : 0));
+        putI64(b, f.size);
+        putU32(b, f.whole);
+        putU32(b, uint32_t(f.pieces.size()));
+        for (uint32_t c : f.pieces) putU32(b, c);
+        putU32(b, uint32_t(f.context.size()));
+        for (uint32_t c : f.context) putU32(b, c);
+    }
+}
+
+bool getState(Reader& r, std::vector<JournalBefore>& before) {
+    if (r.left() < 6 || r.b.compare(r.at, 4, STATE_TAG) != 0) return false;
+    r.at += 4;
+    const uint32_t n = r.u16();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        JournalBefore f;
+        f.file = r.str(r.u8());
+        const uint32_t existed = r.u8();
+        f.size = r.i64();
+        f.whole = r.u32();
+        const uint32_t pieces = r.u32();
+        if (!r.ok || existed > 1 || !fileName(f.file) || f.size < 0 || r.left() / 4 < pieces) return false;
+        f.existed = existed == 1;
+        f.pieces.reserve(pieces);
+        for (uint32_t k = 0; k < pieces; ++k) f.pieces.push_back(r.u32());
+        const uint32_t sectors = r.u32();
+        if (!r.ok || r.left() / 4 < sectors) return false;
+        f.context.reserve(sectors);
+        for (uint32_t k = 0; k < sectors; ++k) f.context.push_back(r.u32());
+        before.push_back(std::move(f));
+    }
     return r.ok;
 }
 
@@ -207,7 +259,13 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
         op.kind = JournalOp::Kind(kind);
         out.ops.push_back(std::move(op));
     }
-    if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+    if (r.ok && r.left() > 0) {
+        out.bound = getBinding(r, out.folderId, out.storeCount, true);
+        if (out.bound && r.left() > 0) {
+            out.stated = getState(r, out.before);
+            if (!out.stated) out.before.clear();
+        }
+    }
     if (!r.ok || r.left() != 0) {
         fault = "bad body";
         return false;
@@ -236,8 +294,13 @@ JournalRecord decodeJournal(const std::string& bytes) {
         // that do not read whole are unknown.
         if (p.body.empty()) return out;
         Reader r{p.body};
-        out.sizes = getSizes(r);
-        if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+        if (getBinding(r, out.folderId, out.storeCount, true, CLEAR_TAG)) {
+            out.bound = true;
+            out.sizes = getSizes(r);
+        } else {
+            out.sizes = getSizes(r);
+            if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
+        }
         if (!r.ok || r.left() != 0) {
             out.sizes.clear();
             out.bound = false;
@@ -271,10 +334,18 @@ std::string encodeJournal(const JournalRecord& r) {
             putU32(b, uint32_t(op.bytes.size()));
             b += op.bytes;
         }
+        if (r.bound) putBinding(b, r.folderId, r.storeCount);
+        if (r.bound && r.stated) putState(b, r.before);
     } else {
+        if (r.bound) {
+            b += CLEAR_TAG;
+            std::string id = r.folderId;
+            id.resize(ID_SIZE, '\0');
+            b += id;
+            putI64(b, int64_t(r.storeCount));
+        }
         putSizes(b, r.sizes);
     }
-    if (r.bound) putBinding(b, r.folderId, r.storeCount);
     return record(r.state == Journal::State::PENDING ? 1 : 0, b);
 }
 

@@ -59,7 +59,7 @@ bool declaration(const std::string& number, const std::string& hm, const std::st
     BOD::AY = BOD::MOT{};
     BOD::PR = 0;
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();  // counts as changed: stored all the same
     // A stored one is replaced.
     const STORE::Found f = EK0::CHO();
     if (f.found) {
@@ -69,7 +69,7 @@ bool declaration(const std::string& number, const std::string& hm, const std::st
     BOD::BOS(BOD::DIA, BOD::GV, 8, hm);
     BOD::HM = hm;
     BOD::PR = 0;
-    BOD::CSM = -1;
+    BOD::CSM.clear();  // counts as changed: stored all the same
     return EK0::KATD().stored;
 }
 

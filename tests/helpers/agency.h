@@ -97,7 +97,7 @@ inline bool declaration(const std::string& n, const std::string& date, int cust,
     BOD::HM = date;
     BOD::PR = cust;
     BOD::BOO = false;
-    BOD::CSM = -1;
+    BOD::CSM.clear();  // counts as changed: stored all the same
     if (!EK0::KATD().stored) return false;
     // Its continuation item: sheet 01, item 01.
     for (int i = 1; i <= BOD::SHEET_BOXES; ++i) BOD::BOS(BOD::BIS, BOD::GB, i, "");

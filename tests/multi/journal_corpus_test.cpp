@@ -115,6 +115,8 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         const PLAT::JournalRecord a = PLAT::decodeJournal(kept), b = PLAT::decodeJournal(bytes);
         EXPECT_EQ(a.state, b.state);
         EXPECT_EQ(a.bound, b.bound);
+        EXPECT_EQ(a.stated, b.stated);
+        EXPECT_EQ(a.before.size(), b.before.size());
         EXPECT_EQ(a.what, b.what);
         EXPECT_EQ(a.ops.size(), b.ops.size());
     }

@@ -415,9 +415,9 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     for (const auto& [p, b] : after) moved["CP/" + p.substr(3)] = b;
     EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CP"), moved, moved, {"J.DAT"}, &why)) << why;
 
-    // An older version's pending journal (no binding): completed in a folder that counts nothing,
-    // never in one that counts its stores.
-    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0};
+    // An older version's pending journal (no binding, no state): completed in a folder that counts
+    // nothing, never in one that counts its stores (where it may be of an earlier store).
+    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, {}};
     CRASH::restore("CO", before);
     TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
     EXPECT_EQ(j.read().state, Journal::State::DAMAGED);
