@@ -20,7 +20,10 @@ namespace {
 constexpr char COUNT_TAG[] = "KVXS";
 constexpr size_t COUNT_SIZE = 4 + ID_SIZE + 8 + 4;
 
-std::string randomId() {
+}  // namespace
+
+// Drawn from the system's random source (a new company, or a folder's first store).
+std::string drawJournalIdentity() {
     std::string id(ID_SIZE, '\0');
     size_t got = 0;
     while (got < id.size()) {
@@ -41,8 +44,6 @@ std::string randomId() {
     return id;
 }
 
-}  // namespace
-
 namespace JRN {
 
 Count readCount(const std::string& dos) {
@@ -62,7 +63,7 @@ Count readCount(const std::string& dos) {
 // its writing leaves a count file that fails its check and that no journal names yet, written anew
 // by the next store.
 JournalCount newCount(const std::string& dos) {
-    JournalCount c{randomId(), 0};
+    JournalCount c{drawJournalIdentity(), 0};
     const std::string b = encodeJournalCount(c);
     File f(dos, File::CREATE);
     f.writeAt(0, b.data(), b.size());
