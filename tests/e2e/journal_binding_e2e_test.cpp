@@ -18,6 +18,7 @@
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
+#include "helpers/journalstores.h"
 #include "helpers/killrun.h"
 #include "helpers/tmux.h"
 #include "invoicing/apod0.h"
@@ -31,116 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// This process works in the company folder DIR ("DATABASE/ARXEIO1"), its series' files made.
-void workIn(const std::string& dir) {
-    PLAT::setThrowOnExit(true);
-    TESTS::headless();
-    TESTS::loadMasks();
-    UMAS::PATH = dir.substr(0, dir.find('/')) + "\\" + dir.substr(dir.find('/') + 1) + "\\";
-    UMAS::USER_ID = "1";
-    UMAS::EURO = 340.75;
-    TIM0::FP = "24";
-    TIM0::SEIRA.clear();
-    if (!PLAT::fileExists(UMAS::PATH + "SI.DAT")) {
-        const std::string b = TESTS::readFile(dir + "/PSEIRES.DAT");
-        PARAMS::SEIRES_CREATEFILES(1, PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(b.data())));
-    }
-}
-
-bool declaration(const std::string& number, const std::string& hm, const std::string& goods) {
-    if (!BOD::SETFORM("IMP")) return false;
-    for (int b = 1; b <= BOD::BOXES; ++b) BOD::BOS(BOD::DIA, BOD::GV, b, "");
-    BOD::BOS(BOD::DIA, BOD::GV, 1, number);
-    BOD::BOS(BOD::DIA, BOD::GV, 2, "IM");
-    BOD::BOS(BOD::DIA, BOD::GV, 8, hm);
-    BOD::BOS(BOD::DIA, BOD::GV, 12, goods);
-    BOD::TM = UMAS::LEJU(number, 10);
-    BOD::HM = hm;
-    BOD::AY = BOD::MOT{};
-    BOD::PR = 0;
-    BOD::BOO = false;
-    BOD::CSM.clear();  // counts as changed: stored all the same
-    // A stored one is replaced.
-    const STORE::Found f = EK0::CHO();
-    if (f.found) {
-        EXPECT_TRUE(EK0::DISF_RUF(false));
-    }
-    BOD::BOS(BOD::DIA, BOD::GV, 12, goods);
-    BOD::BOS(BOD::DIA, BOD::GV, 8, hm);
-    BOD::HM = hm;
-    BOD::PR = 0;
-    BOD::CSM.clear();  // counts as changed: stored all the same
-    return EK0::KATD().stored;
-}
-
-bool invoice(int n, const char* hm, double fee) {
-    TIM::TIMOS t{0};
-    TESTS::openDoc(t, n);
-    TIM0::HM = hm;
-    TESTS::setCustomer("ΑΛΕΞΙΟΥ");
-    TIM0::XR[18] = fee;
-    return t.KTT(false, false);
-}
-
-bool receipt(int n, const char* hm, const char* name, const char* ps) {
-    APOD0::APODS a(true);
-    a.KV = std::to_string(n);
-    a.CHO();
-    EXPECT_FALSE(APODI::BOO);
-    a.CLLS();
-    a.BKV = a.KV;
-    a.HM = hm;
-    TESTS::setCustomer(name);
-    a.PS = ps;
-    return a.KTT();
-}
-
-// The pending record the store's journal `journal` held once flushed: its first write in the run.
-std::string pendingOf(const std::string& journal, const std::function<bool()>& store) {
-    PLAT::recordFileEvents(true);
-    const bool stored = store();
-    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
-    PLAT::recordFileEvents(false);
-    EXPECT_TRUE(stored) << journal;
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path.size() > journal.size() &&
-            e.path.compare(e.path.size() - journal.size() - 1, journal.size() + 1, "/" + journal) == 0)
-            return e.bytes;
-    ADD_FAILURE() << "no write of " << journal;
-    return {};
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The company's data: every file but the journals (with their counts and set-aside copies), the
-// named locks and the claims.
-std::map<std::string, std::string> data(const std::string& dir) {
-    std::map<std::string, std::string> files = TESTS::folderFiles(dir, true);
-    for (auto it = files.begin(); it != files.end();) {
-        const std::string u = upper(it->first);
-        const std::string stem = u.substr(0, u.find('.'));
-        const bool journal = stem == "DJOURNAL" || stem == "TJOURNAL" || stem == "AJOURNAL";
-        const bool lock = u == "FTIM.DAT" || u == "FPEL.DAT" || u == "FAPO.DAT" || u == "FPAR.DAT" || u == "FDIA.DAT" ||
-                          u == "FBIS.DAT";
-        it = journal || lock ? files.erase(it) : std::next(it);
-    }
-    return files;
-}
-
-// The first difference of two companies' data, empty when none.
-std::string difference(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want) {
-    for (const auto& [name, bytes] : want) {
-        auto it = got.find(name);
-        if (it == got.end()) return name + " is missing";
-        if (it->second != bytes) return name + " changed";
-    }
-    for (const auto& [name, bytes] : got)
-        if (!want.count(name)) return name + " appeared";
-    return "";
-}
+using namespace JSTORES;
 
 // Each journal written into the company folder DIR, the company chosen (row DOWN): every one is
 // told set aside (kept as ".B01") and none completed; the data as before; the checker finds it
