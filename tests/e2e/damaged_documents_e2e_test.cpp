@@ -20,6 +20,7 @@
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
+#include "helpers/journalstores.h"
 #include "helpers/tmux.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
@@ -84,16 +85,7 @@ std::map<std::string, std::string> companyWithDocuments(TESTS::TempWorkDir& work
     document(0, 3, "031226", 40);
     document(2, 1, "041226", 10);
     auto receipt = [](int n, const char* hm, const char* name, const char* ps) {
-        APOD0::APODS a(true);
-        a.KV = std::to_string(n);
-        a.CHO();
-        EXPECT_FALSE(APODI::BOO);
-        a.CLLS();
-        a.BKV = a.KV;
-        a.HM = hm;
-        TESTS::setCustomer(name);
-        a.PS = ps;
-        EXPECT_TRUE(a.KTT()) << n;
+        EXPECT_TRUE(JSTORES::receipt(n, hm, name, ps)) << n;
     };
     receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60");
     receipt(2, "061226", "KOSTA", "20");

@@ -6,10 +6,7 @@
 // once the store is in them; a count file deleted or damaged with the receipts' index emptied is
 // told, and no receipt number is stored twice.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +18,7 @@
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
 #include "helpers/journalstores.h"
+#include "helpers/killrun.h"
 #include "helpers/tmux.h"
 #include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
@@ -38,40 +36,6 @@ PLAT::HeadlessConsole* console = nullptr;
 
 using namespace JSTORES;
 
-std::pair<int, std::string> checker(const std::string& dir) {
-    const std::string out = dir + "/../checker.out";
-    const int rc = std::system((std::string(KORVEX_DSTCHK) + " --strict " + dir + " > " + out + " 2>&1").c_str());
-    return {WEXITSTATUS(rc), TESTS::readFile(out)};
-}
-
-// Starts the program, chooses the company on row `down` of the list and leaves it at once; the box
-// of its files' problems, when one comes, is what it told.
-std::string choose(const std::string& work, int down) {
-    fs::remove(work + "/.exitcode");
-    TESTS::Tmux t(work, std::string(KORVEX_BIN) + " 1");
-    EXPECT_TRUE(t.waitFor("4.30")) << t.screen();
-    for (int i = 0; i < down; ++i) t.keys("Down");
-    t.keys("Enter");
-    for (int i = 0; i < 200; ++i) {
-        const std::string sc = t.screen();
-        if (sc.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos || sc.find("1-9→Επιλογή") != std::string::npos) break;
-        usleep(50000);
-    }
-    std::string told;
-    if (t.screen().find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
-        told = t.screen();
-        t.keys("Enter");
-        EXPECT_TRUE(t.waitGone("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
-    }
-    EXPECT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.keys("Escape");
-    EXPECT_TRUE(t.waitFor("4.30")) << t.screen();
-    t.keys("End");
-    EXPECT_EQ(t.waitExit(), 0);
-    return told;
-}
-
-
 // The count file beside a journal.
 std::string seqOf(const std::string& journal) { return journal.substr(0, journal.find('.')) + ".SEQ"; }
 
@@ -83,7 +47,7 @@ void expectSetAside(const std::string& work, const std::string& dir, int down, c
     SCOPED_TRACE(what);
     const auto before = data(dir);
     for (const auto& [name, bytes] : files) TESTS::writeFile(dir + "/" + name, bytes);
-    const std::string told = choose(work, down);
+    const std::string told = KILLRUN::choose(work, down);
     for (const auto& [name, bytes] : files) {
         if (upper(name).find(".SEQ") != std::string::npos) continue;
         const std::string aside = name.substr(0, name.find('.')) + ".B01";
@@ -92,7 +56,7 @@ void expectSetAside(const std::string& work, const std::string& dir, int down, c
     }
     EXPECT_EQ(told.find("ΟΛΟΚΛΗΡΩΘΗΚΕ"), std::string::npos) << told;
     EXPECT_EQ(difference(data(dir), before), "") << "applied";
-    auto [rc, out] = checker(dir);
+    auto [rc, out] = KILLRUN::dstchk(dir);
     EXPECT_EQ(rc, 0) << out;
 }
 
@@ -128,10 +92,10 @@ TEST(JournalStateEndToEnd, AJournalPutBackWithItsCountFileOrCopiedIntoAnotherCom
     ASSERT_TRUE(invoice(2, "041226", 80));
     ASSERT_TRUE(receipt(3, "081226", "KOSTA", "25"));
     UMAS::releaseAllLocks();
-    choose(work.path(), 0);
-    choose(work.path(), 1);
-    ASSERT_EQ(checker(one).first, 0) << checker(one).second;
-    ASSERT_EQ(checker(two).first, 0) << checker(two).second;
+    KILLRUN::choose(work.path(), 0);
+    KILLRUN::choose(work.path(), 1);
+    ASSERT_EQ(KILLRUN::dstchk(one).rc, 0) << KILLRUN::dstchk(one).out;
+    ASSERT_EQ(KILLRUN::dstchk(two).rc, 0) << KILLRUN::dstchk(two).out;
 
     // Put back with their count files after the later stores: a part of an older backup.
     for (const char* j : {"DJOURNAL.DAT", "TJOURNAL.DAT", "AJOURNAL.DAT"}) {
@@ -154,7 +118,7 @@ TEST(JournalStateEndToEnd, ACountFileOneAheadOfAJournalNotInTheFilesIsToldComple
     console = &workIn(two);
     ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
     UMAS::releaseAllLocks();
-    choose(work.path(), 1);
+    KILLRUN::choose(work.path(), 1);
     console = &workIn(two);
     const auto before = data(two);
     const std::string pending = pendingOf("AJOURNAL.DAT", [] { return receipt(2, "071226", "KOSTA", "20"); });
@@ -169,11 +133,11 @@ TEST(JournalStateEndToEnd, ACountFileOneAheadOfAJournalNotInTheFilesIsToldComple
     const PLAT::JournalRecord rec = PLAT::decodeJournal(pending);
     TESTS::writeFile(two + "/AJOURNAL.SEQ", PLAT::encodeJournalCount({rec.folderId, rec.storeCount + 1}));
     ASSERT_EQ(difference(data(two), before), "");
-    const std::string told = choose(work.path(), 1);
+    const std::string told = KILLRUN::choose(work.path(), 1);
     // Told completed, and it is: the files hold the store.
     EXPECT_NE(told.find("ΟΛΟΚΛΗΡΩΘΗΚΕ"), std::string::npos) << told;
     EXPECT_EQ(difference(data(two), after), "") << "told completed, not stored";
-    auto [rc, out] = checker(two);
+    auto [rc, out] = KILLRUN::dstchk(two);
     EXPECT_EQ(rc, 0) << out;
 }
 
@@ -187,7 +151,7 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
         console = &workIn(two);
         ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
         UMAS::releaseAllLocks();
-        choose(work.path(), 1);
+        KILLRUN::choose(work.path(), 1);
         if (deleted) {
             fs::remove(two + "/AJOURNAL.SEQ");
         } else {
@@ -197,7 +161,7 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
         }
         TESTS::writeFile(two + "/AI.DAT", "");
         const std::string am = TESTS::readFile(two + "/AM.DAT");
-        const std::string told = choose(work.path(), 1);
+        const std::string told = KILLRUN::choose(work.path(), 1);
         EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
         EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
         console = &workIn(two);
