@@ -135,8 +135,10 @@ bool open(const std::string& n) {
 }
 
 // The renumbering of the editor, as one group: the old number's declaration and items deleted,
-// the items copied under the new number, the form stored under it.
-bool renumber(const std::string& from, const std::string& to, std::mt19937& rnd) {
+// the items copied under the new number, the form stored under it; then `within`, when given and
+// the group still holds (the editor's side files), as part of the same store.
+bool renumber(const std::string& from, const std::string& to, std::mt19937& rnd,
+              const std::function<void()>& within = {}) {
     STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
     if (!open(from)) return false;
     BOD::DELD();
@@ -154,6 +156,7 @@ bool renumber(const std::string& from, const std::string& to, std::mt19937& rnd)
     }
     fill(to, "010124", 65000, rnd);
     EK0::KATD();
+    if (within && g.holds()) within();
     return g.end().stored;
 }
 
@@ -267,28 +270,10 @@ void sideFileStores(int years) {
         {"renumbered, item, 3 side files", [&](int k) {
              const std::string& from = numbers[size_t(k) * 37 % size_t(N)];
              const std::string to = fresh(k);
-             STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
-             if (!open(from)) return false;
-             BOD::DELD();
-             for (const auto& [key, pos] : STORE::itemsOf(UMAS::PATH, from).items) {
-                 BOD::BM = key;
-                 BOD::BOB = true;
-                 BOD::XNB = pos;
-                 BOD::OOB = key;
-                 EKDO::RUFB(23, false);
-                 EKDO::DELB();
-                 BOD::BM = STORE::padKey(to + key.substr(from.size(), 4), 14);
-                 BOD::BOB = false;
-                 BOD::BOS(BOD::BIS, BOD::GB, 10, to);
-                 EKDO::KATB();
-             }
-             fill(to, "010124", 65000, rnd);
-             EK0::KATD();
-             if (g.holds()) {
+             return renumber(from, to, rnd, [&] {
                  editor.YPOD = 0;
                  editor.followingSideFiles(true, from, to);
-             }
-             return g.end().stored;
+             });
          }},
         {"copied from a template, side file", [&](int k) {
              const std::string to = fresh(1000 + k);
