@@ -386,12 +386,14 @@ bool Journal::complete(const Read& pending) {
     if (p.what == Plan::NONE || !p.missing.empty()) return false;
     std::map<std::string, int64_t> sizes = lastSizes();
     const JournalCount next{r.folderId, r.storeCount + 1};
-    if (p.what == Plan::APPLY) {
+    // A store found in the files with its count not moved on is made again (the same bytes, its
+    // files flushed): the count then tells it, before the journal is cleared.
+    const bool uncounted = r.bound && k.c.storeCount == r.storeCount;
+    if (p.what == Plan::APPLY || uncounted)
         keepSizes(sizes, r.ops, applyOps(dir, r.ops));
-        if (r.bound && k.c.storeCount == r.storeCount) writeCount(countFile(), next);
-    } else {
+    else
         keepSizes(sizes, r.ops, sizesNow(dir, r.ops));
-    }
+    if (uncounted) writeCount(countFile(), next);
     if (r.bound)
         writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount)));
     else

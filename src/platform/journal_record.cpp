@@ -16,7 +16,8 @@
 // and the store count it was written over (64-bit); then by the state of the files it was written
 // over: "KVXF", a WORD count of files and for each: name (BYTE length and bytes), BYTE 1 when it was
 // there, its size (64-bit), a LONGINT CRC-32 of its whole content (0 but for a file the ops only
-// remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces), a LONGINT
+// remove), a LONGINT count of pieces and a LONGINT CRC-32 of each (see journalPieces; for a file the
+// ops rename to a name they then write, the pieces of that name), a LONGINT
 // count (0 or 1) and a LONGINT CRC-32 of the bytes before the end of a file the store grows
 // (JournalBefore::context).
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a

@@ -2,14 +2,19 @@
 // and the files on the disk checked against it before a completion (journalFit).
 //
 // A stop or a power cut in a store's writes leaves each file at a size it had before, or after some
-// of its ops, and each piece of a region it writes (journalPieces: within one sector and wholly
-// inside or outside every op) holding its old bytes, the bytes of one of the ops that write it (an
-// op lost while a later one over the same bytes reached the disk included), or zeros where an op
-// cut the file below it. A file created by the store may be missing, or of 0 bytes; a file it
-// removes, there as it was, or gone. Anything else was not left by this store: another store made
-// since (restored pieces of a backup, a later store of another kind over a shared file), another
-// company's files, or damage. A file the store renames is as one it removes: there as it was, or
-// gone (its content, written by an earlier store, is under the new name).
+// of its ops, or on the way of an op that grows it (a write past the end, or a whole content, which
+// is written in place from the file's start and then cut: any size from where the file ended to
+// the content's end), and each piece of a region it writes (journalPieces: within one sector and
+// wholly inside or outside every op) holding its old bytes, the bytes of one of the ops that write
+// it (an op lost while a later one over the same bytes reached the disk included), or zeros where
+// an op cut the file below it. A file created by the store may be missing, or of 0 bytes; a file it
+// removes, there as it was, or gone. A file the store writes in place within its end may be found
+// longer: another store appended to it meanwhile (a new customer), which leaves the store's pieces
+// alone. Anything else was not left by this store: another store made since over its pieces
+// (restored pieces of a backup), another company's files, or damage. A file the store renames is as
+// one it removes: there as it was, or gone (its content, written by an earlier store, is under the
+// new name); a name a file is renamed to and then written holds, once the rename is made, the
+// renamed file's bytes where nothing wrote yet.
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -98,6 +103,18 @@ int64_t cutPoint(const JournalOp& op) {
     }
 }
 
+// The name a file is renamed to by the ops when a later op writes under that name (its pieces are
+// then those of the new name, holding the renamed file's bytes once the rename is made); "" else.
+std::string renamedInto(const std::vector<JournalOp>& ops, const std::string& file) {
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != JournalOp::RENAME || ops[i].file != file) continue;
+        for (size_t k = i + 1; k < ops.size(); ++k)
+            if (ops[k].file == ops[i].bytes && (ops[k].kind == JournalOp::WRITE || ops[k].kind == JournalOp::WHOLE))
+                return ops[i].bytes;
+    }
+    return {};
+}
+
 std::string sizeText(int64_t n) { return n < 0 ? std::string("missing") : std::to_string(n) + " bytes"; }
 
 }  // namespace
@@ -149,6 +166,16 @@ std::vector<JournalBefore> journalBefore(const std::string& dosFolder, const std
             if (b.existed) {
                 const std::string all = bytesAt(f, b.size, 0, b.size);
                 b.whole = crc32(all.data(), all.size());
+                // Renamed to a name the ops then write: its bytes where they write them.
+                if (const std::string to = renamedInto(ops, first.file); !to.empty()) {
+                    const std::vector<JournalPiece> pieces = journalPieces(ops, to);
+                    const std::string old = piecesBytes(f, b.size, pieces);
+                    size_t at = 0;
+                    for (const JournalPiece& p : pieces) {
+                        b.pieces.push_back(crc32(old.data() + at, size_t(p.end - p.off)));
+                        at += size_t(p.end - p.off);
+                    }
+                }
             }
         } else {
             const std::vector<JournalPiece> pieces = journalPieces(ops, first.file);
@@ -186,9 +213,11 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             fail(name, "not in the state the journal names");
             continue;
         }
+        // Its ops, and a rename to its name: from then on it holds the renamed file's bytes.
         std::vector<const JournalOp*> mine;
         for (const JournalOp& op : ops)
-            if (op.file == name) mine.push_back(&op);
+            if (op.file == name || (op.kind == JournalOp::RENAME && op.bytes == name)) mine.push_back(&op);
+        const JournalBefore* renamedIn = nullptr;
         // The sizes the file may have (when there): before, after each op, at the end of each
         // write (an earlier op lost), 0 when created or made anew; and what the whole store leaves.
         int64_t beforeSize = -2;  // -2: unknown (an older version's journal that kept none)
@@ -218,9 +247,25 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
                     writesIn = true;
                     size = op->off;
                     break;
-                case JournalOp::WHOLE: size = int64_t(op->bytes.size()); break;
+                case JournalOp::WHOLE:
+                    // Written in place from its start, then cut: stopped in the write, the file
+                    // ends anywhere from where it ended to the content's end.
+                    if (int64_t(op->bytes.size()) > std::max<int64_t>(size, 0))
+                        growing.emplace_back(std::max<int64_t>(size, 0), int64_t(op->bytes.size()));
+                    size = int64_t(op->bytes.size());
+                    break;
+                case JournalOp::RENAME:
+                    if (op->file != name) {
+                        // Renamed to this name: the renamed file's size (nothing when it was gone).
+                        for (const JournalBefore& b : before)
+                            if (b.file == op->file && b.existed) renamedIn = &b;
+                        if (renamedIn) size = renamedIn->size;
+                        break;
+                    }
+                    removes = true;  // its name goes: there as it was, or gone
+                    size = -1;
+                    break;
                 case JournalOp::REMOVE:
-                case JournalOp::RENAME:  // its name goes: there as it was, or gone
                     removes = true;
                     size = -1;
                     break;
@@ -231,7 +276,11 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
         File f;
         const bool there = f.open(dosFolder + name, File::READ, false);
         const int64_t now = there ? f.size() : -1;
-        if (now != after) fit.made = false;
+        // A file the store writes in place within its end, found longer: another store appended
+        // to it since (a new customer after a receipt's posting). Its pieces tell the rest.
+        const bool grownByOther = was && was->existed && now > was->size && inPlaceOnly(ops, name) &&
+                                  !grows(ops, name, was->size) && !renamedIn;
+        if (now != after && !grownByOther) fit.made = false;
         if (!there) {
             if (beforeSize == -1 || removes || (beforeSize == -2 && !writesIn)) continue;
             if (writesIn) {
@@ -242,12 +291,15 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             continue;
         }
         const bool grown = std::any_of(growing.begin(), growing.end(), [&](const auto& g) { return now > g.first && now < g.second; });
-        if (beforeSize != -2 && !sizes.count(now) && !grown) {
+        if (beforeSize != -2 && !sizes.count(now) && !grown && !grownByOther) {
             fail(name, sizeText(now) + ", the store leaves it " + sizeText(after) + " over " + sizeText(beforeSize));
             continue;
         }
         const std::vector<JournalPiece> pieces = journalPieces(ops, name);
-        if (was && !was->pieces.empty() && was->pieces.size() != pieces.size()) {
+        const std::string renamedTo = renamedInto(ops, name);
+        const size_t piecesKept = renamedTo.empty() ? pieces.size() : journalPieces(ops, renamedTo).size();
+        if ((was && !was->pieces.empty() && was->pieces.size() != piecesKept) ||
+            (renamedIn && renamedIn->pieces.size() != pieces.size())) {
             fail(name, "the journal's state does not match its ops");
             continue;
         }
@@ -293,7 +345,7 @@ JournalFit journalFit(const std::string& dosFolder, const std::vector<JournalOp>
             const bool endCuts = in < len;
             const bool pastOldEnd = beforeSize == -1 || (beforeSize >= 0 && p.off >= beforeSize);
             const bool isZero = got == zerosCrc(int64_t(len));
-            const bool old = was && !was->pieces.empty() && got == was->pieces[i];
+            const bool old = (was && !was->pieces.empty() && got == was->pieces[i]) || (renamedIn && got == renamedIn->pieces[i]);
             const bool isFinal = lastZero[i] ? isZero : last[i] && std::memcmp(here, last[i], len) == 0;
             const bool oldIsFinal = was && !was->pieces.empty() &&
                                     (lastZero[i] ? was->pieces[i] == zerosCrc(int64_t(len))

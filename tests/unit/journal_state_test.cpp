@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "helpers/fixture.h"
 #include "platform/fileops.h"
@@ -36,6 +37,14 @@ void seed(TESTS::TempWorkDir& w) {
     TESTS::writeFile(w.file("CO/D.TXT"), "side file");
 }
 
+// A whole content written as the commit writes it: in place from the start, then the file cut to
+// its size; only the first `upTo` bytes reach the file (a stop inside the write), and no cut.
+void writeWhole(const std::string& path, const std::string& bytes, size_t upTo) {
+    PLAT::File f(path, PLAT::File::READWRITE_CREATE);
+    f.writeAt(0, bytes.data(), upTo);
+    if (upTo == bytes.size()) f.truncate(int64_t(bytes.size()));
+}
+
 // Makes ops [0, n) on the folder, as applying the journal does; `lose` skips one of them (a write
 // that a power cut lost while later ones reached the disk).
 void apply(size_t n, int lose = -1) {
@@ -49,7 +58,7 @@ void apply(size_t n, int lose = -1) {
                 f.writeAt(op.off, op.bytes.data(), op.bytes.size());
                 break;
             }
-            case JournalOp::WHOLE: PLAT::writeWholeAtomic(p, op.bytes); break;
+            case JournalOp::WHOLE: writeWhole(p, op.bytes, op.bytes.size()); break;
             case JournalOp::REMOVE: PLAT::removeFile(p); break;
             case JournalOp::RENAME: PLAT::renameFile(p, "CO\\" + op.bytes); break;
             case JournalOp::CUT: {
@@ -108,6 +117,10 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
         {"another store's bytes beside a region, in its sector", [] { apply(6); patch("CO\\A.DAT", 120, "NEIGHBOUR"); }, true, true, true, ""},
         {"the bytes before a grown file's old end changed", [] { apply(3); patch("CO\\B.DAT", 10, "OTHER"); }, true, false, true, ""},
         {"a size no op reaches", [] { patch("CO\\B.DAT", 50, std::string(6000, 'b')); }, false, false, false, "B.DAT"},
+        {"a file written within its end, appended to by another store", [] { apply(3); patch("CO\\A.DAT", 1500, "NEW CUSTOMER"); }, true, false, true, ""},
+        {"fully applied, then appended to by another store", [] { apply(6); patch("CO\\A.DAT", 1500, "NEW CUSTOMER"); }, true, true, true, ""},
+        {"appended to, and a region written over by another store", [] { apply(6); patch("CO\\A.DAT", 1500, "NEW"); patch("CO\\A.DAT", 100, "LATER STORE"); }, false, false, true, "A.DAT"},
+        {"a file the store grows found longer", [] { apply(6); patch("CO\\B.DAT", 5050, "LATER RECORD"); }, false, false, true, "B.DAT"},
         {"a file written in place gone", [] { std::remove("CO/A.DAT"); }, true, false, false, "A.DAT"},
         {"a file written whole, other content", [] { PLAT::writeWholeAtomic("CO\\C.TXT", "counter 9\r\n"); }, false, false, false, "C.TXT"},
         {"a removed file changed", [] { PLAT::writeWholeAtomic("CO\\D.TXT", "other file"); }, false, false, false, "D.TXT"},
@@ -169,4 +182,169 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
     std::remove(w.file("CO/J.SEQ").c_str());
     std::remove(w.file("CO/J.DAT").c_str());
     EXPECT_EQ(j.countState(), PLAT::Journal::CountState::FRESH);
+}
+
+namespace {
+
+// A pending journal J.DAT of the folder "CO" over the files as they stand, with its count file at
+// store 7: what a store leaves once its journal is flushed.
+void pendingJournal(const std::vector<JournalOp>& ops) {
+    PLAT::JournalRecord r;
+    r.state = PLAT::Journal::State::PENDING;
+    r.what = "STORE";
+    r.ops = ops;
+    r.bound = r.stated = true;
+    r.folderId = std::string(16, 'i');
+    r.storeCount = 7;
+    r.before = PLAT::journalBefore("CO\\", ops);
+    const std::string count = PLAT::encodeJournalCount({r.folderId, 7}), record = PLAT::encodeJournal(r);
+    PLAT::writeSynced("CO\\J.SEQ", count.data(), count.size());
+    PLAT::writeSynced("CO\\J.DAT", record.data(), record.size());
+}
+
+std::map<std::string, std::string> storeFiles(TESTS::TempWorkDir& w) {
+    auto files = TESTS::folderFiles(w.file("CO"));
+    files.erase("J.DAT");
+    files.erase("J.SEQ");
+    return files;
+}
+
+// The journal completed: the store whole in the files (WANT) and counted, the journal clear.
+void expectCompleted(TESTS::TempWorkDir& w, const std::map<std::string, std::string>& want) {
+    PLAT::Journal j("CO\\J.DAT");
+    const PLAT::Journal::Read r = j.read();
+    ASSERT_EQ(r.state, PLAT::Journal::State::PENDING) << r.fault;
+    EXPECT_TRUE(j.complete(r));
+    EXPECT_TRUE(storeFiles(w) == want);
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    const auto count = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->storeCount, 8u);
+}
+
+std::string pattern(size_t n, char base) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char(base + char(i % 23));
+    return s;
+}
+
+}  // namespace
+
+// A whole content is written in place (from the start, then cut): stopped inside that write at any
+// sector or page, the file ends between its old size (or 0) and the new one holding the new bytes'
+// first part, or keeps its old size with them over its first bytes. Each such state, and the store
+// found whole with its count not moved on, is completed to the finished store and counted.
+TEST(JournalState, AWholeContentStoppedAtAnySectorIsCompletedToTheFinishedStore) {
+    TESTS::TempWorkDir w;
+    const std::vector<JournalOp> ops = {
+        {JournalOp::WRITE, "A.DAT", 100, "new record"},
+        {JournalOp::WHOLE, "N.T44", 0, pattern(748, 'a')},     // a side file copied: new
+        {JournalOp::WHOLE, "V.DAT", 0, pattern(51200, 'b')},   // grown from 3000 bytes
+        {JournalOp::WHOLE, "S.DAT", 0, pattern(2000, 'c')},    // shrunk from 9000 bytes
+    };
+    auto seedWhole = [&] {
+        PLAT::makeDirs("CO");
+        for (const std::string& f : PLAT::findFiles("CO\\*")) PLAT::removeFile("CO\\" + f);
+        TESTS::writeFile(w.file("CO/A.DAT"), std::string(1500, 'a'));
+        TESTS::writeFile(w.file("CO/V.DAT"), std::string(3000, 'v'));
+        TESTS::writeFile(w.file("CO/S.DAT"), std::string(9000, 's'));
+    };
+    auto make = [&](size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const JournalOp& op = ops[i];
+            if (op.kind == JournalOp::WHOLE) {
+                writeWhole("CO\\" + op.file, op.bytes, op.bytes.size());
+            } else {
+                patch("CO\\" + op.file, op.off, op.bytes);
+            }
+        }
+    };
+    seedWhole();
+    make(ops.size());
+    const auto finished = storeFiles(w);
+    int states = 0;
+    for (size_t i = 1; i < ops.size(); ++i) {
+        const JournalOp& op = ops[i];
+        // Every 512-byte boundary, so every 4 KB page's too.
+        for (size_t k = 0; k < op.bytes.size(); k += 512) {
+            SCOPED_TRACE(op.file + " stopped at " + std::to_string(k));
+            seedWhole();
+            pendingJournal(ops);
+            make(i);
+            writeWhole("CO\\" + op.file, op.bytes, k);
+            expectCompleted(w, finished);
+            ++states;
+        }
+    }
+    EXPECT_EQ(states, 2 + 100 + 4);
+    // Found whole, the count not moved on (stopped before it): counted by the completion.
+    seedWhole();
+    pendingJournal(ops);
+    make(ops.size());
+    expectCompleted(w, finished);
+}
+
+// A file renamed and then written under its new name in one store, stopped before the rename,
+// after it or after the write, is completed (the new name renamed over an older file or not).
+TEST(JournalState, ARenameThenAWriteToTheNewNameIsCompletedWhereverItStopped) {
+    TESTS::TempWorkDir w;
+    const std::vector<JournalOp> ops = {
+        {JournalOp::RENAME, "2001.T44", 0, "2002.T44"},
+        {JournalOp::WRITE, "2002.T44", 600, "ROW 2002"},
+    };
+    for (bool over : {false, true}) {
+        auto seedRename = [&] {
+            PLAT::makeDirs("CO");
+            for (const std::string& f : PLAT::findFiles("CO\\*")) PLAT::removeFile("CO\\" + f);
+            TESTS::writeFile(w.file("CO/2001.T44"), pattern(1000, 'r'));
+            if (over) TESTS::writeFile(w.file("CO/2002.T44"), pattern(700, 'o'));
+        };
+        seedRename();
+        PLAT::renameFile("CO\\2001.T44", "CO\\2002.T44");
+        patch("CO\\2002.T44", 600, "ROW 2002");
+        const auto finished = storeFiles(w);
+        for (int stop = 0; stop <= 2; ++stop) {
+            SCOPED_TRACE(std::string(over ? "over an older file, " : "") + "stopped after op " + std::to_string(stop));
+            seedRename();
+            pendingJournal(ops);
+            if (stop >= 1) PLAT::renameFile("CO\\2001.T44", "CO\\2002.T44");
+            if (stop >= 2) patch("CO\\2002.T44", 600, "ROW 2002");
+            expectCompleted(w, finished);
+        }
+        // The new name holding, where the store writes, bytes that neither the renamed file nor the
+        // write put there.
+        seedRename();
+        pendingJournal(ops);
+        PLAT::renameFile("CO\\2001.T44", "CO\\2002.T44");
+        patch("CO\\2002.T44", 600, "FOREIGN!");
+        EXPECT_EQ(PLAT::Journal("CO\\J.DAT").read().state, PLAT::Journal::State::DAMAGED);
+    }
+}
+
+// Another store appends to a file the stopped store writes within its end (a new customer after a
+// receipt's posting): the stopped store is completed, the appended record kept.
+TEST(JournalState, AStoppedStoreIsCompletedOverAFileAnotherStoreAppendedTo) {
+    TESTS::TempWorkDir w;
+    const std::vector<JournalOp> ops = {
+        {JournalOp::WRITE, "A.DAT", 100, "TOTL"},
+        {JournalOp::WRITE, "A.DAT", 1200, "TOTAL TWO"},
+        {JournalOp::WHOLE, "C.TXT", 0, "counter 7\r\n"},
+    };
+    for (size_t stop = 0; stop <= ops.size(); ++stop) {
+        SCOPED_TRACE(stop);
+        seed(w);
+        pendingJournal(ops);
+        for (size_t i = 0; i < stop; ++i) {
+            if (ops[i].kind == JournalOp::WHOLE)
+                writeWhole("CO\\" + ops[i].file, ops[i].bytes, ops[i].bytes.size());
+            else
+                patch("CO\\" + ops[i].file, ops[i].off, ops[i].bytes);
+        }
+        patch("CO\\A.DAT", 1500, std::string(302, 'N'));
+        auto want = storeFiles(w);
+        want["A.DAT"].replace(100, 4, "TOTL");
+        want["A.DAT"].replace(1200, 9, "TOTAL TWO");
+        want["C.TXT"] = "counter 7\r\n";
+        expectCompleted(w, want);
+    }
 }
