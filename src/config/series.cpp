@@ -11,6 +11,7 @@
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
+#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -189,8 +190,7 @@ private:
     // unsigned document stored under it.
     void store() {
         const std::string fn = UMAS::PATH + file_ + ".dat";
-        UMAS::LOCK("FTIM");
-        const APODI::RECOVERY late = TIM::RECOVERLOCKED();
+        JOURNALS::Settled late(JOURNALS::INVOICES);
         UMAS::LOCK("FPAR");
         std::vector<uint8_t> cur(SEIRES_SIZE, 0);
         size_t have = 0;
@@ -219,8 +219,8 @@ private:
         encodeSEIRES(t_, out.data());
         PLAT::writeWholeAtomic(fn, std::string(out.begin(), out.end()));
         UMAS::UNLOC("FPAR");
-        UMAS::UNLOC("FTIM");
-        APODI::TELLRECOVERY(late);
+        late.release();
+        late.tell();
         opened_ = t_;
         BOX();
         for (const auto& [typed, u] : used) DOCFILES::TELLUSED(u, typed);

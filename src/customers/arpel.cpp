@@ -8,6 +8,7 @@
 #include "customers/arp0.h"
 #include "customers/pelat.h"
 #include "invoicing/apodi.h"
+#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -73,13 +74,15 @@ void clearInvoiceChain(uint16_t n) {
 
 // ---- The deletion of a customer ------------------------------------------------------------------
 
-Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late) {
-    // The invoices' journal: a store stopped midway is completed before anything is written (a
-    // completion after this deletion would put back the index links it changes).
-    UMAS::LOCK("FTIM");
-    late = TIM::RECOVERLOCKED();
-    if (MN == 0 ? bool(late.STUCK) : bool(late.WAITING)) {
-        UMAS::UNLOC("FTIM");
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late, APODI::RECOVERY* lateReceipts) {
+    // The invoices' and the receipts' journals: a store stopped midway is completed before anything
+    // is written (a completion after this deletion would put back the index links it changes).
+    JOURNALS::Settled settled(JOURNALS::CUSTOMERS);
+    late = settled.TIM;
+    if (lateReceipts) *lateReceipts = settled.APO;
+    if (MN == 0 ? bool(late.STUCK) : bool(late.WAITING)) return Deleted::REFUSED;
+    if (settled.APO.WAITING) {
+        late.STUCK = settled.APO.STUCK;
         return Deleted::REFUSED;
     }
     UMAS::LOCK("FPEL");
@@ -97,8 +100,22 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
         }
     });
     UMAS::UNLOC("FPEL");
-    UMAS::UNLOC("FTIM");
     return found ? Deleted::DONE : Deleted::NOT_FOUND;
+}
+
+// ---- The store of a customer ---------------------------------------------------------------------
+
+CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C) {
+    CustomerStored out;
+    JOURNALS::Settled settled(JOURNALS::CUSTOMERS);
+    out.late = settled.TIM;
+    out.lateReceipts = settled.APO;
+    if (settled.TIM.WAITING || settled.APO.WAITING) {
+        out.missing = settled.TIM.WAITING ? settled.TIM.STUCK.FILE : settled.APO.STUCK.FILE;
+        return out;
+    }
+    out.st = ARP0::STORE(MN, C);
+    return out;
 }
 
 // ---- The customer editor ------------------------------------------------------------------------
@@ -288,19 +305,14 @@ private:
         c.SX = SX;
         c.EF = EF;
         c.DK = DK;
-        // A customer deletion (or a store of an invoice) stopped midway is completed first, "FTIM"
-        // held until the customer is written: its completion would put back the index links that a
-        // new name's store changes.
-        UMAS::LOCK("FTIM");
-        const APODI::RECOVERY late = TIM::RECOVERLOCKED();
-        if (late.WAITING) {
-            UMAS::UNLOC("FTIM");
-            PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+        const CustomerStored stored = STORECUSTOMER(MN_, c);
+        if (!stored.missing.empty()) {
+            PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + stored.missing + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
             return;
         }
-        const ARP0::Stored st = ARP0::STORE(MN_, c);
-        UMAS::UNLOC("FTIM");
-        APODI::TELLRECOVERY(late);
+        APODI::TELLRECOVERY(stored.late);
+        APODI::TELLRECOVERY(stored.lateReceipts);
+        const ARP0::Stored st = stored.st;
         if (st == ARP0::Stored::WRITTEN || st == ARP0::Stored::UNCHANGED) {
             ARP0::BRF = true;
             return;
@@ -415,9 +427,10 @@ private:
             SCR::RECALL();
             return false;
         }
-        APODI::RECOVERY late;
-        const Deleted d = DELETECUSTOMER(MN_, n, ARP0::EA, late);
+        APODI::RECOVERY late, lateReceipts;
+        const Deleted d = DELETECUSTOMER(MN_, n, ARP0::EA, late, &lateReceipts);
         APODI::TELLRECOVERY(late);
+        APODI::TELLRECOVERY(lateReceipts);
         if (d == Deleted::REFUSED) {
             SCR::RECALL();
             PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE +

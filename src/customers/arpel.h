@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "customers/arp0.h"
 #include "invoicing/apodi.h"
 
 namespace ARPEL {
@@ -34,13 +35,28 @@ enum class Deleted {
     NOT_FOUND,  // not in its name chain (deleted meanwhile, or a damaged index): nothing written
     REFUSED,    // the completion left the stores of invoices refused (late.STUCK: a stopped store
                 // waits for a missing file, or, for a domestic customer, a file is damaged after a
-                // damaged journal): nothing written
+                // damaged journal), or a stopped receipt store waits for a missing file
+                // (lateReceipts.STUCK): nothing written
 };
 // The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the
 // invoices' journal "TJOURNAL.DAT" (a domestic customer's deletion takes its invoices off its
 // chain in "TPE.DAT") under "FTIM" and "FPEL": the name unlinked and its index position freed, the
-// number counted deleted, its invoice chain emptied. A store of an invoice or credit note stopped
-// midway is completed first (`late`: what that completion did, for the caller to tell).
-Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late);
+// number counted deleted, its invoice chain emptied. A store of an invoice, credit note or receipt
+// stopped midway is completed first (JOURNALS::Settled; `late`: what the invoices' completion did,
+// `lateReceipts` the receipts', for the caller to tell).
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late,
+                       APODI::RECOVERY* lateReceipts = nullptr);
+
+// The store of customer C of set MN (ARP0::STORE), a store of an invoice, credit note or receipt,
+// or a customer deletion, stopped midway completed first (JOURNALS::Settled), its locks held until
+// the customer is written: that completion would put back the index links that a new name's store
+// changes, or a total the store writes. MISSING: such a stopped store waits for that missing file,
+// and nothing is written. LATE, LATERECEIPTS: what the completions did, for the caller to tell.
+struct CustomerStored {
+    ARP0::Stored st = ARP0::Stored::UNCHANGED;
+    std::string missing;
+    APODI::RECOVERY late, lateReceipts;
+};
+CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C);
 
 }  // namespace ARPEL

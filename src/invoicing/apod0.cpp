@@ -13,6 +13,7 @@
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
+#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/clock.h"
@@ -536,17 +537,17 @@ bool APODS::KTT() {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first (told once the
-    // lock is released).
-    UMAS::LOCK("FAPO");
-    const APODI::RECOVERY late = RECOVERLOCKED();
+    // A store or deletion stopped midway on any workstation, of the receipts or of the invoices
+    // (which post to the same customers' totals), is completed first (told once the locks are
+    // released).
+    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
     // Nothing is written into receipt files with one missing or damaged; the clerk is told which.
     APODI::CHAINFILE days("AH"), custs("APE");
-    const APODI::FILEFAULT fault =
-        late.STUCK ? late.STUCK : storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
+    APODI::FILEFAULT fault = late.fault(JOURNALS::RECEIPTS);
+    if (!fault) fault = storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
     if (fault) {
-        UMAS::UNLOC("FAPO");
-        APODI::TELLRECOVERY(late);
+        late.release();
+        late.tell();
         APODI::REFUSE(fault, NOSTORE);
         return false;
     }
@@ -565,8 +566,8 @@ bool APODS::KTT() {
         // A new record number must fit a WORD below 65000 (65000 marks an empty slot).
         const bool full = records >= NONE;
         if (taken || full) {
-            UMAS::UNLOC("FAPO");
-            APODI::TELLRECOVERY(late);
+            late.release();
+            late.tell();
             APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΑΠΟΔΕΙΞΕΩΝ ΓΕΜΑΤΟ.", NOSTORE);
             return false;
         }
@@ -575,7 +576,8 @@ bool APODS::KTT() {
         j.XN = uint16_t(records);
     }
     // One commit through the journal: the files, then the posting (the old version reversed, the
-    // new one posted), then the kind's last number. "FAPO" is held throughout, "FPEL" inside it.
+    // new one posted), then the kind's last number. "FTIM" and "FAPO" are held throughout, "FPEL"
+    // inside them.
     APODI::XN = j.XN;
     std::pair<APODI::LINKED, APODI::LINKED> links;
     bool posted = true;
@@ -587,8 +589,8 @@ bool APODS::KTT() {
         RAISELAST(j.BBB, j.Z);
     });
     UMAS::UNLOC("FPEL");
-    UMAS::UNLOC("FAPO");
-    APODI::TELLRECOVERY(late);
+    late.release();
+    late.tell();
     const auto [dayLink, peLink] = links;
 
     AP = img;
@@ -613,15 +615,16 @@ bool APODS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    // A store or deletion stopped midway is completed first (told once the lock is released).
-    UMAS::LOCK("FAPO");
-    const APODI::RECOVERY late = RECOVERLOCKED();
+    // A store or deletion stopped midway, of the receipts or of the invoices, is completed first
+    // (told once the locks are released).
+    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
     // Every file the deletion writes must be there before the first of them is written.
-    APODI::FILEFAULT fault = late.STUCK ? late.STUCK : APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+    APODI::FILEFAULT fault = late.fault(JOURNALS::RECEIPTS);
+    if (!fault) fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
     if (!fault) fault = DOCFILES::CUTFAULT(DOCFILES::KIND::RECEIPTS);
     if (fault) {
-        UMAS::UNLOC("FAPO");
-        APODI::TELLRECOVERY(late);
+        late.release();
+        late.tell();
         APODI::REFUSE(fault, NODELETE);
         return false;
     }
@@ -641,8 +644,8 @@ bool APODS::DEL() {
         posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
     });
     UMAS::UNLOC("FPEL");
-    UMAS::UNLOC("FAPO");
-    APODI::TELLRECOVERY(late);
+    late.release();
+    late.tell();
     UMAS::MHNU(BKV, "NUAP", 5);
     KV.clear();
     BKV.clear();

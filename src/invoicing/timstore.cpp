@@ -7,6 +7,7 @@
 #include "config/params.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
+#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -359,18 +360,17 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         return false;
     }
 
-    // A store or deletion stopped midway on any workstation is completed first (told once the
-    // lock is released).
-    UMAS::LOCK("FTIM");
-    const APODI::RECOVERY late = RECOVERLOCKED();
+    // A store or deletion stopped midway on any workstation, of the invoices or of the receipts
+    // (which post to the same customers' totals), is completed first (told once the locks are
+    // released).
+    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
     // Nothing is written into a store with a file missing or damaged; the clerk is told which.
     APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
-    const APODI::FILEFAULT fault =
-        late.STUCK ? late.STUCK
-                   : storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
+    APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
+    if (!fault) fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
     if (fault) {
-        UMAS::UNLOC("FTIM");
-        APODI::TELLRECOVERY(late);
+        late.release();
+        late.tell();
         APODI::REFUSE(fault, NOSTORE);
         return false;
     }
@@ -399,8 +399,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         st.close();
         ix.close();
         if (taken || full) {
-            UMAS::UNLOC("FTIM");
-            APODI::TELLRECOVERY(late);
+            late.release();
+            late.tell();
             APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ.", NOSTORE);
             return false;
         }
@@ -418,7 +418,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
 
     // One commit through the journal: the record, index, stack, counter, series file and
     // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
-    // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
+    // (credit notes the other way round). "FTIM" and "FAPO" are held throughout, "FPAR" and "FPEL"
+    // inside them.
     const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
     APODI::XN = j.XN;
     R0 = image;
@@ -433,8 +434,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     });
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FPAR");
-    UMAS::UNLOC("FTIM");
-    APODI::TELLRECOVERY(late);
+    late.release();
+    late.tell();
     const auto [dayLink, peLink] = links;
 
     APODI::BOO = true;
@@ -458,18 +459,17 @@ bool TIMOS::DEL() {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
     }
-    // A store or deletion stopped midway is completed first (told once the lock is released).
-    UMAS::LOCK("FTIM");
-    const APODI::RECOVERY late = RECOVERLOCKED();
+    // A store or deletion stopped midway, of the invoices or of the receipts, is completed first
+    // (told once the locks are released).
+    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
     // Every file the deletion writes must be there before the first of them is written, none of
     // the kind's files shorter than the last store left it.
-    APODI::FILEFAULT fault =
-        late.STUCK ? late.STUCK
-                   : APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+    APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
+    if (!fault) fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
     if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
     if (fault) {
-        UMAS::UNLOC("FTIM");
-        APODI::TELLRECOVERY(late);
+        late.release();
+        late.tell();
         APODI::REFUSE(fault, NODELETE);
         return false;
     }
@@ -493,8 +493,8 @@ bool TIMOS::DEL() {
         posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
     });
     UMAS::UNLOC("FPEL");
-    UMAS::UNLOC("FTIM");
-    APODI::TELLRECOVERY(late);
+    late.release();
+    late.tell();
     UMAS::MHNU(BTM, "NUTI", 6);
     BTM.clear();
     TIM0::TM.clear();

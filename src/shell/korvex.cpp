@@ -18,6 +18,7 @@
 #include "invoicing/apod0.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/formix.h"
+#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -113,13 +114,11 @@ void afterChoice() {
     // A store or deletion of a document stopped midway (a workstation switched off or killed) is
     // completed, and the clerk told which document; a journal that fails its check, one that waits
     // for a missing file, and the stores that stay refused are told too.
-    for (const std::string& l : APODI::RECOVERYLINES(TIM::RECOVER(), "ΤΙΜΟΛΟΓΙΩΝ")) REBUILDS::TELL(l);
-    for (const std::string& l : APODI::RECOVERYLINES(APOD0::RECOVER(), "ΑΠΟΔΕΙΞΕΩΝ")) REBUILDS::TELL(l);
+    // Every kind's journal, the locks taken in the one order of the stores.
     {
-        UMAS::LOCK("FDIA");
-        const std::vector<std::string> lines = STORE::recover(UMAS::PATH);
-        UMAS::UNLOC("FDIA");
-        for (const std::string& l : lines) REBUILDS::TELL(l);
+        JOURNALS::Settled settled(JOURNALS::ALL);
+        settled.release();
+        for (const std::string& l : settled.lines()) REBUILDS::TELL(l);
     }
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
     // The invoice, credit-note and receipt files that would make a report or a store lose documents,

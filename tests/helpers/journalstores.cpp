@@ -66,8 +66,8 @@ bool declaration(const std::string& number, const std::string& hm, const std::st
     return EK0::KATD().stored;
 }
 
-bool invoice(int n, const char* hm, double fee) {
-    TIM::TIMOS t{0};
+bool invoice(int n, const char* hm, double fee, uint8_t kind) {
+    TIM::TIMOS t{kind};
     TESTS::openDoc(t, n);
     TIM0::HM = hm;
     TESTS::setCustomer("ΑΛΕΞΙΟΥ");

@@ -1,6 +1,7 @@
 // Stores made by this process in a company folder of the demo, for the end-to-end tests of the
 // journals.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,9 +13,10 @@ namespace JSTORES {
 // This process works in the company folder DIR ("DATABASE/ARXEIO1"), its series' files made; the
 // headless console it works on.
 PLAT::HeadlessConsole& workIn(const std::string& dir);
-// A declaration, an invoice, a receipt stored (replaced when stored already): whether it was.
+// A declaration, an invoice (a credit note with KIND 2), a receipt stored (replaced when stored
+// already): whether it was.
 bool declaration(const std::string& number, const std::string& hm, const std::string& goods);
-bool invoice(int n, const char* hm, double fee);
+bool invoice(int n, const char* hm, double fee, uint8_t kind = 0);
 bool receipt(int n, const char* hm, const char* name, const char* ps);
 // The pending record the store's journal `journal` held once flushed: its first write in the run.
 std::string pendingOf(const std::string& journal, const std::function<bool()>& store);

@@ -290,9 +290,9 @@ TEST_F(DocJournals, AJournalOfTheOlderVersionIsCompletedOnce) {
     EXPECT_TRUE(data() == inv.beforeData) << "applied";
 }
 
-// A completion writes again only what its store wrote: a customer edited and a receipt posted to
-// the same customer while an invoice store waited for its completion are kept, and the invoice is
-// posted once.
+// A completion writes again only what its store wrote: a customer record rewritten while an
+// invoice store waited for its completion is kept. A receipt posted to the same customer completes
+// the invoice first (told at the receipt's store), and the invoice is posted once.
 TEST_F(DocJournals, ACompletionKeepsWhatOthersWroteMeanwhile) {
     const Recorded r = recorded(DocOp::NEW_INVOICE);
     stateAfter(r, journalFlushed(r, false));
@@ -300,9 +300,11 @@ TEST_F(DocJournals, ACompletionKeepsWhatOthersWroteMeanwhile) {
     ASSERT_TRUE(ARP0::readRecord(0, A, a));
     a.PO = gr("ΒΟΛΟΣ");
     ASSERT_EQ(ARP0::STORE(0, a), ARP0::Stored::WRITTEN);
+    keepScreens();
     ASSERT_TRUE(storeReceipt(true, 9, "ΑΛΦΑ", "190326", "15.00"));
-    start();
     EXPECT_TRUE(told(TESTS::DOC_CASES[size_t(DocOp::NEW_INVOICE)]));
+    EXPECT_EQ(PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state, PLAT::Journal::State::CLEAR);
+    start();
     ARP0::RR0 now;
     ASSERT_TRUE(ARP0::readRecord(0, A, now));
     EXPECT_EQ(now.PO, gr("ΒΟΛΟΣ"));

@@ -1,0 +1,63 @@
+// JOURNALS: the stores of every kind towards each other's journals. Before any store writes a file
+// that a pending journal of any kind names, that journal's stopped store is completed first, so
+// that no other store ever changes what a stopped one is about to finish: a stopped store is always
+// completed, whatever else happened meanwhile on other workstations.
+//
+// Which journal names which files:
+// - "TJOURNAL.DAT" (invoices, credit notes, customer deletions): the invoice files, the series files,
+//   the customers' files (their totals, their index);
+// - "AJOURNAL.DAT" (receipts): the receipt files, the receipts' last numbers, the customers' totals;
+// - "DJOURNAL.DAT" (declarations and sheet items): the declaration and sheet files and the
+//   declarations' side files, which no store of another kind writes.
+// So a store that writes the customers' files (an invoice, a credit note, a receipt, a customer
+// stored or deleted) completes both "TJOURNAL.DAT" and "AJOURNAL.DAT"; a declaration store its own
+// journal (STORE::Group); the company choice all three.
+//
+// The locks of the journals are taken in one order, "FTIM", "FAPO", "FDIA" (then "FPAR" and "FPEL"
+// inside them), and held until the store is made: no store of a kind whose journal was found clear
+// can be stopped meanwhile over a file the store writes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "invoicing/apodi.h"
+
+namespace JOURNALS {
+
+enum : unsigned {
+    INVOICES = 1,      // "TJOURNAL.DAT", under "FTIM"
+    RECEIPTS = 2,      // "AJOURNAL.DAT", under "FAPO"
+    DECLARATIONS = 4,  // "DJOURNAL.DAT", under "FDIA"
+    // The journals that name the customers' files.
+    CUSTOMERS = INVOICES | RECEIPTS,
+    ALL = INVOICES | RECEIPTS | DECLARATIONS,
+};
+
+// The journals KINDS locked (in the order above) and each pending one completed (or set aside, or
+// left waiting for a missing file, as its kind does); the locks are held until release() or the end
+// of the object.
+class Settled {
+public:
+    explicit Settled(unsigned kinds);
+    ~Settled();
+    Settled(const Settled&) = delete;
+    Settled& operator=(const Settled&) = delete;
+    void release();
+
+    APODI::RECOVERY TIM, APO;      // what the invoices' and the receipts' completions did
+    std::vector<std::string> DECL; // the lines of the declarations' completion
+
+    // What keeps a store of the kind OWN (INVOICES or RECEIPTS) from writing: its own kind's stuck
+    // file; else the file a pending journal of another kind waits for, since the store would write
+    // beside a store that is still to be completed.
+    APODI::FILEFAULT fault(unsigned own) const;
+    // The completions told in message boxes (a store's screen).
+    void tell() const;
+    // The completions as lines (the company choice's list).
+    std::vector<std::string> lines() const;
+
+private:
+    unsigned held = 0;
+};
+
+}  // namespace JOURNALS
