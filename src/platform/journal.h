@@ -230,7 +230,8 @@ std::vector<FileEvent> recordedFileEvents();
 // disk (a write, cut, rename, link, removal or creation; journal writes included, captured writes
 // not), counted from the first change made on a file named `from` (any folder, case ignored;
 // empty: from now). n 0 turns it off. The program arms it at start from the environment variable
-// KORVEX_KILL_AFTER_WRITES ("n" or "n:NAME").
+// KORVEX_KILL_AFTER_WRITES ("n" or "n:NAME"); with KORVEX_KILL_REPORT naming a file, each change
+// counted is told there as it is made, one line "number path", so a test sees where the stop came.
 void killAfterWrites(int n, const std::string& from = "");
 
 // CRC-32 (the polynomial of zip and PNG).

@@ -2,6 +2,7 @@
 // (SIGKILL) after the n-th change on the disk.
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -15,9 +16,11 @@ bool recordingOn = false;
 std::vector<FileEvent> events;
 
 // The kill test mode: the changes left before the stop, and the name that starts the count.
-int killLeft = 0;
+int killLeft = 0, killArmed = 0;
 bool killCounting = false;
 std::string killFrom;
+// The file the changes counted are told in (KORVEX_KILL_REPORT), -1 when none.
+int reportFd = -1;
 
 void armFromEnvironment() {
     static bool done = false;
@@ -29,6 +32,19 @@ void armFromEnvironment() {
     const size_t colon = s.find(':');
     const int n = std::atoi(s.substr(0, colon).c_str());
     if (n > 0) killAfterWrites(n, colon == std::string::npos ? std::string() : s.substr(colon + 1));
+    const char* report = std::getenv("KORVEX_KILL_REPORT");
+    if (n > 0 && report && *report) reportFd = ::open(report, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+}
+
+// One line "n path" for the n-th change counted, written straight (not a change of the file layer).
+void tell(int n, const std::string& path) {
+    if (reportFd < 0) return;
+    const std::string line = std::to_string(n) + " " + path + "\n";
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t w = ::write(reportFd, line.data() + done, line.size() - done);
+        if (w <= 0) return;
+        done += size_t(w);
+    }
 }
 
 }  // namespace
@@ -41,7 +57,7 @@ void recordFileEvents(bool on) {
 std::vector<FileEvent> recordedFileEvents() { return events; }
 
 void killAfterWrites(int n, const std::string& from) {
-    killLeft = n > 0 ? n : 0;
+    killLeft = killArmed = n > 0 ? n : 0;
     killFrom = from;
     killCounting = killLeft > 0 && from.empty();
 }
@@ -57,6 +73,7 @@ void made(const std::string& path) {
         if (strcasecmp(base.c_str(), killFrom.c_str()) != 0) return;
         killCounting = true;
     }
+    tell(killArmed - killLeft + 1, path);
     if (--killLeft == 0) {
         ::raise(SIGKILL);
         _exit(137);

@@ -129,10 +129,15 @@ void makeWorkingFolder(const std::string& workDir, const std::string& dbName, co
     }
 }
 
+const std::array<const char*, 9>& companyKeys() {
+    static const std::array<const char*, 9> keys = {"NAME", "LINE2", "LINE3", "LINE4", "AFM",
+                                                    "LINE6", "TOWN",  "LINE8", "LINE9"};
+    return keys;
+}
+
 std::vector<std::string> companyLines(const Company& c) {
-    const char* keys[9] = {"NAME", "LINE2", "LINE3", "LINE4", "AFM", "LINE6", "TOWN", "LINE8", "LINE9"};
     std::vector<std::string> lines;
-    for (int j = 0; j < 9; ++j) lines.push_back(std::string(keys[j]) + "=" + c[size_t(j)]);
+    for (size_t j = 0; j < 9; ++j) lines.push_back(std::string(companyKeys()[j]) + "=" + c[j]);
     return lines;
 }
 
@@ -160,24 +165,28 @@ void copyWorkingFiles(const std::string& srcDir, const std::string& workDir) {
         if (*rel.begin() == "tables" || *rel.begin() == "invoicing" || *rel.begin() == "documents") continue;
         const fs::path out = dest / rel;
         const bool converted = rel.extension() == ".utf8" || rel.extension() == ".w1253";
-        if (fs::exists(converted ? out.parent_path() / out.stem() : out)) continue;
-        fs::create_directories(out.parent_path());
-        std::ifstream in(e.path(), std::ios::binary);
-        if (!converted) {
-            writeBytes(out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-            if (rel.extension() == ".sh")
-                fs::permissions(out, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
-            continue;
+        const fs::path made = converted ? out.parent_path() / out.stem() : out;
+        if (!fs::exists(made)) {
+            fs::create_directories(out.parent_path());
+            std::ifstream in(e.path(), std::ios::binary);
+            if (!converted) {
+                writeBytes(out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+            } else {
+                std::vector<std::string> lines;
+                for (std::string l; std::getline(in, l);) {
+                    if (!l.empty() && l.back() == '\r') l.pop_back();
+                    lines.push_back(l);
+                }
+                if (rel.extension() == ".utf8")
+                    writeCp737Text(made.string(), lines);
+                else
+                    writeCp1253Text(made.string(), lines);
+            }
         }
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            lines.push_back(l);
-        }
-        if (rel.extension() == ".utf8")
-            writeCp737Text((out.parent_path() / out.stem()).string(), lines);
-        else
-            writeCp1253Text((out.parent_path() / out.stem()).string(), lines);
+        // A script is made executable also where it was there already (a lay-out stopped between
+        // its write and this).
+        if (rel.extension() == ".sh")
+            fs::permissions(made, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
     }
     fs::create_directories(dest / "drives" / "c" / "XML");
 }

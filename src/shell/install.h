@@ -24,8 +24,11 @@ void makeCompanyFolder(const std::string& dir);
 void makeWorkingFolder(const std::string& workDir, const std::string& dbName, const std::string& msk);
 // The lines of "KORVEX.INI" (UTF-8) listing the companies: "COMPANIES=n", then nine lines each.
 std::vector<std::string> companyListLines(const std::vector<Company>& companies);
-// The lines of one company in "KORVEX.INI" (UTF-8).
+// The lines of one company in "KORVEX.INI" (UTF-8): each its key, "=" and its value.
 std::vector<std::string> companyLines(const Company& c);
+// The keys of a company's nine lines: "NAME", "LINE2", "LINE3", "LINE4", "AFM" (the tax number,
+// after a colon or at the start), "LINE6", "TOWN", "LINE8", "LINE9".
+const std::array<const char*, 9>& companyKeys();
 // The working folder (makeWorkingFolder) with "KORVEX.INI" and one folder per company.
 void makeInstallation(const std::string& workDir, const std::string& dbName, const std::vector<Company>& companies,
                       const std::string& msk);

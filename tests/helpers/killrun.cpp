@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "helpers/fixture.h"
 
@@ -15,15 +16,25 @@ namespace KILLRUN {
 namespace fs = std::filesystem;
 
 std::string command(int k, const std::string& journal) {
-    const std::string env = k > 0 ? "KORVEX_KILL_AFTER_WRITES=" + std::to_string(k) + ":" + journal + " " : "";
+    const std::string env =
+        k > 0 ? "KORVEX_KILL_AFTER_WRITES=" + std::to_string(k) + ":" + journal + " KORVEX_KILL_REPORT=" + REPORT + " " : "";
     return env + KORVEX_BIN + " 1";
 }
 
 bool killed(const TESTS::Tmux& t, int k) {
     // Unarmed, a second tells that the program goes on; armed, a store and the kill take well under
     // a second on a quiet machine.
+    const std::string report = t.folder() + "/" + REPORT;
     const int code = t.waitExit(k > 0 ? 30000 : 1000);
-    if (code == 128 + SIGKILL) return true;
+    if (code == 128 + SIGKILL) {
+        // The changes told, one a line "n path": 1 to k in turn, the stop right after the k-th.
+        std::istringstream told(TESTS::readFile(report));
+        int n = 0;
+        for (std::string line; std::getline(told, line);)
+            EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(++n)) << line;
+        EXPECT_EQ(n, k) << "killed after change " << n << " where change " << k << " was named";
+        return true;
+    }
     EXPECT_EQ(code, -1) << "the program ended\n" << t.screen();
     return false;
 }

@@ -16,12 +16,15 @@
 namespace KILLRUN {
 
 // The command that starts the program on workstation 1, its kill armed at the k-th change counted
-// from the first change of the file JOURNAL (none with k 0).
+// from the first change of the file JOURNAL (none with k 0), each change counted told in the file
+// REPORT of its working folder.
 std::string command(int k, const std::string& journal);
+constexpr const char* REPORT = ".killreport";
 
 // After the keys of the change of a run started with command(k, ...): true when the program was
 // killed; false when it still runs (its session goes on) or, with k 0, after a second. The wait is
-// a bound for a store that hangs, many times what a store takes.
+// a bound for a store that hangs, many times what a store takes. A kill is checked against the
+// report: it came right after change k, changes 1 to k made and no other.
 bool killed(const TESTS::Tmux& t, int k);
 
 // Starts the program in WORK, chooses the company on row DOWN of the list (where a stopped store is

@@ -27,6 +27,8 @@ public:
     bool waitForLine(int y, const std::string& needle, int timeoutMs = 5000) const;
     // Waits for the program to end; its exit code, or -1 after timeoutMs.
     int waitExit(int timeoutMs = 5000) const;
+    // The folder the command was started in.
+    const std::string& folder() const { return dir; }
 
 private:
     std::string session, dir;
