@@ -198,5 +198,9 @@ extern std::array<std::string, 7> EXTRA_OXIMATA;     // [1..6] string[20]
 extern std::array<std::string, 6> EGG_IMP_NUM;       // [1..5] string[20]
 extern std::array<std::string, 6> EGG_IMP_POSO;      // [1..5] string[15]
 extern std::array<std::string, 5> T1_METAF_ASF;      // [1..4] string[30]
+// Empties the in-memory side data above (additional codes, extra vehicle data, guarantees, carrier):
+// they belong to the declaration in the editor, and every declaration loaded or started there
+// starts without them.
+void clearSideData();
 
 }  // namespace UMAS

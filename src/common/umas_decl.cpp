@@ -12,6 +12,14 @@ std::array<std::string, 6> EGG_IMP_NUM;
 std::array<std::string, 6> EGG_IMP_POSO;
 std::array<std::string, 5> T1_METAF_ASF;
 
+void clearSideData() {
+    RECPROS = {};
+    EXTRA_OXIMATA = {};
+    EGG_IMP_NUM = {};
+    EGG_IMP_POSO = {};
+    T1_METAF_ASF = {};
+}
+
 }  // namespace UMAS
 
 namespace PARAMS {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "declarations/store_form.h"
 #include "platform/codec.h"
 #include "platform/console.h"
 
@@ -218,35 +219,11 @@ std::string CSU(SCB P, GGV G, int N) {
 
 bool ALLA(SCB P, GGV G, int N, const std::string& KEPT) { return KEPT.empty() || CSU(P, G, N) != KEPT; }
 
-namespace {
+// The record the store would write (its own encoding, so that nothing it keeps is left out), after
+// the boxes' characters as they stand (a number box the store packs may still show another text).
+std::string CSUMAIN() { return CSU(DIA, GV, BOXES) + EK0::KATD_DATA(); }
 
-// A field as the store writes it, its trailing blanks removed, after its length (two bytes, so
-// that one field never runs into the next).
-void keptField(std::string& to, const std::string& s) {
-    const size_t end = s.find_last_not_of(' ');
-    const size_t n = end == std::string::npos ? 0 : end + 1;
-    to += char(n >> 8);
-    to += char(n & 0xFF);
-    to.append(s, 0, n);
-}
-
-}  // namespace
-
-std::string CSUMAIN() {
-    std::string kept = CSU(DIA, GV, BOXES);
-    keptField(kept, std::to_string(PR));
-    for (std::string* s : MOTTEXTS(AY)) keptField(kept, *s);
-    kept.append(reinterpret_cast<const char*>(&AY.EIF[1]), 8);
-    for (std::string* s : MOTTAIL(AY)) keptField(kept, *s);
-    return kept;
-}
-
-std::string CSUSHEET() {
-    std::string kept = CSU(BIS, GB, SHEET_BOXES);
-    for (std::string* s : MOTTEXTS(AYB)) keptField(kept, *s);
-    kept.append(reinterpret_cast<const char*>(&AYB.EIF[1]), 8);
-    return kept;
-}
+std::string CSUSHEET() { return CSU(BIS, GB, SHEET_BOXES) + EKDO::KATB_DATA(); }
 
 bool ALLAMAIN() { return CSM.empty() || CSUMAIN() != CSM; }
 bool ALLASHEET() { return BSM.empty() || CSUSHEET() != BSM; }

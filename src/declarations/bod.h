@@ -119,14 +119,14 @@ std::string CSU(SCB P, GGV G, int N);
 // confirmed or stored: any character changed since. An empty KEPT counts the page as changed.
 bool ALLA(SCB P, GGV G, int N, const std::string& KEPT);
 // What the store keeps of the current declaration's main page: the text of boxes 1..289 (CSU),
-// then the customer number and every field of the goods record AY as the store writes them (a
-// text without its trailing blanks). Two of them are equal only when the store would write the
-// same fields, so a change made anywhere but in the boxes (the packages, the vehicle copied into
-// the goods record, the additional value) counts as well. CSM keeps it as loaded, confirmed or
-// stored.
+// then the record the declaration store would write of the form (EK0::KATD_DATA: the boxes as it
+// packs them, the customer number, the goods record AY). Two of them are equal only when the store
+// would write the same record, so a change made anywhere but in the boxes (the packages, the
+// vehicle copied into the goods record, the additional value) counts as well, and so does any
+// field the store comes to keep. CSM keeps it as loaded, confirmed or stored.
 std::string CSUMAIN();
 // The same for the current continuation-sheet item: the text of sheet boxes 1..165, then the
-// fields ON..KT and EIF of AYB, what the sheet store writes of it. BSM keeps it.
+// record the sheet store would write of it (EKDO::KATB_DATA). BSM keeps it.
 std::string CSUSHEET();
 // True when the main page, or the sheet item, changed since CSM, or BSM, was taken; an empty one
 // counts as changed.

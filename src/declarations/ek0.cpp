@@ -494,16 +494,12 @@ void Disf::CLLS() {
     for (int b : {147, 151, 155, 159, 163}) DIA.CCH(GV.ROW(b), 65) = ' ';
     AY = MOT{};
     AYB = MOT{};
-    UMAS::RECPROS = {};
+    UMAS::clearSideData();
     for (int b = 2; b <= BOXES; ++b) BOS(DIA, GV, b, "");
     BOS(DIA, GV, 15, "01");
     BOS(DIA, GV, 78, "01");
     BOS(DIA, GV, 34, UMAS::AFM_EKTEL);
     for (int i = 1; i <= 4; ++i) BOS(DIA, GV, 34 + i, UMAS::LOGOTYPO[size_t(i)]);
-    UMAS::EXTRA_OXIMATA = {};
-    UMAS::EGG_IMP_NUM = {};
-    UMAS::EGG_IMP_POSO = {};
-    UMAS::T1_METAF_ASF = {};
     const std::string d = DATEST();
     const std::string ddmmyy = d.substr(0, 2) + d.substr(3, 2) + d.substr(6, 2);
     BOS(DIA, GV, 8, ddmmyy);

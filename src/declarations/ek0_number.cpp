@@ -426,6 +426,8 @@ void Disf::unread() {
 std::string Disf::FERE() {
     const STORE::Found f = CHO();
     if (BOO) {
+        // The side data kept in memory belong to the declaration that was in the form.
+        UMAS::clearSideData();
         std::string damage;
         if (!DISF_RUF(true, &damage)) {
             // A damaged declaration is not opened: a new form comes up under its number. It still

@@ -3,6 +3,7 @@
 // changes (journal_testmodes.cpp).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,20 +26,46 @@ bool capRename(const std::string& from, const std::string& to);
 // The names a listing of the folder `dir` (resolved) found on the disk for `pattern`, as the capture
 // sees them: with the files it made, without those it removed. Nothing when dir is not its folder.
 void capList(const std::string& dir, const std::string& pattern, std::vector<std::string>& names);
-// The path (as resolve gives it) of a name that is not on the disk as spelled, looked for without
-// regard to case in the capture's folder as one listing of it, read at the capture's first such
-// look, found it (a store's many looks for files that are not there read the folder once): the
-// name as the disk spells it, or as given when none matches. nullopt when `folder` (resolved,
-// ending in "/") is not the capture's folder.
-std::optional<std::string> capNoCase(const std::string& folder, const std::string& name);
+// One name looked for without regard to (ASCII) case among the entries of a folder: the entry
+// spelled exactly as the name when there is one, else the first in byte order of the entries that
+// differ from it in case only. Every way of looking (a listing of the folder, the name's spellings
+// tried one by one, an open capture with its cached listing) offers what it finds to one of these,
+// so that each gives the same file.
+class CaseMatch {
+public:
+    explicit CaseMatch(std::string name) : wanted(std::move(name)) {}
+    // entry: a name of the folder equal to the one looked for without regard to case.
+    void offer(const std::string& entry);
+    // The name itself was offered: no other entry can be chosen.
+    bool exact() const { return isExact; }
+    bool found() const { return !best.empty(); }
+    // The chosen entry; the name as given when none was offered.
+    const std::string& result() const { return found() ? best : wanted; }
+
+private:
+    std::string wanted, best;
+    bool isExact = false;
+};
+// Calls each(spelling) for the spellings of name (each ASCII letter in either case), the name as
+// given first, until each returns false: false, nothing called, when a name cannot be looked up that
+// way (empty, a byte outside ASCII, more than 6 letters).
+bool forEachSpelling(const std::string& name, const std::function<bool(const std::string&)>& each);
 // A name of folder dir (resolved; "" the working folder) looked for without regard to ASCII case
-// by trying each of its spellings, the folder not listed: false when that cannot stand for a
-// listing (a byte outside ASCII, more than 6 letters); else true, found the entry (the first in
-// byte order when several match) or empty when none does.
+// on the disk by trying its spellings, the folder not listed: false when that cannot stand for a
+// listing (see forEachSpelling); else true, found the entry CaseMatch chooses or empty when none
+// matches.
 bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found);
-// Whether the capture's folder is `folder` and its listing was read: every name of it is then
-// looked up there, the disk not asked.
-bool capListed(const std::string& folder);
+// Whether `folder` (resolved, ending in "/"; "" the working folder) is the open capture's folder.
+bool capFolder(const std::string& folder);
+// A name of the capture's folder looked for without regard to case in the folder as the capture
+// sees it (the files it made, wrote or removed as it holds them, the others as on the disk), by the
+// rule of CaseMatch: true and found when an entry matches. The name as spelled is one look; another
+// spelling of a short ASCII name is looked for by its spellings until the folder was listed, any
+// other name in one listing of the folder, read at the capture's first such look (a store's many
+// looks for files that are not there read the folder once).
+bool capNoCase(const std::string& folder, const std::string& name, std::string& found);
+// Whether the path names anything on the disk (one look, links not followed).
+bool onDisk(const std::string& path);
 // The file as the capture sees it: its size (-1 when missing), a read through the open descriptor
 // (fd -1 when the file is not on the disk), its whole content.
 int64_t capSize(const std::string& path);

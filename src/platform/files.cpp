@@ -21,10 +21,7 @@ namespace PLAT {
 
 namespace {
 
-bool exists(const std::string& p) {
-    struct stat st;
-    return lstat(p.empty() ? "." : p.c_str(), &st) == 0;
-}
+bool exists(const std::string& p) { return HOOK::onDisk(p); }
 
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -32,22 +29,27 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// The entry of folder dir whose name equals name without regard to (ASCII) case; the first in
-// byte order when there are several. A short ASCII name is looked for by its spellings, a look
-// each, the folder unread (a company folder holds tens of thousands of names).
+// The entry of folder dir whose name equals name without regard to (ASCII) case, chosen by the rule
+// of HOOK::CaseMatch. In the folder of an open capture the capture answers (the folder as the store
+// leaves it). Elsewhere a short ASCII name is looked for by its spellings, a look each, the one
+// given first, the folder unread (a company folder holds tens of thousands of names); any other is
+// one look as spelled, then one listing.
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
+    const std::string folder = join(dir, "");
+    if (HOOK::capFolder(folder)) return HOOK::capNoCase(folder, name, found);
     if (HOOK::noCaseBySpelling(dir, name, found)) return !found.empty();
+    if (exists(folder + name)) {
+        found = name;
+        return true;
+    }
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    bool ok = false;
-    while (struct dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-            if (!ok || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
-            ok = true;
-        }
-    }
+    HOOK::CaseMatch m(name);
+    while (struct dirent* e = readdir(d))
+        if (strcasecmp(e->d_name, name.c_str()) == 0) m.offer(e->d_name);
     closedir(d);
-    return ok;
+    found = m.result();
+    return m.found();
 }
 
 void mkdirs(const std::string& path) {
@@ -77,14 +79,11 @@ std::string matchComponents(std::string cur, const std::string& rest) {
         i = j + 1;
         if (comp.empty()) continue;
         if (!missing && comp != "." && comp != "..") {
-            std::string cand = join(cur, comp);
-            if (!exists(cand)) {
-                std::string found;
-                if (findNoCase(cur, comp, found))
-                    comp = found;
-                else
-                    missing = true;
-            }
+            std::string found;
+            if (findNoCase(cur, comp, found))
+                comp = found;
+            else
+                missing = true;
         }
         cur = join(cur, comp);
     }
@@ -107,7 +106,18 @@ bool hasWild(const std::string& s) { return s.find_first_of("*?") != std::string
 
 namespace HOOK {
 
-bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found) {
+bool onDisk(const std::string& path) {
+    struct stat st;
+    return lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+void CaseMatch::offer(const std::string& entry) {
+    if (isExact) return;
+    isExact = entry == wanted;
+    if (isExact || best.empty() || entry < best) best = entry;
+}
+
+bool forEachSpelling(const std::string& name, const std::function<bool(const std::string&)>& each) {
     constexpr int MAX_LETTERS = 6;
     std::vector<size_t> letters;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -116,16 +126,27 @@ bool noCaseBySpelling(const std::string& dir, const std::string& name, std::stri
         if (std::isalpha(c)) letters.push_back(i);
     }
     if (name.empty() || letters.size() > MAX_LETTERS) return false;
-    const std::string base = join(dir, "");
+    if (!each(name)) return true;
     std::string spelled = name;
-    found.clear();
     for (unsigned m = 0; m < (1u << letters.size()); ++m) {
         for (size_t k = 0; k < letters.size(); ++k) {
             const auto c = static_cast<unsigned char>(name[letters[k]]);
             spelled[letters[k]] = char((m >> k) & 1 ? std::toupper(c) : std::tolower(c));
         }
-        if (exists(base + spelled) && (found.empty() || spelled < found)) found = spelled;
+        if (spelled != name && !each(spelled)) break;
     }
+    return true;
+}
+
+bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found) {
+    const std::string base = join(dir, "");
+    CaseMatch m(name);
+    const bool spelled = forEachSpelling(name, [&](const std::string& s) {
+        if (exists(base + s)) m.offer(s);
+        return !m.exact();
+    });
+    if (!spelled) return false;
+    found = m.found() ? m.result() : std::string();
     return true;
 }
 
@@ -142,17 +163,17 @@ std::string resolve(const std::string& dosPath) {
         if (rest.empty()) return base + "/";
         return matchComponents(base, rest);
     }
-    // A name of the open capture's folder that is not there as spelled is looked for in one
-    // listing of the folder (a store looks for many files that are not there).
+    // A name of the open capture's folder is looked for in the folder as the capture sees it.
     const size_t slash = s.find_last_of('/');
     const bool plain = !s.empty() && s.find("//") == std::string::npos;
-    if (plain && slash != std::string::npos && slash + 1 < s.size() && HOOK::capListed(s.substr(0, slash + 1)))
-        return *HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1));
+    if (plain && slash != std::string::npos && slash + 1 < s.size() && HOOK::capFolder(s.substr(0, slash + 1))) {
+        std::string found;
+        const std::string folder = s.substr(0, slash + 1), name = s.substr(slash + 1);
+        return folder + (HOOK::capNoCase(folder, name, found) ? found : name);
+    }
     // A path that exists as it is spelled is its own match (every folder on the way exists as
     // spelled, so the walk would keep each name): one look instead of one per name.
     if (plain && exists(s)) return s;
-    if (plain && slash != std::string::npos && slash + 1 < s.size())
-        if (auto r = HOOK::capNoCase(s.substr(0, slash + 1), s.substr(slash + 1))) return *r;
     if (!s.empty() && s[0] == '/') return matchComponents("/", s.substr(1));
     return matchComponents("", s);
 }

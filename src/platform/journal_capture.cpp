@@ -41,11 +41,13 @@ struct CaptureState {
     // the old name again, take() gives the rename as the new name written whole and the old one
     // removed.
     std::map<size_t, std::string> renamed;
-    // The folder's names as one listing found them (see capNoCase), by their upper-case spelling
-    // (the first in byte order of names that differ in case only); read at the first look.
+    // The folder's names as one listing found them (see capNoCase), by their upper-case spelling;
+    // read at the first look that needs it.
     bool listed = false;
-    std::unordered_map<std::string, std::string> names;
+    std::unordered_map<std::string, std::vector<std::string>> names;
     std::unordered_set<std::string> exact;  // the names as spelled
+    // The names of files (the keys of files, without the folder) by their upper-case spelling.
+    std::unordered_map<std::string, std::vector<std::string>> heldNames;
 };
 
 CaptureState* cap = nullptr;
@@ -56,6 +58,13 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
+}
+
+// Takes o as the file of the path, which the capture did not hold yet.
+Overlay& hold(const std::string& path, std::unique_ptr<Overlay> o) {
+    const std::string name = nameIn(path);
+    cap->heldNames[upper(name)].push_back(name);
+    return *cap->files.emplace(path, std::move(o)).first->second;
 }
 
 Overlay& overlay(const std::string& path) {
@@ -78,7 +87,7 @@ Overlay& overlay(const std::string& path) {
     } else if (errno != ENOENT && errno != ENOTDIR) {
         fatal("open", path);
     }
-    return *cap->files.emplace(path, std::move(o)).first->second;
+    return hold(path, std::move(o));
 }
 
 std::vector<uint8_t>& page(const std::string& path, Overlay& o, int64_t p) {
@@ -244,7 +253,7 @@ bool capRename(const std::string& from, const std::string& to) {
     std::unique_ptr<Overlay> moved = std::move(src->second);
     auto dst = cap->files.find(to);
     if (dst != cap->files.end()) dst->second = std::move(moved);
-    else cap->files.emplace(to, std::move(moved));
+    else hold(to, std::move(moved));
     src->second = std::make_unique<Overlay>();
     cap->renamed[cap->ops.size()] = std::move(*bytes);
     cap->ops.push_back(JournalOp{JournalOp::RENAME, a, 0, b});
@@ -271,28 +280,48 @@ void capList(const std::string& dirIn, const std::string& pattern, std::vector<s
     if (changed) std::sort(names.begin(), names.end());
 }
 
-bool capListed(const std::string& folder) { return cap && cap->listed && folder == cap->folder; }
+bool capFolder(const std::string& folder) { return cap && folder == cap->folder; }
 
-std::optional<std::string> capNoCase(const std::string& folder, const std::string& name) {
-    if (!cap || folder != cap->folder) return std::nullopt;
-    // A short ASCII name is looked for by its spellings; the folder is listed (once) only for
-    // the others.
-    if (std::string found; !cap->listed && noCaseBySpelling(folder, name, found))
-        return folder + (found.empty() ? name : found);
-    if (!cap->listed) {
-        DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-        if (!d) return std::nullopt;
+bool capNoCase(const std::string& folder, const std::string& name, std::string& found) {
+    if (!capFolder(folder)) return false;
+    auto held = [&](const std::string& n) -> const Overlay* {
+        auto it = cap->files.find(folder + n);
+        return it == cap->files.end() ? nullptr : it->second.get();
+    };
+    // The name as spelled, in the folder as the capture sees it.
+    const Overlay* o = held(name);
+    if (o ? o->logical >= 0 : cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)) {
+        found = name;
+        return true;
+    }
+    CaseMatch m(name);
+    const std::string key = upper(name);
+    if (auto it = cap->heldNames.find(key); it != cap->heldNames.end())
+        for (const std::string& n : it->second)
+            if (held(n)->logical >= 0) m.offer(n);
+    // The disk's names: those the capture holds are as it holds them.
+    auto onDiskAs = [&](const std::string& n) {
+        if (!held(n)) m.offer(n);
+    };
+    const bool spelled = !cap->listed && forEachSpelling(name, [&](const std::string& s) {
+        if (s != name && onDisk(folder + s)) onDiskAs(s);
+        return true;
+    });
+    DIR* d = spelled || cap->listed ? nullptr : opendir(folder.empty() ? "." : folder.c_str());
+    if (d) {
         while (struct dirent* e = readdir(d)) {
             if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
             cap->exact.insert(e->d_name);
-            auto [it, fresh] = cap->names.emplace(upper(e->d_name), e->d_name);
-            if (!fresh && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
+            cap->names[upper(e->d_name)].push_back(e->d_name);
         }
         closedir(d);
         cap->listed = true;
     }
-    auto it = cap->names.find(upper(name));
-    return folder + (it == cap->names.end() ? name : it->second);
+    if (cap->listed)
+        if (auto it = cap->names.find(key); it != cap->names.end())
+            for (const std::string& n : it->second) onDiskAs(n);
+    found = m.result();
+    return m.found();
 }
 
 int64_t capSize(const std::string& path) { return overlay(path).logical; }

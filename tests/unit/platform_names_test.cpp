@@ -1,0 +1,120 @@
+// Names that differ in case only: a name that exists as spelled is that file, whichever way the file
+// layer looks (the path as spelled, a folder spelled in another case, the name's spellings, one
+// listing of the folder, a store's capture before and after it read its listing); a name that
+// exists only in other spellings is the first of them in byte order; inside a capture the folder
+// is the one the store leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "helpers/fixture.h"
+#include "platform/codepage.h"
+#include "platform/fatal.h"
+#include "platform/filehooks.h"
+#include "platform/files.h"
+#include "platform/journal.h"
+
+namespace fs = std::filesystem;
+using TESTS::writeFile;
+
+namespace {
+
+std::string cp(const char* utf8) { return PLAT::utf8ToCp737(utf8); }
+
+class NamesInCase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PLAT::setThrowOnExit(true);
+        work = std::make_unique<TESTS::TempWorkDir>();
+        fs::create_directories("ARXEIO0");
+        // Pairs differing in case only: short ASCII names (looked for by their spellings), long
+        // ones and ones with a byte outside ASCII (looked for in a listing).
+        for (const std::string& n : names()) writeFile("ARXEIO0/" + n, n);
+    }
+    void TearDown() override { work.reset(); }
+    static std::vector<std::string> names() {
+        return {"a.dat", "A.DAT", "declaration.long", "DECLARATION.LONG", cp("Δήλωση") + ".txt",
+                cp("Δήλωση") + ".TXT"};
+    }
+    // A name missing as spelled and the file it stands for: the first in byte order of its pair.
+    static std::vector<std::pair<std::string, std::string>> otherSpellings() {
+        return {{"a.DAT", "A.DAT"}, {"Declaration.Long", "DECLARATION.LONG"},
+                {cp("Δήλωση") + ".Txt", cp("Δήλωση") + ".TXT"}};
+    }
+    // Every name resolves as it should, written as the store's folder spells it and in another
+    // case, and reads that file's own bytes.
+    static void expectEachItself(const std::string& where) {
+        for (const std::string& n : names()) {
+            EXPECT_EQ(PLAT::resolve("ARXEIO0\\" + n), "ARXEIO0/" + n) << where << ": " << n;
+            EXPECT_EQ(PLAT::resolve("arxeio0\\" + n), "ARXEIO0/" + n) << where << ", the folder in another case: " << n;
+            EXPECT_EQ(PLAT::readWhole("ARXEIO0\\" + n).value_or("(none)"), n) << where << ": " << n;
+        }
+        for (const auto& [asked, file] : otherSpellings()) {
+            EXPECT_EQ(PLAT::resolve("ARXEIO0\\" + asked), "ARXEIO0/" + file) << where << ": " << asked;
+            EXPECT_EQ(PLAT::resolve("arxeio0\\" + asked), "ARXEIO0/" + file) << where << ": " << asked;
+        }
+    }
+    std::unique_ptr<TESTS::TempWorkDir> work;
+};
+
+}  // namespace
+
+TEST_F(NamesInCase, ANameThatExistsAsSpelledIsThatFileEveryWay) {
+    expectEachItself("outside a store");
+    // The spellings of a short ASCII name, asked directly.
+    for (const std::string& n : {std::string("a.dat"), std::string("A.DAT")}) {
+        std::string found;
+        ASSERT_TRUE(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", n, found)) << n;
+        EXPECT_EQ(found, n);
+    }
+    {
+        std::string found;
+        ASSERT_TRUE(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", "a.DAT", found));
+        EXPECT_EQ(found, "A.DAT");
+    }
+    {
+        PLAT::Capture cap("ARXEIO0\\");
+        expectEachItself("in a capture, its listing unread");
+        // A long name missing in every spelling makes the capture read the folder's listing.
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
+        expectEachItself("in a capture, its listing read");
+    }
+    {
+        PLAT::Capture cap("ARXEIO0\\");
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
+        expectEachItself("in a capture that read its listing first");
+    }
+}
+
+// A store sees the folder as it will leave it: a file it made is found in another case, a file it
+// removed gives way to its other spelling, as they are found on the disk once the store is done.
+TEST_F(NamesInCase, InsideACaptureTheFolderIsTheOneTheStoreLeaves) {
+    auto look = [](const std::string& where) {
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\NEW.DAT"), "ARXEIO0/New.dat") << where;
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\A.DAT"), "ARXEIO0/a.dat") << where;
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\a.dat"), "ARXEIO0/a.dat") << where;
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\DECLARATION.LONG"), "ARXEIO0/declaration.long") << where;
+        EXPECT_EQ(PLAT::readWhole("ARXEIO0\\new.dat").value_or("(none)"), "made") << where;
+    };
+    for (const bool listedFirst : {false, true}) {
+        SCOPED_TRACE(listedFirst ? "the listing read first" : "the listing unread");
+        std::vector<PLAT::JournalOp> ops;
+        {
+            PLAT::Capture cap("ARXEIO0\\");
+            if (listedFirst) PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER");
+            PLAT::writeWholeAtomic("ARXEIO0\\New.dat", "made");
+            ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\A.DAT"));
+            ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\DECLARATION.LONG"));
+            look("in the capture");
+            ops = cap.take();
+        }
+        // What the capture holds, done on the disk.
+        for (const PLAT::JournalOp& op : ops) {
+            if (op.kind == PLAT::JournalOp::WHOLE) writeFile("ARXEIO0/" + op.file, op.bytes);
+            if (op.kind == PLAT::JournalOp::REMOVE) fs::remove("ARXEIO0/" + op.file);
+        }
+        look("on the disk afterwards");
+        fs::remove("ARXEIO0/New.dat");
+        for (const std::string& n : names()) writeFile("ARXEIO0/" + n, n);
+    }
+}
