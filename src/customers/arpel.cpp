@@ -78,7 +78,10 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
     // completion after this deletion would put back the index links it changes).
     UMAS::LOCK("FTIM");
     late = TIM::RECOVERLOCKED();
-    if (MN == 0 ? bool(late.STUCK) : bool(late.WAITING)) {
+    // The supplier files are no invoice files, but the deletion is a store of the invoices' journal:
+    // it waits, as they do, for their files found sound where the count file was lost.
+    const bool lostCount = late.STUCK && !late.COUNTLOST.empty();
+    if (MN == 0 ? bool(late.STUCK) : late.WAITING || lostCount) {
         UMAS::UNLOC("FTIM");
         return Deleted::REFUSED;
     }

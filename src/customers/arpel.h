@@ -33,8 +33,9 @@ enum class Deleted {
     DONE,       // deleted
     NOT_FOUND,  // not in its name chain (deleted meanwhile, or a damaged index): nothing written
     REFUSED,    // the completion left the stores of invoices refused (late.STUCK: a stopped store
-                // waits for a missing file, or, for a domestic customer, a file is damaged after a
-                // damaged journal): nothing written
+                // waits for a missing file; the invoice files found damaged with the journal's
+                // count file lost; or, for a domestic customer, a file is damaged after a damaged
+                // journal): nothing written
 };
 // The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the
 // invoices' journal "TJOURNAL.DAT" (a domestic customer's deletion takes its invoices off its
