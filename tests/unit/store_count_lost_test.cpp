@@ -2,9 +2,9 @@
 // to the store files it guards: before the first store the files are checked by the store checker.
 // Sound (nothing else lost, or every declaration deleted beforehand): the declaration is stored, a
 // new count file written, and the checker finds it stored. Damaged (the index cut to half while it
-// still names a declaration of a lower partition, the index emptied, the record file cut): the
-// store is refused naming the file, nothing is written (the count file neither), and a number
-// stored already is not stored again.
+// still names a declaration of a lower partition, the index emptied, the record file cut, the day
+// chains cut, which a store would otherwise link through): the store is refused naming the file,
+// nothing is written (the count file neither), and a number stored already is not stored again.
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -15,7 +15,7 @@ using namespace STORETEST;
 
 namespace {
 
-enum class Lost { NOTHING_ELSE, INDEX_HALVED, INDEX_EMPTIED, RECORDS_CUT, EVERY_DECLARATION_DELETED };
+enum class Lost { NOTHING_ELSE, INDEX_HALVED, INDEX_EMPTIED, RECORDS_CUT, DAYS_CUT, EVERY_DECLARATION_DELETED };
 
 void keep(const std::string& file, size_t bytes) {
     const std::string img = TESTS::readFile("CO/" + file);
@@ -42,6 +42,7 @@ TEST_F(DeclStore, ALostCountFileHasTheStoreFilesCheckedBeforeTheFirstStore) {
         {Lost::INDEX_HALVED, "DISI.DAT cut to half, 2001 still named", "DISI.DAT"},
         {Lost::INDEX_EMPTIED, "DISI.DAT emptied", "DISI.DAT"},
         {Lost::RECORDS_CUT, "DISM.DAT cut to half", "DISM.DAT"},
+        {Lost::DAYS_CUT, "DISH.DAT cut to half, losing the heads of later days", "DISH.DAT"},
         {Lost::EVERY_DECLARATION_DELETED, "every declaration deleted beforehand", nullptr},
     };
     for (const Case& c : cases) {
@@ -65,6 +66,7 @@ TEST_F(DeclStore, ALostCountFileHasTheStoreFilesCheckedBeforeTheFirstStore) {
             case Lost::INDEX_HALVED: keep("DISI.DAT", file("DISI.DAT").size() / 2); break;
             case Lost::INDEX_EMPTIED: keep("DISI.DAT", 0); break;
             case Lost::RECORDS_CUT: keep("DISM.DAT", file("DISM.DAT").size() / 2); break;
+            case Lost::DAYS_CUT: keep("DISH.DAT", file("DISH.DAT").size() / 2); break;
             default: break;
         }
         const auto before = snapshot();
