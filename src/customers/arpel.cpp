@@ -80,7 +80,10 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
     JOURNALS::Settled settled(JOURNALS::CUSTOMERS);
     late = settled.TIM;
     if (lateReceipts) *lateReceipts = settled.APO;
-    if (MN == 0 ? bool(late.STUCK) : bool(late.WAITING)) return Deleted::REFUSED;
+    // The supplier files are no invoice files, but the deletion is a store of the invoices' journal:
+    // it waits, as they do, for their files found sound where the count file was lost.
+    const bool lostCount = late.STUCK && !late.COUNTLOST.empty();
+    if (MN == 0 ? bool(late.STUCK) : late.WAITING || lostCount) return Deleted::REFUSED;
     if (settled.APO.WAITING) {
         late.STUCK = settled.APO.STUCK;
         return Deleted::REFUSED;

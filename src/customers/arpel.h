@@ -34,8 +34,9 @@ enum class Deleted {
     DONE,       // deleted
     NOT_FOUND,  // not in its name chain (deleted meanwhile, or a damaged index): nothing written
     REFUSED,    // the completion left the stores of invoices refused (late.STUCK: a stopped store
-                // waits for a missing file, or, for a domestic customer, a file is damaged after a
-                // damaged journal), or a stopped receipt store waits for a missing file
+                // waits for a missing file; the invoice files found damaged with the journal's
+                // count file lost; or, for a domestic customer, a file is damaged after a damaged
+                // journal), or a stopped receipt store waits for a missing file
                 // (lateReceipts.STUCK): nothing written
 };
 // The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the

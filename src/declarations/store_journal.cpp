@@ -81,16 +81,27 @@ std::string setAside(const std::string& dir, PLAT::Journal& j) {
 
 std::string damagedLine(const std::string& kept) { return JNOTICES::SETASIDE(JOURNAL_FILE, kept); }
 
+// The checker's verdict on the store files: empty when sound, else the file it blames.
+std::string blamedByChecker(const std::string& dir) {
+    const Report rep = check(dir);
+    if (rep.errors.empty()) return "";
+    return rep.file.empty() ? std::string(JOURNAL_FILE) : rep.file;
+}
+
 // After a damaged journal: the checker's verdict on the store files. Sound: the stores go on (the
 // mark is removed); else the file it blames.
 std::string heldBack(const std::string& dir) {
     if (!PLAT::fileExists(dir + JOURNAL_HELD)) return "";
-    const Report rep = check(dir);
-    if (rep.errors.empty()) {
-        PLAT::removeFile(dir + JOURNAL_HELD);
-        return "";
-    }
-    return rep.file.empty() ? std::string(JOURNAL_FILE) : rep.file;
+    const std::string blamed = blamedByChecker(dir);
+    if (blamed.empty()) PLAT::removeFile(dir + JOURNAL_HELD);
+    return blamed;
+}
+
+// The count file missing or damaged while the journal names it: the sizes the last stores left
+// are unknown.
+bool countLost(const PLAT::Journal& j) {
+    const PLAT::Journal::CountState cs = j.countState();
+    return cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED;
 }
 
 }  // namespace
@@ -112,7 +123,13 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
     } else if (pending.state == PLAT::Journal::State::DAMAGED) {
         r.notices.push_back(damagedLine(setAside(dir, j)));
     }
-    const std::string blamed = heldBack(dir);
+    std::string blamed = heldBack(dir);
+    // The count file lost, the store files are checked against each other by the checker before
+    // the first store; sound, a new count file is written and the stores go on.
+    if (blamed.empty() && countLost(j)) {
+        blamed = blamedByChecker(dir);
+        if (blamed.empty()) j.renewCount();
+    }
     if (!blamed.empty()) {
         r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + gr(notDone);
         return r;

@@ -20,8 +20,9 @@ struct Ready {
 };
 // Under "FDIA": a pending store is completed, a damaged journal set aside; the update is refused
 // while a file it waits for is missing, while the store files fail the checker after a damaged
-// journal, and while a file of its kinds is shorter than the last store left it. notDone ends the
-// refusal ("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", UTF-8).
+// journal or with the journal's count file lost (sound, a new count file is written first), and
+// while a file of its kinds is shorter than the last store left it. notDone ends the refusal
+// ("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", UTF-8).
 Ready prepare(const std::string& dir, int kinds, const char* notDone);
 
 // Whether a group of updates is open (their writes are then held by its capture).

@@ -371,13 +371,18 @@ APODI::FILEFAULT STORESFAULT() {
     return {};
 }
 
-APODI::RECOVERY RECOVERLOCKED() { return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder); }
+APODI::RECOVERY RECOVERLOCKED() {
+    return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder,
+                                  [] { return TIM::JOURNALFILESFAULT(true); });
+}
 
 APODI::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
     if (APODI::JOURNALQUIET(AJOURNAL)) return {};
     UMAS::LOCK("FAPO");
-    const APODI::RECOVERY r = RECOVERLOCKED();
+    // The company choice reads no document: a lost count file is told, and the files are checked
+    // against each other before the first store.
+    const APODI::RECOVERY r = APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder);
     UMAS::UNLOC("FAPO");
     return r;
 }

@@ -122,8 +122,10 @@ constexpr const char* AJOURNAL = "AJOURNAL.DAT";
 // The completion of a receipt store or deletion stopped midway, from the journal "AJOURNAL.DAT" (or
 // from the journal of stage marks of an older version): what it did and what it found
 // (APODI::RECOVERY). RECOVER takes "FAPO" (and "FPEL" inside it) unless the journal is clear;
-// RECOVERLOCKED is for a holder of "FAPO". While STUCK is set the receipt stores and deletions are
-// refused, naming its file.
+// RECOVERLOCKED is for a holder of "FAPO" before a store, and with the journal's count file lost it
+// checks the receipt files against each other first (TIM::JOURNALFILESFAULT; RECOVER, at the
+// company choice, only tells it). While STUCK is set the receipt stores and deletions are refused,
+// naming its file.
 APODI::RECOVERY RECOVER();
 APODI::RECOVERY RECOVERLOCKED();
 // The first receipt file that the store checker finds damaged (the check that a refusal after a

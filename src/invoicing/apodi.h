@@ -261,7 +261,8 @@ struct RECOVERY {
     std::string ASIDE;    // a journal that failed its check: never applied, kept under this name
     std::string NAME;     // the journal's name ("TJOURNAL.DAT")
     // What keeps the stores of the kind from writing: the file WAITING waits for (missing), or,
-    // after a journal that failed its check, the first file the store checker finds damaged.
+    // after a journal that failed its check or with its count file lost, the first file the store
+    // checker finds damaged.
     FILEFAULT STUCK;
     // The journal's count file, when it is missing or damaged while the journal names it (its
     // name; COUNTMISSING when missing): the kind's files are checked against each other.
@@ -279,9 +280,13 @@ using OLDWAY = std::function<std::optional<RECOVERY>()>;
 // would create the file anew with nothing but the store's bytes. A journal that fails its check is
 // never applied: it is set aside, and the stores of the kind are refused, naming the damaged file,
 // until CHECK finds their files sound (a refusal that lasts is marked by the file NAME with the
-// extension ".CHK", removed once CHECK finds them sound).
+// extension ".CHK", removed once CHECK finds them sound). With the journal's count file missing or
+// damaged, the sizes the last stores left are unknown: before a store (LOSTCOUNT given; not at the
+// company choice, which reads no record) LOSTCOUNT checks the kind's files against each other under
+// LOCKS; sound, a new count file is written and the stores go on, else they are refused naming the
+// file it finds damaged, and nothing is written.
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
-                         const OLDWAY& OLD);
+                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT = {});
 // The journal NAME holds nothing to complete, no refusal lasts and its count file is sound (or not
 // yet made): a completion need not take the lock (read without it).
 bool JOURNALQUIET(const std::string& NAME);

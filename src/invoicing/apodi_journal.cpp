@@ -100,7 +100,7 @@ bool JOURNALQUIET(const std::string& NAME) {
 }
 
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
-                         const OLDWAY& OLD) {
+                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT) {
     RECOVERY r;
     PLAT::Journal J = journalOf(NAME);
     const PLAT::Journal::Read pending = J.read();
@@ -145,6 +145,13 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
             r.STUCK = f;
         else
             PLAT::removeFile(markerOf(NAME));
+    }
+    // The files that agree with each other take a new count file, before the store; one found
+    // damaged refuses the stores until they are sound, and is looked at again by the next store.
+    if (!r.COUNTLOST.empty() && !r.STUCK && LOSTCOUNT) {
+        Locks held(LOCKS);
+        r.STUCK = LOSTCOUNT();
+        if (!r.STUCK) J.renewCount();
     }
     return r;
 }

@@ -138,6 +138,8 @@ std::vector<std::string> indexNames(KIND k, bool existing) {
 
 std::vector<std::string> INDEXES(KIND k) { return indexNames(k, true); }
 
+int32_t NUMBERSOF(KIND k) { return k == KIND::RECEIPTS ? APOD0::NUMBERS : 100000; }
+
 bool DAMAGEDRECORD(KIND k, const uint8_t* p) {
     auto bad = [p](const Text& t) { return p[t.at] > t.cap; };
     if (k == KIND::RECEIPTS) return std::any_of(std::begin(TRECAP_TEXTS), std::end(TRECAP_TEXTS), bad);
@@ -178,26 +180,7 @@ int64_t LEFT(const SIZES& sizes, const std::string& file) {
     return -1;
 }
 
-namespace {
-
-// Without the sizes the last store left, its count file missing or damaged: what the files show of
-// each other. A record file that holds documents while no index of the kind names any lost its
-// index (emptied, or gone): a store would take numbers in use.
-CUTFILE emptiedIndex(KIND k) {
-    const PLAT::Journal::CountState cs = PLAT::Journal(inFolder(JOURNALFILE(k))).countState();
-    if (cs != PLAT::Journal::CountState::MISSING && cs != PLAT::Journal::CountState::DAMAGED) return {};
-    const int64_t size = PLAT::fileSize(inFolder(FILES(k).REC));
-    if (size < int64_t(FILES(k).SIZE) || HIGHESTNAMED(k) >= 0) return {};
-    const std::vector<std::string> ix = indexNames(k, false);
-    for (const std::string& n : ix)
-        if (PLAT::fileSize(inFolder(n)) <= 0) return {n, PLAT::fileSize(inFolder(n)), 0};
-    return ix.empty() ? CUTFILE{} : CUTFILE{ix.front(), PLAT::fileSize(inFolder(ix.front())), 0};
-}
-
-}  // namespace
-
 CUTFILE FIRSTCUT(KIND k, const SIZES& sizes) {
-    if (sizes.empty()) return emptiedIndex(k);
     for (const std::string& file : STOREFILES(k)) {
         const int64_t left = LEFT(sizes, file);
         if (left <= 0) continue;
@@ -299,6 +282,12 @@ std::string INCOMPLETELINE(const FAULTS& f) {
 
 namespace {
 
+// The count file of the kind's journal is missing or damaged while the journal names it.
+bool countLost(KIND k) {
+    const PLAT::Journal::CountState cs = PLAT::Journal(inFolder(JOURNALFILE(k))).countState();
+    return cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED;
+}
+
 // One line per file, the first problem found in it.
 struct Lines {
     std::vector<std::string> out;
@@ -356,10 +345,16 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
     if (size >= 0 && named.record >= records)
         L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
     const bool hasDocs = size > 0 || named.record >= 0;
-    if (last.empty() && !settled)
-        if (const CUTFILE c = emptiedIndex(k))
-            L.tell(c.FILE, (c.NOW < 0 ? std::string("δεν υπάρχει") : "δεν ονομάζει κανένα παραστατικό") + ", ενώ το " +
-                               f.REC + " έχει " + num(records) + " εγγραφές");
+    // Without the sizes the last stores left (the count file lost), an index of a kind in use
+    // shorter than its numbers: it lost entries, and the first store will refuse it.
+    if (size >= 0 && last.empty() && countLost(k))
+        for (const std::string& ix : indexNames(k, false)) {
+            const int64_t have = PLAT::fileSize(inFolder(ix));
+            if (have < 0)
+                L.tell(ix, "δεν υπάρχει");
+            else if (have < int64_t(NUMBERSOF(k)) * 2)
+                L.tell(ix, "θέσεις για " + num(have / 2) + " αριθμούς, όχι για " + num(NUMBERSOF(k)));
+        }
     // The record file first, then the indexes, then the chains: the file that lost documents is
     // named before the files whose entries now name nothing.
     for (const std::string& file : files) {

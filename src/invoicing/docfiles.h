@@ -28,6 +28,9 @@ const KINDFILES& FILES(KIND k);
 // The number indexes of a kind that exist: "TI.DAT" and the index of every named series of
 // "SEIRES.DAT" ("SI.DAT", "PSEIRES.DAT" for credit notes), "AI.DAT" for receipts.
 std::vector<std::string> INDEXES(KIND k);
+// The numbers of the kind: the slots of each of its number indexes (100000 for invoices and credit
+// notes, 65000 for receipts).
+int32_t NUMBERSOF(KIND k);
 // The record image at p is damaged: a text of its heading (number, date, declaration, customer)
 // with a length byte beyond its capacity, which no write leaves.
 bool DAMAGEDRECORD(KIND k, const uint8_t* p);
@@ -60,7 +63,9 @@ struct CUTFILE {
     int64_t LEFT = 0;  // the size the last store left
     explicit operator bool() const { return !FILE.empty(); }
 };
-// The first of STOREFILES(k) that SIZES (the kind's LASTSIZES) finds cut.
+// The first of STOREFILES(k) that SIZES (the kind's LASTSIZES) finds cut. None where the sizes are
+// unknown: with the journal's count file lost, the store checks the files against each other
+// instead (TIM::JOURNALFILESFAULT, through the kind's RECOVERLOCKED).
 CUTFILE FIRSTCUT(KIND k, const SIZES& sizes);
 CUTFILE FIRSTCUT(KIND k);
 // FIRSTCUT as the fault that refuses the kind's stores and deletions (missing when gone, else
@@ -120,9 +125,12 @@ std::string INCOMPLETELINE(const FAULTS& f);
 // indexes read too. Told: a record file missing while named, not a whole number of records, or
 // shorter than its indexes name; a chain file missing while its kind holds documents, shorter than
 // its heads, or not a whole number of nodes; an index, record or chain file shorter than the last
-// store left it, or gone. What lies inside the records and the chains (a damaged record, a link
-// outside the node area, a loop, a node naming a record past the end) is told by the readers that
-// walk them (CHAINWALK) and by the store checker, which reads every record. Nothing is repaired.
+// store left it, or gone; with the kind's count file lost (its sizes unknown), an index of a kind
+// whose record file is there that is gone or shorter than the kind's numbers (NUMBERSOF). What lies
+// inside the records and the chains (a damaged record, a link outside the node area, a loop, a node
+// naming a record past the end) is told by the readers that walk them (CHAINWALK) and by the store
+// checker, which reads every record (and which the first store after a lost count file waits on).
+// Nothing is repaired.
 std::vector<std::string> CHECK();
 
 // ---- Numbers proposed for a new document ------------------------------------------------------------

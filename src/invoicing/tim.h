@@ -148,8 +148,10 @@ void APPLYDELETE(const TIMJ& j);
 // The completion of an invoice or credit-note store or deletion stopped midway, from the journal
 // "TJOURNAL.DAT" (or from the journal of stage marks of an older version): what it did and what it
 // found (APODI::RECOVERY). RECOVER takes "FTIM" (and "FPAR", "FPEL" inside it) unless the journal is
-// clear; RECOVERLOCKED is for a holder of "FTIM". While STUCK is set the stores and deletions of
-// the kind are refused, naming its file.
+// clear; RECOVERLOCKED is for a holder of "FTIM" before a store, and with the journal's count file
+// lost it checks the files against each other first (JOURNALFILESFAULT; RECOVER, at the company
+// choice, only tells it). While STUCK is set the stores and deletions of the kind are refused,
+// naming its file.
 APODI::RECOVERY RECOVER();
 APODI::RECOVERY RECOVERLOCKED();
 // The first file of the invoice and credit-note stores that the store checker finds damaged (the
@@ -245,6 +247,11 @@ CHECKED CHECKRECEIPTS();
 CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool DEBITS, bool CREDITS);
 // All of it: the invoice, credit-note and receipt files and the customers' totals.
 CHECKED CHECKSTORES();
+// The files of the stores of one journal checked against each other as CHECKSTORES checks them:
+// the invoice and credit-note files with the customers' debit totals ("TJOURNAL.DAT"), or
+// (RECEIPTS) the receipt files with their credit totals ("AJOURNAL.DAT"). The first file found
+// damaged; none when they agree. What a store waits on when the journal's count file is lost.
+APODI::FILEFAULT JOURNALFILESFAULT(bool RECEIPTS);
 // The journals of the invoice, credit-note and receipt stores ("TJOURNAL.DAT", "AJOURNAL.DAT"), as
 // the store checker reports the declarations' "DJOURNAL.DAT": errors for a journal that fails its
 // check (never applied) and for a file of their kinds shorter than the last store left it, or gone

@@ -344,6 +344,15 @@ CHECKED CHECKSTORES() {
     return out;
 }
 
+APODI::FILEFAULT JOURNALFILESFAULT(bool receipts) {
+    const CHECKED none;
+    CHECKED c = receipts ? CHECKRECEIPTS() : CHECKFILES();
+    c.add(receipts ? CHECKTOTALS(none, c, false, PLAT::fileExists(UMAS::PATH + "AM.DAT"))
+                   : CHECKTOTALS(c, none, PLAT::fileExists(UMAS::PATH + "TM.DAT"), false));
+    if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
+    return {};
+}
+
 JOURNALCHECK CHECKJOURNALS() {
     JOURNALCHECK out;
     using DOCFILES::KIND;

@@ -209,14 +209,17 @@ APODI::FILEFAULT STORESFAULT() {
 }
 
 APODI::RECOVERY RECOVERLOCKED() {
-    return APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder);
+    return APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder,
+                                  [] { return JOURNALFILESFAULT(false); });
 }
 
 APODI::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
     if (APODI::JOURNALQUIET(TJOURNAL)) return {};
     UMAS::LOCK("FTIM");
-    const APODI::RECOVERY r = RECOVERLOCKED();
+    // The company choice reads no document: a lost count file is told, and the files are checked
+    // against each other before the first store.
+    const APODI::RECOVERY r = APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder);
     UMAS::UNLOC("FTIM");
     return r;
 }

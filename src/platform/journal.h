@@ -119,6 +119,14 @@ public:
     // where it is SOUND.
     enum class CountState { SOUND, FRESH, MISSING, DAMAGED };
     CountState countState() const;
+    // A new count file (a new identity, no store counted yet) in place of one MISSING or DAMAGED,
+    // written and flushed: for a caller that found the files of the journal's stores sound,
+    // checked against each other, before the first store without it. The sizes the journal keeps
+    // belong to the old identity and are no more read (lastSizes is empty until the next store).
+    void renewCount() const;
+    // Removes the hidden copies of the count file that an earlier version's whole-file writes left
+    // in the folder when stopped (".AJOURNAL.SEQ.<random>" beside "AJOURNAL.SEQ"); none is ever read.
+    void removeCountLeftovers() const;
 
 private:
     std::string dos;

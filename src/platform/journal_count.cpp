@@ -97,6 +97,15 @@ std::string misfit(const JournalRecord& r, const Count& k) {
 
 }  // namespace JRN
 
+void Journal::renewCount() const { newCount(countFile()); }
+
+void Journal::removeCountLeftovers() const {
+    const std::string count = countFile();
+    const size_t slash = count.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? count : count.substr(slash + 1);
+    for (const std::string& left : findFiles(folder() + "." + name + ".*")) removeFile(folder() + left);
+}
+
 std::optional<JournalCount> decodeJournalCount(const std::string& b) {
     if (b.size() != COUNT_SIZE || b.compare(0, 4, COUNT_TAG) != 0) return std::nullopt;
     uint32_t want = 0;

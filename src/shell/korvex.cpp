@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/journal.h"
 #include "platform/process.h"
 #include "screen/scr.h"
 #include "shell/start.h"
@@ -105,6 +106,10 @@ void afterChoice() {
         UMAS::KALOS1.clear();
         UMAS::KALOS2.clear();
     });
+    // The hidden copies of the journals' count files that an earlier version left when stopped
+    // while writing one (".AJOURNAL.SEQ.<random>"): never read, removed.
+    for (const char* journal : {STORE::JOURNAL_FILE, TIM::TJOURNAL, APOD0::AJOURNAL})
+        PLAT::Journal(UMAS::PATH + journal).removeCountLeftovers();
     sequenceLock.reset();
     // What the clerk must know of the company's files before working in them.
     if (!FORMIX::FORMIXFAULT.empty()) {

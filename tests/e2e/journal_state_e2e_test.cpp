@@ -173,3 +173,54 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
         EXPECT_EQ(TESTS::readFile(two + "/AM.DAT"), am);
     }
 }
+
+// Receipts 1 and 40000 stored, then "AJOURNAL.SEQ" deleted and "AI.DAT" cut to half (a bad copy, a
+// partial restore): the index still names receipt 1, no more 40000. The company choice tells both;
+// receipt 40000 typed again is refused, "AM.DAT" byte for byte as it was, and no count file is
+// written. Every receipt deleted instead (their records stay in "AM.DAT", named by nothing) and
+// "AJOURNAL.SEQ" deleted: a sound folder, only the count file told; the next receipt is stored, a new
+// "AJOURNAL.SEQ" written, the checker finds the folder sound and the next company choice tells
+// nothing more.
+TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeTheFirstStore) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string two = "DATABASE/ARXEIO1";
+    console = &workIn(two);
+    ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
+    ASSERT_TRUE(receipt(40000, "061226", "KOSTA", "20"));
+    UMAS::releaseAllLocks();
+    const KILLRUN::Kept stored(two);
+
+    fs::remove(two + "/AJOURNAL.SEQ");
+    const std::string ai = TESTS::readFile(two + "/AI.DAT");
+    TESTS::writeFile(two + "/AI.DAT", ai.substr(0, ai.size() / 2));
+    const std::string am = TESTS::readFile(two + "/AM.DAT");
+    std::string told = KILLRUN::choose(work.path(), 1);
+    EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
+    EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
+    console = &workIn(two);
+    console->onIdle = [] { console->ch(27); };
+    EXPECT_FALSE(receipt(40000, "071226", "KOSTA", "20")) << "receipt 40000 stored twice";
+    console->onIdle = nullptr;
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(TESTS::readFile(two + "/AM.DAT"), am);
+    EXPECT_FALSE(fs::exists(two + "/AJOURNAL.SEQ"));
+
+    stored.putBack();
+    console = &workIn(two);
+    ASSERT_TRUE(deleteReceipt(1));
+    ASSERT_TRUE(deleteReceipt(40000));
+    UMAS::releaseAllLocks();
+    fs::remove(two + "/AJOURNAL.SEQ");
+    told = KILLRUN::choose(work.path(), 1);
+    EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
+    EXPECT_EQ(told.find("AI.DAT"), std::string::npos) << told;
+    console = &workIn(two);
+    EXPECT_TRUE(receipt(2, "081226", "KOSTA", "25"));
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(PLAT::Journal(UMAS::PATH + "AJOURNAL.DAT").countState(), PLAT::Journal::CountState::SOUND);
+    auto [rc, out] = KILLRUN::dstchk(two);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(KILLRUN::choose(work.path(), 1), "");
+}

@@ -134,6 +134,11 @@ bool DocStores::storeReceipt(bool collection, int n, const char* customer, const
     return a.KTT();
 }
 
+bool DocStores::deleteReceipt(bool collection, int n) {
+    APOD0::APODS a(collection);
+    return openReceipt(a, n) && a.DEL();
+}
+
 void DocStores::run(DocOp op) {
     switch (op) {
         case DocOp::NEW_INVOICE: ASSERT_TRUE(storeInvoice(0, 174, "ΑΛΦΑ", "180326", 0)); break;
@@ -166,12 +171,7 @@ void DocStores::run(DocOp op) {
             ASSERT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::DONE);
             break;
         }
-        case DocOp::DELETED_RECEIPT: {
-            APOD0::APODS a(true);
-            ASSERT_TRUE(openReceipt(a, 3));
-            ASSERT_TRUE(a.DEL());
-            break;
-        }
+        case DocOp::DELETED_RECEIPT: ASSERT_TRUE(deleteReceipt(true, 3)); break;
     }
 }
 

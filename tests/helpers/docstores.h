@@ -65,6 +65,7 @@ protected:
                       const char* series = "");
     bool deleteInvoice(uint8_t kind, int number);
     bool storeReceipt(bool collection, int n, const char* customer, const char* hm, const char* ps);
+    bool deleteReceipt(bool collection, int n);
     // Runs the operation of a case (each refusal an assertion failure).
     void run(DocOp op);
     // The next store of the kind (a new document of customer B): true when it was stored.

@@ -88,6 +88,16 @@ bool receipt(int n, const char* hm, const char* name, const char* ps) {
     return a.KTT();
 }
 
+bool deleteReceipt(int n) {
+    APOD0::APODS a(true);
+    a.KV = std::to_string(n);
+    a.CHO();
+    if (!APODI::BOO) return false;
+    bool zb = false;
+    a.RUF(zb);
+    return !zb && a.DEL();
+}
+
 // The pending record the store's journal `journal` held once flushed: its first write in the run.
 std::string pendingOf(const std::string& journal, const std::function<bool()>& store) {
     PLAT::recordFileEvents(true);

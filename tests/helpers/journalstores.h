@@ -18,6 +18,8 @@ PLAT::HeadlessConsole& workIn(const std::string& dir);
 bool declaration(const std::string& number, const std::string& hm, const std::string& goods);
 bool invoice(int n, const char* hm, double fee, uint8_t kind = 0);
 bool receipt(int n, const char* hm, const char* name, const char* ps);
+// The collection receipt N deleted: whether it was.
+bool deleteReceipt(int n);
 // The pending record the store's journal `journal` held once flushed: its first write in the run.
 std::string pendingOf(const std::string& journal, const std::function<bool()>& store);
 // S in capitals (ASCII).
