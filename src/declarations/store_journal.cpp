@@ -97,13 +97,6 @@ std::string heldBack(const std::string& dir) {
     return blamed;
 }
 
-// The count file missing or damaged while the journal names it: the sizes the last stores left
-// are unknown.
-bool countLost(const PLAT::Journal& j) {
-    const PLAT::Journal::CountState cs = j.countState();
-    return cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED;
-}
-
 }  // namespace
 
 std::string what(const std::string& doc, bool deletion) { return deletion ? DELETION_MARK + doc : doc; }
@@ -126,7 +119,7 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
     std::string blamed = heldBack(dir);
     // The count file lost, the store files are checked against each other by the checker before
     // the first store; sound, a new count file is written and the stores go on.
-    if (blamed.empty() && countLost(j)) {
+    if (blamed.empty() && j.countLost()) {
         blamed = blamedByChecker(dir);
         if (blamed.empty()) j.renewCount();
     }

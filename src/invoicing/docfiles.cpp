@@ -282,12 +282,6 @@ std::string INCOMPLETELINE(const FAULTS& f) {
 
 namespace {
 
-// The count file of the kind's journal is missing or damaged while the journal names it.
-bool countLost(KIND k) {
-    const PLAT::Journal::CountState cs = PLAT::Journal(inFolder(JOURNALFILE(k))).countState();
-    return cs == PLAT::Journal::CountState::MISSING || cs == PLAT::Journal::CountState::DAMAGED;
-}
-
 // One line per file, the first problem found in it.
 struct Lines {
     std::vector<std::string> out;
@@ -347,7 +341,7 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
     const bool hasDocs = size > 0 || named.record >= 0;
     // Without the sizes the last stores left (the count file lost), an index of a kind in use
     // shorter than its numbers: it lost entries, and the first store will refuse it.
-    if (size >= 0 && last.empty() && countLost(k))
+    if (size >= 0 && last.empty() && PLAT::Journal(inFolder(JOURNALFILE(k))).countLost())
         for (const std::string& ix : indexNames(k, false)) {
             const int64_t have = PLAT::fileSize(inFolder(ix));
             if (have < 0)

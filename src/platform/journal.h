@@ -119,6 +119,11 @@ public:
     // where it is SOUND.
     enum class CountState { SOUND, FRESH, MISSING, DAMAGED };
     CountState countState() const;
+    // The count file is MISSING or DAMAGED: the sizes the last stores left are unknown.
+    bool countLost() const {
+        const CountState cs = countState();
+        return cs == CountState::MISSING || cs == CountState::DAMAGED;
+    }
     // A new count file (a new identity, no store counted yet) in place of one MISSING or DAMAGED,
     // written and flushed: for a caller that found the files of the journal's stores sound,
     // checked against each other, before the first store without it. The sizes the journal keeps

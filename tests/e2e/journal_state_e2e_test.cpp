@@ -60,6 +60,32 @@ void expectSetAside(const std::string& work, const std::string& dir, int down, c
     EXPECT_EQ(rc, 0) << out;
 }
 
+// The demo laid out in WORK and receipt 1 stored in its company folder DIR, the locks released:
+// false when either failed.
+bool demoWithReceipt(TESTS::TempWorkDir& work, const std::string& dir) {
+    if (!DEMOE2E::layOutDemo(work)) return false;
+    console = &workIn(dir);
+    const bool stored = receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60");
+    UMAS::releaseAllLocks();
+    return stored;
+}
+
+// The receipts' count file lost and "AI.DAT" damaged in the company folder DIR: the company choice
+// tells both, and receipt N typed again is refused, "AM.DAT" byte for byte as it was.
+void expectReceiptRefused(const std::string& work, const std::string& dir, int n) {
+    const std::string am = TESTS::readFile(dir + "/AM.DAT");
+    const std::string told = KILLRUN::choose(work, 1);
+    EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
+    EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
+    console = &workIn(dir);
+    // The refusal's message waits for Esc.
+    console->onIdle = [] { console->ch(27); };
+    EXPECT_FALSE(receipt(n, "071226", "KOSTA", "20")) << "receipt " << n << " stored twice";
+    console->onIdle = nullptr;
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(TESTS::readFile(dir + "/AM.DAT"), am);
+}
+
 }  // namespace
 
 TEST(JournalStateEndToEnd, AJournalPutBackWithItsCountFileOrCopiedIntoAnotherCompanyChangesNothingAndIsTold) {
@@ -113,11 +139,8 @@ TEST(JournalStateEndToEnd, AJournalPutBackWithItsCountFileOrCopiedIntoAnotherCom
 TEST(JournalStateEndToEnd, ACountFileOneAheadOfAJournalNotInTheFilesIsToldCompletedOnlyOnceItIs) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
-    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     const std::string two = "DATABASE/ARXEIO1";
-    console = &workIn(two);
-    ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
-    UMAS::releaseAllLocks();
+    ASSERT_TRUE(demoWithReceipt(work, two));
     KILLRUN::choose(work.path(), 1);
     console = &workIn(two);
     const auto before = data(two);
@@ -146,11 +169,8 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
     for (bool deleted : {true, false}) {
         SCOPED_TRACE(deleted ? "the count file deleted" : "a byte of the count file changed");
         TESTS::TempWorkDir work;
-        ASSERT_TRUE(DEMOE2E::layOutDemo(work));
         const std::string two = "DATABASE/ARXEIO1";
-        console = &workIn(two);
-        ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
-        UMAS::releaseAllLocks();
+        ASSERT_TRUE(demoWithReceipt(work, two));
         KILLRUN::choose(work.path(), 1);
         if (deleted) {
             fs::remove(two + "/AJOURNAL.SEQ");
@@ -160,17 +180,7 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
             TESTS::writeFile(two + "/AJOURNAL.SEQ", s);
         }
         TESTS::writeFile(two + "/AI.DAT", "");
-        const std::string am = TESTS::readFile(two + "/AM.DAT");
-        const std::string told = KILLRUN::choose(work.path(), 1);
-        EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
-        EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
-        console = &workIn(two);
-        // The refusal's message waits for Esc.
-        console->onIdle = [] { console->ch(27); };
-        EXPECT_FALSE(receipt(1, "061226", "KOSTA", "20")) << "a receipt number stored twice";
-        console->onIdle = nullptr;
-        UMAS::releaseAllLocks();
-        EXPECT_EQ(TESTS::readFile(two + "/AM.DAT"), am);
+        expectReceiptRefused(work.path(), two, 1);
     }
 }
 
@@ -184,10 +194,9 @@ TEST(JournalStateEndToEnd, ACountFileDeletedOrDamagedWithTheIndexEmptiedIsToldAn
 TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeTheFirstStore) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
-    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     const std::string two = "DATABASE/ARXEIO1";
+    ASSERT_TRUE(demoWithReceipt(work, two));
     console = &workIn(two);
-    ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
     ASSERT_TRUE(receipt(40000, "061226", "KOSTA", "20"));
     UMAS::releaseAllLocks();
     const KILLRUN::Kept stored(two);
@@ -195,16 +204,7 @@ TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeT
     fs::remove(two + "/AJOURNAL.SEQ");
     const std::string ai = TESTS::readFile(two + "/AI.DAT");
     TESTS::writeFile(two + "/AI.DAT", ai.substr(0, ai.size() / 2));
-    const std::string am = TESTS::readFile(two + "/AM.DAT");
-    std::string told = KILLRUN::choose(work.path(), 1);
-    EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
-    EXPECT_NE(told.find("AI.DAT"), std::string::npos) << told;
-    console = &workIn(two);
-    console->onIdle = [] { console->ch(27); };
-    EXPECT_FALSE(receipt(40000, "071226", "KOSTA", "20")) << "receipt 40000 stored twice";
-    console->onIdle = nullptr;
-    UMAS::releaseAllLocks();
-    EXPECT_EQ(TESTS::readFile(two + "/AM.DAT"), am);
+    expectReceiptRefused(work.path(), two, 40000);
     EXPECT_FALSE(fs::exists(two + "/AJOURNAL.SEQ"));
 
     stored.putBack();
@@ -213,7 +213,7 @@ TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeT
     ASSERT_TRUE(deleteReceipt(40000));
     UMAS::releaseAllLocks();
     fs::remove(two + "/AJOURNAL.SEQ");
-    told = KILLRUN::choose(work.path(), 1);
+    const std::string told = KILLRUN::choose(work.path(), 1);
     EXPECT_NE(told.find("AJOURNAL.SEQ"), std::string::npos) << told;
     EXPECT_EQ(told.find("AI.DAT"), std::string::npos) << told;
     console = &workIn(two);
