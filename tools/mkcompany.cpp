@@ -164,6 +164,8 @@ int run(const fs::path& work, const fs::path& shown, const std::string& utf8Name
     if (exists) {
         fs::current_path(work);
         stopped = readMark((shown / MARK).string());
+        // A mark whose own write was stopped is no mark.
+        if (!stopped) removeLeftovers(".", false, MARK);
     }
     const bool fresh = stopped ? stopped->fresh : !exists || fs::is_empty(work);
     if (fresh) {
@@ -204,7 +206,7 @@ int run(const fs::path& work, const fs::path& shown, const std::string& utf8Name
         if (n != stopped->n)
             throw Refused((shown / MARK).string() + " names the folder of company " + std::to_string(stopped->n + 1) +
                           " but " + shownIni.string() + " lists " + std::to_string(n) +
-                          " companies: remove it if no set-up was stopped in this folder (nothing was changed)");
+                          " companies: remove it if no set-up was stopped in this folder");
         std::cout << "mkcompany: finishing the set-up of company " << n + 1 << " that was stopped part-way\n";
         removeLeftovers(dbDir, false, "KORVEX.INI");
     }

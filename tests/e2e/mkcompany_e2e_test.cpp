@@ -288,6 +288,14 @@ TEST(MkcompanyEndToEnd, ASetUpStoppedPartWayIsFinishedByTheSameCommandAgain) {
         EXPECT_EQ(nextRc, 0) << nextSaid;
         EXPECT_NE(nextSaid.find(c.installed ? "company 3" : "company 2"), std::string::npos) << nextSaid;
     }
+    // Stopped in the write of the mark itself: its temporary file alone is no mark, and the folder
+    // is a fresh one.
+    const std::string inMark = work.file("agency-mark");
+    fs::create_directories(inMark);
+    TESTS::writeFile(inMark + "/.MKCOMPANY.RUN.a1B2c3", "ARXEIO0\r\n");
+    const auto [rc, said] = mkcompany(inMark, NEW_NAME);
+    ASSERT_EQ(rc, 0) << said;
+    EXPECT_TRUE(made(inMark) == oneCompany);
 }
 
 // The company's lines given as options: "KORVEX.INI" holds them, in code page 737, at their keys.
