@@ -247,9 +247,9 @@ CHECKED CHECKRECEIPTS();
 CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool DEBITS, bool CREDITS);
 // All of it: the invoice, credit-note and receipt files and the customers' totals.
 CHECKED CHECKSTORES();
-// The files of the stores of one journal checked against each other as CHECKSTORES checks them:
-// the invoice and credit-note files with the customers' debit totals ("TJOURNAL.DAT"), or
-// (RECEIPTS) the receipt files with their credit totals ("AJOURNAL.DAT"). The first file found
+// The files of the stores of one journal checked against each other as CHECKSTORES checks them,
+// less the customers' totals: the invoice and credit-note files ("TJOURNAL.DAT"), or (RECEIPTS)
+// the receipt files ("AJOURNAL.DAT"). The first file found
 // damaged; none when they agree. What a store waits on when the journal's count file is lost.
 APODI::FILEFAULT JOURNALFILESFAULT(bool RECEIPTS);
 // The journals of the invoice, credit-note and receipt stores ("TJOURNAL.DAT", "AJOURNAL.DAT"), as

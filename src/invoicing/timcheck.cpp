@@ -345,10 +345,11 @@ CHECKED CHECKSTORES() {
 }
 
 APODI::FILEFAULT JOURNALFILESFAULT(bool receipts) {
-    const CHECKED none;
-    CHECKED c = receipts ? CHECKRECEIPTS() : CHECKFILES();
-    c.add(receipts ? CHECKTOTALS(none, c, false, PLAT::fileExists(UMAS::PATH + "AM.DAT"))
-                   : CHECKTOTALS(c, none, PLAT::fileExists(UMAS::PATH + "TM.DAT"), false));
+    // The records, their indexes and chains; not the customers' totals: those are worked out again
+    // from today's item headings and euro rate, so a heading or the rate changed since the documents
+    // were stored would refuse a sound folder's stores for good (the refusal after a damaged journal
+    // leaves them out too). A number is never stored twice through the totals.
+    const CHECKED c = receipts ? CHECKRECEIPTS() : CHECKFILES();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
     return {};
 }
