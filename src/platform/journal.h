@@ -25,9 +25,12 @@
 // every file its ops name, whether it was there and its size, and for every piece of a region the
 // ops write (split at every op's bounds and at every 512-byte sector) a CRC-32 of the bytes it held.
 // Before anything is applied the files are checked (see JournalFit): every file its ops name must
-// be as the stopped store can have left it (a size it had before or on the way, each piece holding
-// its old bytes or the bytes of an op that writes it, a file it removes there as it was or gone);
-// else the journal is damaged, and nothing is written.
+// be as the stopped store can have left it (a size it had before or on the way, a whole content
+// cut anywhere in its in-place write included, each piece holding its old bytes or the bytes of an
+// op that writes it, a file it removes there as it was or gone, a file it writes in place within
+// its end grown since by another store's appending); else the journal is damaged, and nothing is
+// written. No store of another kind changes a piece meanwhile: a store first completes every
+// stopped store that writes a file it writes (see JOURNALS).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -96,7 +99,8 @@ public:
     Read read() const;
 
     // Makes a pending store's ops again, flushes the files, moves the store count on and clears the
-    // journal (a store already made whole, the count moved on, is only cleared). Repeatable: a
+    // journal (a store already made whole, the count moved on, is only cleared; one found made
+    // whole, the count not moved on, is made again and counted). Repeatable: a
     // completion stopped midway is completed by the next one. The journal and the files are read
     // again first: nothing is done when the journal is no more the one read (another workstation
     // completed it), or no more fits the files. True when the store is in the files after it.
@@ -139,7 +143,8 @@ private:
 
 // A file named by a pending store's ops as it stood before the store: whether it was there, its
 // size, a CRC-32 of every piece of the regions the ops write (in the order journalPieces gives
-// them: the bytes it held, zeros past its end), and of its whole content when the ops only remove it.
+// them: the bytes it held, zeros past its end; for a file the ops rename to a name they then
+// write, of that name's pieces), and of its whole content when the ops only remove it.
 struct JournalBefore {
     std::string file;
     bool existed = false;

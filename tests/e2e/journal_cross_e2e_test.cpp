@@ -161,8 +161,9 @@ protected:
         CRASH::applyEvents(f, std::vector<PLAT::FileEvent>(recorded.events.begin(), recorded.events.begin() + long(recorded.changes[k - 1]) + 1), TWO);
         startFrom(f);
         // Stopped before its journal was cleared, the store waits for its completion.
-        if (k < recorded.cleared)
+        if (k < recorded.cleared) {
             EXPECT_EQ(PLAT::Journal("DATABASE\\ARXEIO1\\" + std::string(s.journal)).read().state, PLAT::Journal::State::PENDING);
+        }
         ASSERT_TRUE(o.store());
         UMAS::releaseAllLocks();
         const std::string told = KILLRUN::choose(work.path(), 1);
