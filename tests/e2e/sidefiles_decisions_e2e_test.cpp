@@ -98,12 +98,8 @@ TEST(SideFilesEndToEnd, TheSideFilesFollowTheClerksDecision) {
     for (const auto& [name, bytes] : TESTS::folderFiles(work.file("DATABASE/ARXEIO0")))
         EXPECT_NE(name.rfind("502.", 0), 0u) << name << " left under 502";
 
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
-    t.keys("End");
-    EXPECT_EQ(t.waitExit(), 0);
+    // From the declarations' menu out of the program, as from the invoices' menu.
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0) << t.screen();
 }
 
 }  // namespace
