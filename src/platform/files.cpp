@@ -30,8 +30,8 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The entry of folder dir whose name equals name without regard to (ASCII) case, chosen by the rule
-// of HOOK::CaseMatch. In the folder of an open capture the capture answers (the folder as the store
-// leaves it). Elsewhere a short ASCII name is looked for by its spellings, a look each, the one
+// of HOOK::CaseMatch. In the folder of an open capture the capture answers (with its cached listing,
+// once read). Elsewhere a short ASCII name is looked for by its spellings, a look each, the one
 // given first, the folder unread (a company folder holds tens of thousands of names); any other is
 // one look as spelled, then one listing.
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
@@ -163,7 +163,8 @@ std::string resolve(const std::string& dosPath) {
         if (rest.empty()) return base + "/";
         return matchComponents(base, rest);
     }
-    // A name of the open capture's folder is looked for in the folder as the capture sees it.
+    // A name of the open capture's folder is looked for by the capture (its cached listing, once
+    // read, answers for the folder).
     const size_t slash = s.find_last_of('/');
     const bool plain = !s.empty() && s.find("//") == std::string::npos;
     if (plain && slash != std::string::npos && slash + 1 < s.size() && HOOK::capFolder(s.substr(0, slash + 1))) {

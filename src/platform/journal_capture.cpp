@@ -46,8 +46,6 @@ struct CaptureState {
     bool listed = false;
     std::unordered_map<std::string, std::vector<std::string>> names;
     std::unordered_set<std::string> exact;  // the names as spelled
-    // The names of files (the keys of files, without the folder) by their upper-case spelling.
-    std::unordered_map<std::string, std::vector<std::string>> heldNames;
 };
 
 CaptureState* cap = nullptr;
@@ -58,13 +56,6 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
-}
-
-// Takes o as the file of the path, which the capture did not hold yet.
-Overlay& hold(const std::string& path, std::unique_ptr<Overlay> o) {
-    const std::string name = nameIn(path);
-    cap->heldNames[upper(name)].push_back(name);
-    return *cap->files.emplace(path, std::move(o)).first->second;
 }
 
 Overlay& overlay(const std::string& path) {
@@ -87,7 +78,7 @@ Overlay& overlay(const std::string& path) {
     } else if (errno != ENOENT && errno != ENOTDIR) {
         fatal("open", path);
     }
-    return hold(path, std::move(o));
+    return *cap->files.emplace(path, std::move(o)).first->second;
 }
 
 std::vector<uint8_t>& page(const std::string& path, Overlay& o, int64_t p) {
@@ -253,7 +244,7 @@ bool capRename(const std::string& from, const std::string& to) {
     std::unique_ptr<Overlay> moved = std::move(src->second);
     auto dst = cap->files.find(to);
     if (dst != cap->files.end()) dst->second = std::move(moved);
-    else hold(to, std::move(moved));
+    else cap->files.emplace(to, std::move(moved));
     src->second = std::make_unique<Overlay>();
     cap->renamed[cap->ops.size()] = std::move(*bytes);
     cap->ops.push_back(JournalOp{JournalOp::RENAME, a, 0, b});
@@ -284,27 +275,15 @@ bool capFolder(const std::string& folder) { return cap && folder == cap->folder;
 
 bool capNoCase(const std::string& folder, const std::string& name, std::string& found) {
     if (!capFolder(folder)) return false;
-    auto held = [&](const std::string& n) -> const Overlay* {
-        auto it = cap->files.find(folder + n);
-        return it == cap->files.end() ? nullptr : it->second.get();
-    };
-    // The name as spelled, in the folder as the capture sees it.
-    const Overlay* o = held(name);
-    if (o ? o->logical >= 0 : cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)) {
+    // The folder as the store found it (its own writes are not on the disk yet): the name as
+    // spelled is one look.
+    if (cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)) {
         found = name;
         return true;
     }
     CaseMatch m(name);
-    const std::string key = upper(name);
-    if (auto it = cap->heldNames.find(key); it != cap->heldNames.end())
-        for (const std::string& n : it->second)
-            if (held(n)->logical >= 0) m.offer(n);
-    // The disk's names: those the capture holds are as it holds them.
-    auto onDiskAs = [&](const std::string& n) {
-        if (!held(n)) m.offer(n);
-    };
     const bool spelled = !cap->listed && forEachSpelling(name, [&](const std::string& s) {
-        if (s != name && onDisk(folder + s)) onDiskAs(s);
+        if (s != name && onDisk(folder + s)) m.offer(s);
         return true;
     });
     DIR* d = spelled || cap->listed ? nullptr : opendir(folder.empty() ? "." : folder.c_str());
@@ -318,8 +297,8 @@ bool capNoCase(const std::string& folder, const std::string& name, std::string& 
         cap->listed = true;
     }
     if (cap->listed)
-        if (auto it = cap->names.find(key); it != cap->names.end())
-            for (const std::string& n : it->second) onDiskAs(n);
+        if (auto it = cap->names.find(upper(name)); it != cap->names.end())
+            for (const std::string& n : it->second) m.offer(n);
     found = m.result();
     return m.found();
 }

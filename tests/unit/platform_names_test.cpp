@@ -1,8 +1,7 @@
 // Names that differ in case only: a name that exists as spelled is that file, whichever way the file
 // layer looks (the path as spelled, a folder spelled in another case, the name's spellings, one
 // listing of the folder, a store's capture before and after it read its listing); a name that
-// exists only in other spellings is the first of them in byte order; inside a capture the folder
-// is the one the store leaves.
+// exists only in other spellings is the first of them in byte order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,38 +82,5 @@ TEST_F(NamesInCase, ANameThatExistsAsSpelledIsThatFileEveryWay) {
         PLAT::Capture cap("ARXEIO0\\");
         EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
         expectEachItself("in a capture that read its listing first");
-    }
-}
-
-// A store sees the folder as it will leave it: a file it made is found in another case, a file it
-// removed gives way to its other spelling, as they are found on the disk once the store is done.
-TEST_F(NamesInCase, InsideACaptureTheFolderIsTheOneTheStoreLeaves) {
-    auto look = [](const std::string& where) {
-        EXPECT_EQ(PLAT::resolve("ARXEIO0\\NEW.DAT"), "ARXEIO0/New.dat") << where;
-        EXPECT_EQ(PLAT::resolve("ARXEIO0\\A.DAT"), "ARXEIO0/a.dat") << where;
-        EXPECT_EQ(PLAT::resolve("ARXEIO0\\a.dat"), "ARXEIO0/a.dat") << where;
-        EXPECT_EQ(PLAT::resolve("ARXEIO0\\DECLARATION.LONG"), "ARXEIO0/declaration.long") << where;
-        EXPECT_EQ(PLAT::readWhole("ARXEIO0\\new.dat").value_or("(none)"), "made") << where;
-    };
-    for (const bool listedFirst : {false, true}) {
-        SCOPED_TRACE(listedFirst ? "the listing read first" : "the listing unread");
-        std::vector<PLAT::JournalOp> ops;
-        {
-            PLAT::Capture cap("ARXEIO0\\");
-            if (listedFirst) PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER");
-            PLAT::writeWholeAtomic("ARXEIO0\\New.dat", "made");
-            ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\A.DAT"));
-            ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\DECLARATION.LONG"));
-            look("in the capture");
-            ops = cap.take();
-        }
-        // What the capture holds, done on the disk.
-        for (const PLAT::JournalOp& op : ops) {
-            if (op.kind == PLAT::JournalOp::WHOLE) writeFile("ARXEIO0/" + op.file, op.bytes);
-            if (op.kind == PLAT::JournalOp::REMOVE) fs::remove("ARXEIO0/" + op.file);
-        }
-        look("on the disk afterwards");
-        fs::remove("ARXEIO0/New.dat");
-        for (const std::string& n : names()) writeFile("ARXEIO0/" + n, n);
     }
 }
