@@ -14,6 +14,8 @@
 #include "customers/arp0.h"
 #include "customers/arpel.h"
 #include "declarations/dias.h"
+#include "declarations/store.h"
+#include "invoicing/apod0.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/formix.h"
 #include "invoicing/journals.h"
