@@ -154,6 +154,24 @@ struct Change {
 
 void typeIn(PLAT::HeadlessConsole& c, const std::string& s) { c.keys(s); }
 
+// Box-40 references: the first cell of row 1, written back into the box as the list's text.
+void box40Row1(PLAT::HeadlessConsole& c) {
+    c.ch(TAB);
+    typeIn(c, "X");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// Box-44 documents: row 1's code and reference.
+void box44Row1(PLAT::HeadlessConsole& c) {
+    c.ch(TAB);
+    typeIn(c, "N935");
+    c.ch(ENTER);
+    typeIn(c, "REF1");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
 TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
     // Packages: kind, description and number of rows 1 to 3; row 2's kind is the fourth field.
     auto packagesRow2Kind = [](PLAT::HeadlessConsole& c) {
@@ -178,21 +196,6 @@ TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
         c.key(SC::F10);
         typeIn(c, "125");
         c.ch(ENTER);
-    };
-    // Box-40 references: the first cell of row 1, written back into the box as the list's text.
-    auto box40Row1 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "X");
-        c.ch(ENTER);
-        c.ch(ESC);
-    };
-    auto box44Row1 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "N935");
-        c.ch(ENTER);
-        typeIn(c, "REF1");
-        c.ch(ENTER);
-        c.ch(ESC);
     };
     const Change cases[] = {
         {"main page: packages (F10 on box 68), row 2's kind", false, 68, packagesRow2Kind, [] { return AY.AP; }, "CT"},
@@ -352,20 +355,6 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
         c.ch(ESC);
         c.ch(ESC);  // the extra vehicle data
     };
-    auto box40 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "X");
-        c.ch(ENTER);
-        c.ch(ESC);
-    };
-    auto box44 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "N935");
-        c.ch(ENTER);
-        typeIn(c, "REF1");
-        c.ch(ENTER);
-        c.ch(ESC);
-    };
     auto containers = [](PLAT::HeadlessConsole& c) {
         c.key(SC::F10);
         typeIn(c, "CSQU305438");
@@ -376,12 +365,12 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
     const SideEditor editors[] = {
         {"main page: tax bases (F8 on box 72)", false, 72, taxBase, ".V1"},
         {"main page: vehicles (F9)", false, 0, vehicle, ".O1"},
-        {"main page: box-40 references (Tab on box 88)", false, 88, box40, ".L1"},
-        {"main page: box-44 documents (Tab on box 92)", false, 92, box44, ".T44"},
+        {"main page: box-40 references (Tab on box 88)", false, 88, box40Row1, ".L1"},
+        {"main page: box-44 documents (Tab on box 92)", false, 92, box44Row1, ".T44"},
         {"main page: containers (F10 on box 72)", false, 72, containers, ".01"},
         {"item 02: tax bases (F8 on box 23)", true, 23, taxBase, ".V2"},
         {"item 02: vehicles (F9)", true, 0, vehicle, ".O2"},
-        {"item 02: box-40 references (Tab on box 38)", true, 38, box40, ".L2"},
+        {"item 02: box-40 references (Tab on box 38)", true, 38, box40Row1, ".L2"},
         {"item 02: containers (F10 on box 23)", true, 23, containers, ".02"},
     };
     const Decision decisions[] = {
@@ -399,7 +388,7 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
             SCOPED_TRACE(std::string(ed.what) + ", " + d.what);
             const std::string to = std::to_string(++target);
             const std::string dir = company(0) + "/";
-            for (const std::string n : {NUMBER, to}) ASSERT_FALSE(TESTS::exists(dir + n + ed.ext));
+            for (const std::string& n : {NUMBER, to}) ASSERT_FALSE(TESTS::exists(dir + n + ed.ext));
             storeDeclarationAndItem();
             reload();
             ypod = d.act == Act::TEMPLATE ? 1 : 0;
@@ -476,14 +465,16 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
             }
             edit(snaps);
             EXPECT_FALSE(leftByRunner) << "left as the clerk decided";
-            if (d.act == Act::ESC_YES) EXPECT_TRUE(askedOnEsc) << "Esc asks about the side file's change";
+            if (d.act == Act::ESC_YES) {
+                EXPECT_TRUE(askedOnEsc) << "Esc asks about the side file's change";
+            }
             // An item stored with its side file in the template keeps it there.
             const bool keptByTemplate = ed.sheet && d.act == Act::TEMPLATE;
             EXPECT_EQ(TESTS::exists(dir + NUMBER + ed.ext), d.under200 || keptByTemplate) << NUMBER << ed.ext;
             EXPECT_EQ(TESTS::exists(dir + to + ed.ext), d.underNew) << to << ed.ext;
             EXPECT_FALSE(TESTS::exists(dir + NUMBER + ".OPN")) << "no snapshot is left";
             // The next case starts from no side file.
-            for (const std::string n : {NUMBER, to}) std::remove((dir + n + ed.ext).c_str());
+            for (const std::string& n : {NUMBER, to}) std::remove((dir + n + ed.ext).c_str());
         }
 }
 
