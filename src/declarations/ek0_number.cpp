@@ -23,8 +23,6 @@ using namespace BOD;
 
 namespace {
 
-std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
-
 std::string noBlanks(const std::string& s) {
     std::string r;
     for (char c : s)
