@@ -270,20 +270,23 @@ void sideFileStores(int years) {
         {"renumbered, item, 3 side files", [&](int k) {
              const std::string& from = numbers[size_t(k) * 37 % size_t(N)];
              const std::string to = fresh(k);
+             // The side files of the items the declaration has, as the editor takes them.
+             const std::vector<int> items = editor.itemNumbers(from);
              return renumber(from, to, rnd, [&] {
                  editor.YPOD = 0;
-                 editor.followingSideFiles(true, from, to);
+                 editor.followingSideFiles(true, from, to, items);
              });
          }},
         {"copied from a template, side file", [&](int k) {
              const std::string to = fresh(1000 + k);
+             const std::vector<int> items = editor.itemNumbers(TEMPLATE);
              STORE::Group g(UMAS::PATH, STORE::declDoc(to), false);
              fill(to, "020124", 65000, rnd);
              EK0::KATD();
              copyItems(TEMPLATE, to);
              if (g.holds()) {
                  editor.YPOD = 1;
-                 editor.followingSideFiles(false, TEMPLATE, to);
+                 editor.followingSideFiles(false, TEMPLATE, to, items);
              }
              return g.end().stored;
          }},

@@ -113,6 +113,10 @@ void Disf::run() {
 
     while (!leave) pass();
 
+    // Left unstored: the side files go back as the declaration was opened (before its claim is
+    // freed, while no other workstation can work on it).
+    EKEXTRA::KEEPRESTORE({});
+    EKEXTRA::KEEPBEGIN("");
     // Only this workstation's own claim is freed: the number it confirmed.
     UMAS::MHNU(BTM, "NUDI", 10);
     std::copy(saved.begin(), saved.end(), &c.cells[0][0]);
@@ -406,7 +410,16 @@ void Disf::store() {
     UMAS::LOCK("FDIA");
     SCR::PRINT(2, 24, PLAT::gr("ΚΑΤΑΧΩΡΗΣΗ ..."));
     PLAT::con().refresh();
-    STORE::Result r = KATD();
+    STORE::Result r;
+    if (EKEXTRA::KEEPPENDING()) {
+        // The side files written since the declaration was opened are stored with it: one store.
+        STORE::Group g(UMAS::PATH, STORE::declDoc(TM), false);
+        r = KATD();
+        if (g.holds()) EKEXTRA::KEEPCOMMIT({});
+        r = STORE::joined(r, g.end());
+    } else {
+        r = KATD();
+    }
     UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
     for (const std::string& n : r.notices) message(n);
@@ -421,7 +434,8 @@ void Disf::store() {
 }
 
 void Disf::leaveAsk() {
-    if (ALLAMAIN()) {
+    // A side file written since the declaration was opened or stored is a change too.
+    if (ALLAMAIN() || EKEXTRA::KEEPCHANGED({})) {
         SCR::CALLM(65, true);
         bool yes = PRNS::YES(55, 12);
         SCR::RECALL();
@@ -436,6 +450,7 @@ void Disf::DIAG(bool YP) {
     if (PRNS::YES(36, 23)) {
         UMAS::LOCK("FDIA");
         STORE::Result r;
+        const std::vector<int> items = itemNumbers(TM);
         {
             // The declaration goes with its goods items, as one store: a later declaration of the
             // same number must not inherit them.
@@ -443,7 +458,10 @@ void Disf::DIAG(bool YP) {
             STORE::Group g(UMAS::PATH, STORE::declDoc(TM), true);
             if (BOD::DELD().refusal.empty()) DALLB(false, true, TM);
             // Its side files go with it, in the same store.
-            if (g.holds()) deleteSideFiles(TM);
+            if (g.holds()) {
+                deleteSideFiles(TM, items);
+                EKEXTRA::KEEPCOMMIT({});
+            }
             r = g.end();
             UMAS::UNLOC("FBIS");
         }
@@ -459,6 +477,7 @@ void Disf::DIAG(bool YP) {
         if (YP) {
             TM.clear();
             KATY(EXT, YPOD, KD);
+            EKEXTRA::KEEPBEGIN("");
             UMAS::ELDI(BTM, "", "NUDI", 10);
             BTM.clear();
         }

@@ -62,14 +62,24 @@ struct Disf {
     // The continuation records of TM: deleted (KX2) and/or copied under NTM (KX1). Called within a
     // group of updates (STORE::Group), under "FDIA" and "FBIS".
     void DALLB(bool KX1, bool KX2, const std::string& NTM);
-    // The side files of a declaration, changed inside the open group of its store (STORE::Group),
-    // whose one store makes them with the declaration: copied from a template (FCOPY), moved to a
-    // new number, removed with the declaration; followingSideFiles moves them (moved: a stored
-    // version went from the old number) or, from a template (YPOD), copies them.
-    void FCOPY(const std::string& SOUR, const std::string& DEST);
-    void renameSideFiles(const std::string& from, const std::string& to);
-    void deleteSideFiles(const std::string& number);
-    void followingSideFiles(bool moved, const std::string& from, const std::string& to);
+    // Leaving the declaration in the form for the number TM (not renumbering it): its side files
+    // are put back as it was opened, then TM is opened (FERE) under "FDIA".
+    void openOther();
+    // The goods items of a declaration number whose side files go with it: 1 (the main page) and
+    // each item stored under the number.
+    std::vector<int> itemNumbers(const std::string& number);
+    // The side files of a declaration (those of its goods items given), changed inside the open
+    // group of its store (STORE::Group), whose one store makes them with the declaration: copied
+    // from a template (FCOPY), moved to a new number, removed with the declaration.
+    // followingSideFiles moves them (moved: a stored version went from the old number) or, from a
+    // template (YPOD), copies them, the template's own put back as it was opened.
+    void FCOPY(const std::string& SOUR, const std::string& DEST, const std::vector<int>& items);
+    void renameSideFiles(const std::string& from, const std::string& to, const std::vector<int>& items);
+    void deleteSideFiles(const std::string& number, const std::vector<int>& items);
+    void followingSideFiles(bool moved, const std::string& from, const std::string& to, const std::vector<int>& items);
+    // A number no declaration holds: every side file left under it (a declaration never stored, an
+    // older version's leftovers) removed, whatever its item.
+    void clearNumber(const std::string& number);
     void recompute();
     bool hasHint(int V) const;
     // The rules of the boxes other than the number, the date and the tax and value lines.

@@ -1,6 +1,7 @@
 // The declaration editor's box rules and the declaration number: the proposal from "DAR.DAT",
 // opening, renumbering, replacing and copying from a template, the continuation records and side
 // files that go with a number, and the duty and tax lines' rules.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "declarations/store.h"
 #include "declarations/store_form.h"
 #include "declarations/taxlines.h"
+#include "documents/ekextra.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -70,21 +72,6 @@ struct Kept {
         CSM = csm;
     }
 };
-
-// The result of a group of updates: its last update's, made or refused with the group, and told
-// after what the group's start completed.
-STORE::Result joined(const STORE::Result& last, const STORE::Result& group) {
-    STORE::Result r = last;
-    r.notices = group.notices;
-    if (!group.refusal.empty()) {
-        r.stored = false;
-        r.pos = 0;
-        r.refusal = group.refusal;
-    } else {
-        r.notices.insert(r.notices.end(), last.notices.begin(), last.notices.end());
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -267,6 +254,9 @@ void Disf::box1() {
         redraw();
         return;
     }
+    // The number is this workstation's now: what a stopped workstation left of its work on it is
+    // put back first.
+    EKEXTRA::KEEPRECOVER(noBlanks(TM));
     bool resetChange = true;
     // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
     // (leaving asks), a notice tells what the store could not do beside storing it.
@@ -290,7 +280,7 @@ void Disf::box1() {
         if (PRNS::YES(38, 23)) {
             PLAT::con().gotoXY(1, 1);
             UMAS::LOCK("FDIA");
-            CHO();
+            const STORE::Found free = CHO();
             if (BOO) {
                 UMAS::UNLOC("FDIA");
                 SCR::CALLM(60, true);
@@ -301,6 +291,7 @@ void Disf::box1() {
                     const Kept kept;
                     OTM = TM;
                     const Shown shown;
+                    const std::vector<int> ownItems = itemNumbers(BTM), replacedItems = itemNumbers(OTM);
                     STORE::Result r;
                     {
                         // The declaration that had the new number goes, with its continuation
@@ -329,13 +320,14 @@ void Disf::box1() {
                         // The replaced declaration's side files go with it, and the declaration's
                         // own follow it to the number: in the same store.
                         if (g.holds()) {
-                            deleteSideFiles(OTM);
-                            followingSideFiles(moved, BTM, OTM);
+                            deleteSideFiles(OTM, replacedItems);
+                            followingSideFiles(moved, BTM, OTM, ownItems);
                         }
-                        r = joined(r, g.end());
+                        r = STORE::joined(r, g.end());
                         UMAS::UNLOC("FBIS");
                     }
                     if (!r.stored) backToStored(kept);
+                    else EKEXTRA::KEEPBEGIN(noBlanks(TM));
                     UMAS::UNLOC("FDIA");
                     report(r);
                 } else {
@@ -352,6 +344,9 @@ void Disf::box1() {
             } else {
                 const Kept kept;
                 OTM = TM;
+                // No declaration holds the new number: it takes none of the side files left under it.
+                if (!free.damaged) clearNumber(OTM);
+                const std::vector<int> ownItems = itemNumbers(BTM);
                 STORE::Result r;
                 bool moved = false;  // a stored version under the old number went
                 {
@@ -384,30 +379,35 @@ void Disf::box1() {
                         TM = OTM;
                     }
                     // The side files follow the declaration in the same store.
-                    if (g.holds()) followingSideFiles(moved, BTM, OTM);
-                    r = joined(r, g.end());
+                    if (g.holds()) followingSideFiles(moved, BTM, OTM, ownItems);
+                    r = STORE::joined(r, g.end());
                     UMAS::UNLOC("FBIS");
                 }
                 if (!r.stored) backToStored(kept);
+                else EKEXTRA::KEEPBEGIN(noBlanks(TM));
                 UMAS::UNLOC("FDIA");
                 report(r);
             }
         } else {
-            UMAS::LOCK("FDIA");
-            const std::string notice = FERE();
-            UMAS::UNLOC("FDIA");
-            if (!notice.empty()) message(notice);
+            openOther();
         }
         SCR::RECALL();
         redraw();
     } else {
-        UMAS::LOCK("FDIA");
-        const std::string notice = FERE();
-        UMAS::UNLOC("FDIA");
-        if (!notice.empty()) message(notice);
+        openOther();
     }
     BTM = TM;
     if (resetChange) CSM = CSUMAIN();
+}
+
+void Disf::openOther() {
+    // The declaration left is dropped as it was opened, its side files too.
+    EKEXTRA::KEEPRESTORE({});
+    UMAS::LOCK("FDIA");
+    const std::string notice = FERE();
+    UMAS::UNLOC("FDIA");
+    EKEXTRA::KEEPBEGIN(noBlanks(TM));
+    if (!notice.empty()) message(notice);
 }
 
 void Disf::readToDelete() {
@@ -443,6 +443,8 @@ std::string Disf::FERE() {
     }
     CLLS();
     redraw();
+    // A number no declaration holds starts with no side files: none left under it is inherited.
+    if (!f.damaged) clearNumber(TM);
     // A list broken off at a bad link may hide the number: the new form is no proof that it is free.
     if (f.damaged)
         return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + STORE::DECL.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - Η ΔΙΑΣΑΦΗΣΗ ΔΕΝ ΒΡΕΘΗΚΕ (έλεγχος: dstchk)");
@@ -473,69 +475,55 @@ void Disf::DALLB(bool KX1, bool KX2, const std::string& NTM) {
     }
 }
 
-void Disf::followingSideFiles(bool moved, const std::string& from, const std::string& to) {
-    if (YPOD == 0 && moved)
-        renameSideFiles(from, to);
-    else if (YPOD != 0)
-        FCOPY(from, to);
-}
-
-namespace {
-
-// The extensions of the side files of a declaration number in the company folder. Renumbering
-// moves these (the others keep the old number): ".eur", ".dil", ".T44", ".cma", ".cmb", "." + a
-// two-digit item, ".O", ".L" and ".K" + an item, ".byg", ".in1", ".in2". With all, every side file
-// the system makes under the number: besides those, ".zon", ".TIT", ".EGR", ".T5", ".tir", ".ait",
-// ".dao", ".V" + an item and the container file "." + the item as box 3 may hold it ("2" or "02").
-// A template copy and a deletion look each of them up (a look or a few each) rather than list a
-// folder of tens of thousands of files for the number's names.
-std::vector<std::string> sideFileExtensions(bool all) {
-    std::vector<std::string> exts = {".eur", ".dil", ".T44", ".cma", ".cmb", ".byg", ".in1", ".in2"};
-    if (all)
-        for (const char* e : {".zon", ".TIT", ".EGR", ".T5", ".tir", ".ait", ".dao"}) exts.push_back(e);
-    for (int s = 1; s <= 99; ++s) {
-        exts.push_back("." + two(s));
-        exts.push_back(".O" + std::to_string(s));
-        exts.push_back(".L" + std::to_string(s));
-        exts.push_back(".K" + std::to_string(s));
-        if (all) exts.push_back(".V" + std::to_string(s));
-        if (all && s < 10) exts.push_back("." + std::to_string(s));
+std::vector<int> Disf::itemNumbers(const std::string& number) {
+    std::vector<int> items{1};
+    const std::string n = numberText(number);
+    for (const auto& entry : STORE::itemsOf(UMAS::PATH, n).items) {
+        const int item = uval(entry.first.substr(n.size() + 2, 2));
+        if (item >= 2 && item <= 99 && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     }
-    return exts;
+    return items;
 }
 
-}  // namespace
+void Disf::followingSideFiles(bool moved, const std::string& from, const std::string& to, const std::vector<int>& items) {
+    if (YPOD == 0 && moved) {
+        renameSideFiles(from, to, items);
+        // They stand under the new number as stored now.
+        EKEXTRA::KEEPCOMMIT({});
+    } else {
+        if (YPOD != 0) FCOPY(from, to, items);
+        // The declaration that stays under the old number keeps its side files as it was opened.
+        EKEXTRA::KEEPRESTORE({});
+    }
+}
 
-void Disf::renameSideFiles(const std::string& from, const std::string& to) {
+// The side files of a declaration: each name of the one list (EKEXTRA::SIDEEXTS) for the goods
+// items the declaration has, looked up one by one rather than listing a folder of tens of thousands
+// of files for the number's names.
+void Disf::renameSideFiles(const std::string& from, const std::string& to, const std::vector<int>& items) {
     const std::string a = UMAS::PATH + noBlanks(from), b = UMAS::PATH + noBlanks(to);
-    for (const std::string& e : sideFileExtensions(false)) {
-        if (!PLAT::fileExists(a + e)) continue;
-        if (PLAT::fileExists(b + e)) PLAT::removeFile(b + e);
-        PLAT::renameExisting(a + e, b + e);
-    }
+    for (const std::string& e : EKEXTRA::SIDEEXTS(items)) PLAT::renameExisting(a + e, b + e);
 }
 
-void Disf::FCOPY(const std::string& SOUR, const std::string& DEST) {
+void Disf::FCOPY(const std::string& SOUR, const std::string& DEST, const std::vector<int>& items) {
     const std::string src = UMAS::CUTLEADSPACES(SOUR), dst = UMAS::CUTLEADSPACES(DEST);
     if (src.empty() || dst.empty()) return;
-    for (const std::string& e : sideFileExtensions(true)) {
-        if (!PLAT::fileExists(UMAS::PATH + src + e)) continue;
+    for (const std::string& e : EKEXTRA::SIDEEXTS(items)) {
+        auto bytes = PLAT::readWhole(UMAS::PATH + src + e);
+        if (!bytes) continue;
         // The extension as the disk spells it, at most 4 characters.
         const std::string path = PLAT::resolve(UMAS::PATH + src + e);
         const std::string name = path.substr(path.find_last_of('/') + 1);
         const size_t dot = name.find('.');
         if (dot == std::string::npos) continue;
-        auto bytes = PLAT::readWhole(UMAS::PATH + src + e);
-        if (!bytes) continue;
         PLAT::writeWholeAtomic(UMAS::PATH + dst + name.substr(dot, 4), *bytes);
     }
 }
 
-void Disf::deleteSideFiles(const std::string& number) {
-    const std::string n = noBlanks(number);
-    if (n.empty()) return;
-    for (const std::string& e : sideFileExtensions(true))
-        if (PLAT::fileExists(UMAS::PATH + n + e)) PLAT::removeFile(UMAS::PATH + n + e);
+void Disf::deleteSideFiles(const std::string& number, const std::vector<int>& items) {
+    EKEXTRA::REMOVESIDE(noBlanks(number), EKEXTRA::SIDEEXTS(items));
 }
+
+void Disf::clearNumber(const std::string& number) { deleteSideFiles(number, EKEXTRA::EVERYITEM()); }
 
 }  // namespace EK0

@@ -362,7 +362,10 @@ void Cbis::store() {
         PLAT::con().bell();
         return;
     }
+    const EKEXTRA::SIDESCOPE item{EKEXTRA::SIDESCOPE::ITEM, itemNumber()};
     if (BOB && KATB_DATA() == storedData) {
+        // its side files stand as they are now
+        EKEXTRA::KEEPCOMMIT(item);
         BSM = CSUSHEET();
         return;
     }
@@ -371,7 +374,16 @@ void Cbis::store() {
     // The sheet items share the declarations' journal: "FDIA" too, taken first.
     UMAS::LOCK("FDIA");
     UMAS::LOCK("FBIS");
-    STORE::Result r = KATB();
+    STORE::Result r;
+    if (EKEXTRA::KEEPPENDING()) {
+        // The item's side files written since it was opened are stored with it: one store.
+        STORE::Group g(UMAS::PATH, STORE::itemDoc(BM), false);
+        r = KATB();
+        if (g.holds()) EKEXTRA::KEEPCOMMIT(item);
+        r = STORE::joined(r, g.end());
+    } else {
+        r = KATB();
+    }
     UMAS::UNLOC("FBIS");
     UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
@@ -389,7 +401,19 @@ void Cbis::DIAB() {
     if (PRNS::YES(47, 23)) {
         UMAS::LOCK("FDIA");
         UMAS::LOCK("FBIS");
-        STORE::Result r = DELB();
+        STORE::Result r;
+        {
+            // The item goes with its side files, as one store: a later item of the same number
+            // must not inherit them.
+            const int item = itemNumber();
+            STORE::Group g(UMAS::PATH, STORE::itemDoc(BM), true);
+            r = DELB();
+            if (g.holds()) {
+                EKEXTRA::REMOVESIDE(EKEXTRA::DECLNUM(), EKEXTRA::ITEMEXTS(item));
+                EKEXTRA::KEEPCOMMIT({EKEXTRA::SIDESCOPE::ITEM, item});
+            }
+            r = STORE::joined(r, g.end());
+        }
         UMAS::UNLOC("FBIS");
         UMAS::UNLOC("FDIA");
         for (const std::string& n : r.notices) say(n);
@@ -407,14 +431,20 @@ void Cbis::DIAB() {
 }
 
 void Cbis::leaveAsk() {
-    if (ALLASHEET()) {
+    // A side file of the items written since it was opened or stored is a change too.
+    const EKEXTRA::SIDESCOPE items{EKEXTRA::SIDESCOPE::SHEETS};
+    if (ALLASHEET() || EKEXTRA::KEEPCHANGED(items)) {
         SCR::CALLM(65, true);
         const bool yes = PRNS::YES(55, 12);
         SCR::RECALL();
         if (!yes) return;
     }
+    // Left unstored: the items' side files go back as they were.
+    EKEXTRA::KEEPRESTORE(items);
     leave = true;
 }
+
+int Cbis::itemNumber() const { return int(std::lround(UMAS::EVAL(SOB(BIS, GB, 3)))); }
 
 // ---- New item ------------------------------------------------------------------------------------
 
@@ -479,6 +509,7 @@ void Cbis::COPY40() {
         }
         table.resize(TDILOS_SIZE, '\0');
         const std::string item = UMAS::REMLCH(UMAS::REMLCH(UMAS::CUTLEADSPACES(SOB(BIS, GB, 3)), ' '), '0');
+        EKEXTRA::KEEP(UMAS::PATH + N + ".L" + item);
         PLAT::writeWholeAtomic(UMAS::PATH + N + ".L" + item, table);
     }
     BOS(BIS, GB, 38, SOB(DIA, GV, 88));

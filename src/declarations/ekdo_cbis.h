@@ -56,6 +56,8 @@ struct Cbis {
     void calculator();
     void PUTCLIP(int V, int LIMIT);
     void vehicles();
+    // The item on the page (box 3), whose side files are named after it.
+    int itemNumber() const;
     // ---- box rules (ekdo_key.cpp)
     void KEY(int V, int STA);
     void keyAndLoad();

@@ -258,6 +258,10 @@ private:
     std::vector<std::string> notices;
 };
 
+// The result of a group whose last update gave `last` and whose end() gave `group`: the last
+// update's, made or refused with the group, told after what the group's start completed.
+Result joined(const Result& last, const Result& group);
+
 // The company choice, under "FDIA": completes a pending store, sets a damaged journal aside, and
 // sees whether stores refused after a damaged journal may go on. The lines to tell the clerk
 // (CP737), none when all is well.

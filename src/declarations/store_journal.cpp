@@ -222,6 +222,19 @@ Result Group::end() {
     return res;
 }
 
+Result joined(const Result& last, const Result& group) {
+    Result r = last;
+    r.notices = group.notices;
+    if (!group.refusal.empty()) {
+        r.stored = false;
+        r.pos = 0;
+        r.refusal = group.refusal;
+    } else {
+        r.notices.insert(r.notices.end(), last.notices.begin(), last.notices.end());
+    }
+    return r;
+}
+
 std::vector<std::string> recover(const std::string& dirIn) {
     std::string dir = dirIn;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "declarations/bod.h"
 
@@ -39,11 +40,62 @@ std::string SIDEFILE(const std::string& ext);
 std::string ITEMFILE(const std::string& ext, bool sheet);
 std::string CONTAINERFILE(bool sheet);
 
+// The extensions of every side file the program makes under a declaration number: the
+// declaration's own (".T44", ".TIT", ".EGR", the accompanying documents' values files) and those of
+// each goods item given (1 the main page's, else a continuation item's number: ".V", ".K", ".O",
+// ".L" + the item, the container file "." + the item in two digits, or in one as box 3 may hold it).
+// Renumbering, copying from a template and deleting take this one list.
+std::vector<std::string> SIDEEXTS(const std::vector<int>& items);
+std::vector<std::string> ITEMEXTS(int item);
+// Every item number a declaration can have (1..99): for a number whose items are not known.
+std::vector<int> EVERYITEM();
+// The goods item a side file's extension belongs to (".V2" gives 2, ".01" gives 1); 0 for a file of
+// the declaration as a whole.
+int ITEMOFEXT(const std::string& ext);
+// Removes the side files of a number with the extensions given that exist.
+void REMOVESIDE(const std::string& number, const std::vector<std::string>& exts);
+
+// ---- The side files as the declaration was opened -------------------------------------------
+// The side editors write their files as they go; the declaration in the editor keeps, in its
+// snapshot UMAS::PATH + number + ".OPN", the state each side file had before its first write since
+// the declaration was opened or last stored (written and flushed before that write). Leaving the
+// declaration unstored puts the files back (files written since restored, files made since
+// removed) and drops the snapshot; a store drops it within the store's own journaled store, so
+// the files then stand as stored. A snapshot left behind by a workstation that stopped is put back
+// when the number is next claimed: a declaration never stored, or stopped before its store, keeps
+// none of the side data written since it was opened.
+// Which side files an operation takes: every one, those of the continuation items (every item but
+// the main page's), or those of one item.
+struct SIDESCOPE {
+    enum Kind { ALL, SHEETS, ITEM } kind = ALL;
+    int item = 0;
+    bool holds(const std::string& ext) const;
+};
+// Puts back the snapshot a stopped session left for the number, if any (call once the number is
+// claimed: no other workstation works on it).
+void KEEPRECOVER(const std::string& number);
+// The declaration of this number (box 1 without blanks) is in the editor now, its side files as
+// they stand; "" none.
+void KEEPBEGIN(const std::string& number);
+// Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state is
+// kept when it is a file of the declaration in the editor not kept yet.
+void KEEP(const std::string& path);
+// A kept file of the scope stands otherwise than it was kept.
+bool KEEPCHANGED(const SIDESCOPE& s);
+// Leaving unstored: the kept files of the scope put back, and no longer kept.
+void KEEPRESTORE(const SIDESCOPE& s);
+// Stored: the kept files of the scope stand as they are (call inside the store's group, whose store
+// then drops them from the snapshot with it).
+void KEEPCOMMIT(const SIDESCOPE& s);
+// Some side file of the declaration in the editor is kept (a store then commits it).
+bool KEEPPENDING();
+
 // ---- Records of the side files -----------------------------------------------------------------
 // Each decode takes a file image of any length: a short image fills the start of the table and
 // leaves the rest empty, a longer one fills the table only; no text exceeds its capacity. Each
 // encode gives the exact file image (texts zero-padded). Each write replaces the file whole
-// (temporary file, flush, rename); a missing file reads as an empty table.
+// (temporary file, flush, rename), the file's state kept first for the declaration in the editor
+// (KEEP); a missing file reads as an empty table.
 
 // The box-40 reference grid ".L" + suffix: 45 rows of 8 cells of string[20].
 struct TDILOS {

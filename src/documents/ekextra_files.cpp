@@ -40,6 +40,46 @@ std::string ITEMFILE(const std::string& ext, bool sheet) { return ITEMNAME(DECLN
 
 std::string CONTAINERFILE(bool sheet) { return CONTAINERNAME(DECLNUM(), CONTAINERSHEET(sheet)); }
 
+// ---- The list of side files -----------------------------------------------------------------
+
+std::vector<std::string> ITEMEXTS(int item) {
+    const std::string n = std::to_string(item);
+    std::vector<std::string> e = {".V" + n, ".K" + n, ".O" + n, ".L" + n};
+    e.push_back(std::string(".") + char('0' + item / 10 % 10) + char('0' + item % 10));
+    if (item < 10) e.push_back("." + n);
+    return e;
+}
+
+std::vector<std::string> SIDEEXTS(const std::vector<int>& items) {
+    std::vector<std::string> e = {".T44", ".TIT", ".EGR", ".eur", ".dil", ".cma", ".cmb", ".byg",
+                                  ".in1", ".in2", ".zon", ".T5",  ".tir", ".ait", ".dao"};
+    for (int item : items)
+        for (std::string& x : ITEMEXTS(item)) e.push_back(std::move(x));
+    return e;
+}
+
+std::vector<int> EVERYITEM() {
+    std::vector<int> all;
+    for (int i = 1; i <= 99; ++i) all.push_back(i);
+    return all;
+}
+
+int ITEMOFEXT(const std::string& ext) {
+    if (ext.size() < 2 || ext[0] != '.') return 0;
+    size_t i = 1;
+    if (std::string("VKOL").find(ext[1]) != std::string::npos) i = 2;
+    const std::string digits = ext.substr(i);
+    if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    // ".V02" is no name the program makes; "." + "02" is the container file's
+    if (i == 2 && digits[0] == '0') return 0;
+    return std::stoi(digits);
+}
+
+void REMOVESIDE(const std::string& number, const std::vector<std::string>& exts) {
+    if (number.empty()) return;
+    for (const std::string& e : exts) PLAT::removeFile(UMAS::PATH + number + e);
+}
+
 // ---- Codecs -----------------------------------------------------------------------------------
 namespace {
 
@@ -242,7 +282,10 @@ bool readInto(const std::string& name, T& t) {
 }  // namespace
 
 bool READGRID(const std::string& name, TDILOS& t) { return readInto(name, t); }
-void WRITEGRID(const std::string& name, const TDILOS& t) { PLAT::writeWholeAtomic(name, t.encode()); }
+void WRITEGRID(const std::string& name, const TDILOS& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
 
 bool READT44(const std::string& name, THESI44& t, bool* oldLayout) {
     const auto whole = PLAT::readWhole(name);
@@ -250,16 +293,28 @@ bool READT44(const std::string& name, THESI44& t, bool* oldLayout) {
     if (oldLayout) *oldLayout = whole && whole->size() == THESI44::OLD_SIZE;
     return whole.has_value();
 }
-void WRITET44(const std::string& name, const THESI44& t) { PLAT::writeWholeAtomic(name, t.encode()); }
+void WRITET44(const std::string& name, const THESI44& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
 
 bool READTIT(const std::string& name, ST_TIR& t) { return readInto(name, t); }
-void WRITETIT(const std::string& name, const ST_TIR& t) { PLAT::writeWholeAtomic(name, t.encode()); }
+void WRITETIT(const std::string& name, const ST_TIR& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
 
 bool READCONT(const std::string& name, CONTBUF& t) { return readInto(name, t); }
-void WRITECONT(const std::string& name, const CONTBUF& t) { PLAT::writeWholeAtomic(name, t.encode()); }
+void WRITECONT(const std::string& name, const CONTBUF& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
 
 bool READEGR(const std::string& name, EGRDOC& t) { return readInto(name, t); }
-void WRITEEGR(const std::string& name, const EGRDOC& t) { PLAT::writeWholeAtomic(name, t.encode()); }
+void WRITEEGR(const std::string& name, const EGRDOC& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
 
 bool READVAS(const std::string& name, VASTABLE& t) { return readInto(name, t); }
 bool READKRAS(const std::string& name, KRASTABLE& t) { return readInto(name, t); }
@@ -269,6 +324,7 @@ namespace {
 
 template <class T>
 void writeOrRemove(const std::string& name, const T& t) {
+    KEEP(name);
     if (t.any())
         PLAT::writeWholeAtomic(name, t.encode());
     else

@@ -1,5 +1,5 @@
 // The real program on the demo as `make run` lays it out, declaration 2001 stored with its side
-// files "2001.T44", "2001.O1" and "2001.02": 2001 opened in the editor and renumbered 2002, the
+// files "2001.T44", "2001.O1" and "2001.02" (of its item 02): 2001 opened in the editor and renumbered 2002, the
 // program killed (SIGKILL) right after each change the renumbering makes on the disk in turn.
 // Started again once, the company choice completes what was stopped; the store checker (dstchk)
 // then finds the stores sound and the declaration indexed under one of the two numbers, and the
@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "e2e/demo_e2e.h"
+#include "helpers/fixture.h"
 #include "helpers/killrun.h"
 #include "platform/journal.h"
 
@@ -82,6 +83,8 @@ TEST_P(SideFilesKilledEndToEnd, ARenumberingKilledAfterAnyWriteLeavesTheSideFile
     ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     const std::string dir = work.file("DATABASE/ARXEIO0");
     ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "2001", "030126", {{2, "IM"}, {12, "GOODS OF 2001"}}));
+    // Its item 02 (sheet 2), whose container file "2001.02" goes with it.
+    ASSERT_TRUE(TESTS::storeSheetItem("2001", 2, 2));
     UMAS::releaseAllLocks();
     for (const char* e : EXTS) TESTS::writeFile(dir + "/2001" + e, sideBytes(e));
     const KILLRUN::Kept kept(work.file("DATABASE"));

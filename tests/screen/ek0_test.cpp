@@ -511,12 +511,12 @@ TEST_F(Renumber, ToAFreeNumberMovesItemsAndSideFiles) {
     EXPECT_FALSE(sheetStored("1000204"));
     EXPECT_TRUE(sheetStored("2000202"));
     EXPECT_TRUE(sheetStored("2000204"));
-    for (const char* ext : {".T44", ".O1", ".L2", ".02"}) {
+    // Every side file goes with the declaration, the tax bases too: a later declaration 100
+    // inherits none.
+    for (const char* ext : {".T44", ".O1", ".L2", ".V1", ".02"}) {
         EXPECT_TRUE(TESTS::exists(path(std::string("200") + ext))) << ext;
         EXPECT_FALSE(TESTS::exists(path(std::string("100") + ext))) << ext;
     }
-    EXPECT_TRUE(TESTS::exists(path("100.V1"))) << "the tax bases keep the old number";
-    EXPECT_FALSE(TESTS::exists(path("200.V1")));
     // The items carry the new number in sheet box 10, the declaration loads under it.
     BM = UMAS::LEJU("2000202", 14);
     EKDO::CHOB();

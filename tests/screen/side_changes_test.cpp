@@ -4,6 +4,7 @@
 // Esc then leaves at once, and the declaration opens with the change.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "common/umas.h"
@@ -94,10 +95,11 @@ protected:
         ASSERT_TRUE(EKDO::RUFB(23, false));
     }
 
-    // Runs the declaration editor with the scripted keys: at each wait with the keys used up the
+    // Runs the declaration editor (from a template slot with ypod) with the scripted keys: at each wait with the keys used up the
     // next snap looks at the screen and may script more. When the snaps are used up the editor is
     // left with Esc and "Ν" (yes, when it asks); leftByRunner tells that it came to that.
     bool leftByRunner = false;
+    int ypod = 0;  // the editor opened from a template slot
     void edit(std::vector<std::function<void()>> snaps) {
         size_t next = 0;
         bool leaving = false;
@@ -112,7 +114,7 @@ protected:
             con->ch('N');
         };
         try {
-            EK0::DISF("", "IMP", 0);
+            EK0::DISF("", "IMP", ypod);
         } catch (const PLAT::ScriptEnd&) {
             ADD_FAILURE() << "the editor did not return";
         }
@@ -151,6 +153,24 @@ struct Change {
 
 void typeIn(PLAT::HeadlessConsole& c, const std::string& s) { c.keys(s); }
 
+// Box-40 references: the first cell of row 1, written back into the box as the list's text.
+void box40Row1(PLAT::HeadlessConsole& c) {
+    c.ch(TAB);
+    typeIn(c, "X");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// Box-44 documents: row 1's code and reference.
+void box44Row1(PLAT::HeadlessConsole& c) {
+    c.ch(TAB);
+    typeIn(c, "N935");
+    c.ch(ENTER);
+    typeIn(c, "REF1");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
 TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
     // Packages: kind, description and number of rows 1 to 3; row 2's kind is the fourth field.
     auto packagesRow2Kind = [](PLAT::HeadlessConsole& c) {
@@ -175,21 +195,6 @@ TEST_F(SideChanges, AChangeInASideEditorIsAskedAboutOnEscAndStoredByF4) {
         c.key(SC::F10);
         typeIn(c, "125");
         c.ch(ENTER);
-    };
-    // Box-40 references: the first cell of row 1, written back into the box as the list's text.
-    auto box40Row1 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "X");
-        c.ch(ENTER);
-        c.ch(ESC);
-    };
-    auto box44Row1 = [](PLAT::HeadlessConsole& c) {
-        c.ch(TAB);
-        typeIn(c, "N935");
-        c.ch(ENTER);
-        typeIn(c, "REF1");
-        c.ch(ENTER);
-        c.ch(ESC);
     };
     const Change cases[] = {
         {"main page: packages (F10 on box 68), row 2's kind", false, 68, packagesRow2Kind, [] { return AY.AP; }, "CT"},
@@ -308,6 +313,168 @@ TEST_F(SideChanges, PackagesOpenedAndLeftAskNothing) {
         EXPECT_FALSE(stillAsked);
         EXPECT_FALSE(leftByRunner) << "Esc asked";
     }
+}
+
+// ---- Where the side files go ----------------------------------------------------------------
+
+// A side editor with a side file, on the main page or on item 02 (sheet 2): the box it is opened
+// from (0: a key that works on any box), the keys that open it, change it and leave it, and the
+// extension of its file under the declaration's number.
+struct SideEditor {
+    const char* what;
+    bool sheet;
+    int box;
+    std::function<void(PLAT::HeadlessConsole&)> keys;
+    const char* ext;
+};
+
+// What the clerk does after the change, and where the side file then stands: under the
+// declaration's number 200, under the number it was given (renumbering, template copy).
+enum class Act { F4, ESC_YES, RENUMBER, TEMPLATE, DELETE, DELETE_ITEM };
+struct Decision {
+    const char* what;
+    Act act;
+    bool under200, underNew;
+};
+
+TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
+    auto taxBase = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F8);
+        c.ch(ENTER);  // the bar's first line
+        typeIn(c, "555");
+        c.ch(ENTER);
+        typeIn(c, "BASE");
+        c.ch(ENTER);
+        c.ch(ESC);  // Esc on the amount closes the list
+    };
+    auto vehicle = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F9);
+        typeIn(c, "CAR");
+        c.ch(ENTER);
+        c.ch(ESC);
+        c.ch(ESC);  // the extra vehicle data
+    };
+    auto containers = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F10);
+        typeIn(c, "CSQU305438");
+        c.ch(ENTER);
+        c.key(SC::F4);
+        c.ch(ESC);
+    };
+    const SideEditor editors[] = {
+        {"main page: tax bases (F8 on box 72)", false, 72, taxBase, ".V1"},
+        {"main page: vehicles (F9)", false, 0, vehicle, ".O1"},
+        {"main page: box-40 references (Tab on box 88)", false, 88, box40Row1, ".L1"},
+        {"main page: box-44 documents (Tab on box 92)", false, 92, box44Row1, ".T44"},
+        {"main page: containers (F10 on box 72)", false, 72, containers, ".01"},
+        {"item 02: tax bases (F8 on box 23)", true, 23, taxBase, ".V2"},
+        {"item 02: vehicles (F9)", true, 0, vehicle, ".O2"},
+        {"item 02: box-40 references (Tab on box 38)", true, 38, box40Row1, ".L2"},
+        {"item 02: containers (F10 on box 23)", true, 23, containers, ".02"},
+    };
+    const Decision decisions[] = {
+        {"stored (F4)", Act::F4, true, false},
+        {"left unstored (Esc, yes)", Act::ESC_YES, false, false},
+        {"renumbered", Act::RENUMBER, false, true},
+        {"copied from the template", Act::TEMPLATE, false, true},
+        {"declaration deleted (F5)", Act::DELETE, false, false},
+        {"item deleted (F5 on the item)", Act::DELETE_ITEM, false, false},
+    };
+    int target = 300;
+    for (const SideEditor& ed : editors)
+        for (const Decision& d : decisions) {
+            if (d.act == Act::DELETE_ITEM && !ed.sheet) continue;
+            SCOPED_TRACE(std::string(ed.what) + ", " + d.what);
+            const std::string to = std::to_string(++target);
+            const std::string dir = company(0) + "/";
+            for (const std::string& n : {NUMBER, to}) ASSERT_FALSE(TESTS::exists(dir + n + ed.ext));
+            storeDeclarationAndItem();
+            reload();
+            ypod = d.act == Act::TEMPLATE ? 1 : 0;
+            const GGV G = ed.sheet ? GB : GV;
+            int ll = 23;
+            bool askedOnEsc = false;
+            con->keys(NUMBER);
+            con->ch(ENTER);
+            std::vector<std::function<void()>> snaps = {
+                [&] {
+                    if (ed.sheet) {
+                        con->key(SC::F6);
+                        for (const char* k : {"02", "", "02"}) {
+                            con->keys(k);
+                            con->ch(ENTER);
+                        }
+                    }
+                    if (ed.box) pageTo(G.ROW(ed.box), ed.sheet ? SHEET_UPPER_ROWS : FRONTLINES - 23, ll);
+                    if (con->pending() == 0) con->key(SC::PGUP);
+                },
+                [&] {
+                    if (ed.box) con->click(G.COL(ed.box), G.ROW(ed.box) + 23 - LL);
+                    ed.keys(*con);
+                    // The item's change is stored with the item before the declaration is acted on
+                    // (deleting the item: it was stored).
+                    if (ed.sheet && d.act != Act::ESC_YES) con->key(SC::F4);
+                    if (ed.sheet && d.act == Act::DELETE_ITEM) {
+                        con->key(SC::F5);
+                        con->ch('N');
+                    }
+                    if (ed.sheet || d.act == Act::ESC_YES) con->ch(ESC);
+                },
+            };
+            if (ed.sheet && d.act == Act::ESC_YES)
+                snaps.push_back([&] {
+                    askedOnEsc = asked();  // the item's side file alone is a change
+                    con->ch('N');
+                });
+            switch (d.act) {
+            case Act::F4:
+                snaps.push_back([&] {
+                    con->key(SC::F4);
+                    con->ch(ESC);
+                });
+                break;
+            case Act::ESC_YES:
+                snaps.push_back([&] {
+                    if (!ed.sheet) askedOnEsc = asked();
+                    con->ch(ed.sheet ? ESC : 'N');
+                });
+                break;
+            case Act::RENUMBER:
+            case Act::TEMPLATE:
+                snaps.push_back([&] {
+                    for (int i = 0; i < 4; ++i) con->key(SC::PGUP);
+                });
+                snaps.push_back([&] {
+                    con->click(GV.COL(1), GV.ROW(1) + 23 - LL);
+                    con->ch(25);  // Ctrl-Y: the box emptied
+                    con->keys(to);
+                    con->ch(ENTER);
+                    con->ch('N');  // yes: the new number
+                });
+                snaps.push_back([&] { con->ch(ESC); });
+                break;
+            case Act::DELETE:
+                snaps.push_back([&] {
+                    con->key(SC::F5);
+                    con->ch('N');
+                });
+                snaps.push_back([&] { con->ch(ESC); });
+                break;
+            case Act::DELETE_ITEM: snaps.push_back([&] { con->ch(ESC); }); break;
+            }
+            edit(snaps);
+            EXPECT_FALSE(leftByRunner) << "left as the clerk decided";
+            if (d.act == Act::ESC_YES) {
+                EXPECT_TRUE(askedOnEsc) << "Esc asks about the side file's change";
+            }
+            // An item stored with its side file in the template keeps it there.
+            const bool keptByTemplate = ed.sheet && d.act == Act::TEMPLATE;
+            EXPECT_EQ(TESTS::exists(dir + NUMBER + ed.ext), d.under200 || keptByTemplate) << NUMBER << ed.ext;
+            EXPECT_EQ(TESTS::exists(dir + to + ed.ext), d.underNew) << to << ed.ext;
+            EXPECT_FALSE(TESTS::exists(dir + NUMBER + ".OPN")) << "no snapshot is left";
+            // The next case starts from no side file.
+            for (const std::string& n : {NUMBER, to}) std::remove((dir + n + ed.ext).c_str());
+        }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The side files of a declaration: their names from the form, and the byte layouts of their
-// records (sizes, offsets, the older layouts, short and long files).
+// records (sizes, offsets, the older layouts, short and long files); the one list of the side files
+// a declaration has, and the snapshot that puts them back when it is left unstored.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 #include "common/umas.h"
 #include "declarations/bod.h"
@@ -320,4 +325,136 @@ TEST(SideRecords, PerItemListsAndVehicles) {
     EXPECT_EQ(back, p);
     EKEXTRA::WRITEKRAS("A.K1", EKEXTRA::KRASTABLE{});
     EXPECT_FALSE(PLAT::fileExists("A.K1"));
+}
+
+namespace {
+
+// Declaration 500's side files written by each writer, as the side editors write them.
+struct Writer {
+    const char* ext;
+    std::function<void(const std::string& name, char fill)> write;
+};
+std::vector<Writer> writers() {
+    return {
+        {".T44", [](const std::string& n, char f) { THESI44 t; t.CODE[0] = std::string(4, f); WRITET44(n, t); }},
+        {".TIT", [](const std::string& n, char f) { ST_TIR t; t.T[0] = std::string(8, f); WRITETIT(n, t); }},
+        {".EGR", [](const std::string& n, char f) { EGRDOC d{"N730", std::string(6, f)}; WRITEEGR(n, d); }},
+        {".L1", [](const std::string& n, char f) { TDILOS t; t.at(1, 1) = std::string(1, f); WRITEGRID(n, t); }},
+        {".V1", [](const std::string& n, char f) { VASTABLE t; t.L[0].VASCODE = std::string(3, f); WRITEVAS(n, t); }},
+        {".K2", [](const std::string& n, char f) { KRASTABLE t; t.L[0].KRASCODE = std::string(3, f); WRITEKRAS(n, t); }},
+        {".O2", [](const std::string& n, char f) { PINAYT t; t.V[0].ON = std::string(5, f); WRITECARS(n, t); }},
+        {".02", [](const std::string& n, char f) { CONTBUF t; t.E[0] = std::string(11, f); WRITECONT(n, t); }},
+    };
+}
+
+class SideSnapshot : public TESTS::Installation {
+protected:
+    void SetUp() override {
+        TESTS::Installation::SetUp();
+        install(TESTS::companies(1));
+    }
+    void TearDown() override {
+        KEEPBEGIN("");
+        TESTS::Installation::TearDown();
+    }
+    // Declaration 500's file with the extension: as the program names it, and on the disk.
+    std::string path(const std::string& ext) const { return UMAS::PATH + "500" + ext; }
+    std::string disk(const std::string& ext) const { return company(0) + "/500" + ext; }
+    // The side files of 500 as they stand ("-" missing).
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> m;
+        for (const Writer& w : writers()) m[w.ext] = TESTS::exists(disk(w.ext)) ? TESTS::readFile(disk(w.ext)) : "-";
+        return m;
+    }
+    // Every other file written as opened: the first half existing with 'A's, the rest missing.
+    std::map<std::string, std::string> opened() {
+        const auto ws = writers();
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (i % 2 == 0) ws[i].write(path(ws[i].ext), 'A');
+        return files();
+    }
+    void editAll(char fill) {
+        for (const Writer& w : writers()) w.write(path(w.ext), fill);
+    }
+};
+
+}  // namespace
+
+// Leaving unstored puts every side file back as it was opened (rewritten or removed), whatever its
+// writer; a store keeps them as they are; a session's snapshot is its own file, gone afterwards.
+TEST_F(SideSnapshot, RestoreCommitAndScopes) {
+    const auto before = opened();
+    KEEPBEGIN("500");
+    EXPECT_FALSE(KEEPCHANGED({}));
+    editAll('B');
+    editAll('C');  // kept once: the state before the first write
+    EXPECT_TRUE(KEEPCHANGED({}));
+    EXPECT_TRUE(TESTS::exists(disk(".OPN")));
+    EXPECT_TRUE(KEEPCHANGED({SIDESCOPE::ITEM, 2}));
+    EXPECT_FALSE(KEEPCHANGED({SIDESCOPE::ITEM, 3}));
+    // The items' scope (a continuation item left unstored) puts back only the items' files.
+    KEEPRESTORE({SIDESCOPE::SHEETS});
+    auto now = files();
+    for (const char* e : {".K2", ".O2", ".02"}) EXPECT_EQ(now[e], before.at(e)) << e;
+    for (const char* e : {".T44", ".TIT", ".EGR", ".L1", ".V1"}) EXPECT_NE(now[e], before.at(e)) << e;
+    KEEPRESTORE({});
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+
+    // Stored: what was written stays, and a later discard has nothing to put back.
+    editAll('D');
+    const auto stored = files();
+    KEEPCOMMIT({});
+    EXPECT_FALSE(KEEPPENDING());
+    EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+    KEEPRESTORE({});
+    EXPECT_EQ(files(), stored);
+
+    // A file of another number, or no declaration in the editor, is not kept.
+    KEEPBEGIN("");
+    editAll('E');
+    EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+}
+
+// A workstation stopped with side files written: the next claim of the number puts them back; a
+// snapshot another session took over is not this session's to put back or drop.
+TEST_F(SideSnapshot, AStoppedSessionIsPutBackAtTheNextClaim) {
+    const auto before = opened();
+    KEEPBEGIN("500");
+    editAll('B');
+    KEEPBEGIN("");  // the workstation stops: its snapshot stays on the disk
+    EXPECT_NE(files(), before);
+    KEEPBEGIN("500");  // a new session of the number (another token)
+    EXPECT_FALSE(KEEPPENDING()) << "not this session's";
+    KEEPRESTORE({});
+    EXPECT_NE(files(), before) << "another session's snapshot is not put back by this one";
+    KEEPBEGIN("");
+    KEEPRECOVER("500");
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+    KEEPRECOVER("500");  // nothing left: nothing done
+    EXPECT_EQ(files(), before);
+    // A damaged snapshot is dropped without touching the files.
+    TESTS::writeFile(disk(".OPN"), "KVXOPN1");
+    KEEPRECOVER("500");
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+}
+
+// The one list: the declaration's own files and those of the items it has; each extension knows
+// its item.
+TEST(SideRecords, TheListOfSideFilesAndTheirItems) {
+    const auto one = SIDEEXTS({1});
+    for (const char* e : {".T44", ".TIT", ".EGR", ".V1", ".K1", ".O1", ".L1", ".01", ".1", ".T5", ".tir"})
+        EXPECT_NE(std::find(one.begin(), one.end(), e), one.end()) << e;
+    EXPECT_EQ(std::find(one.begin(), one.end(), ".V2"), one.end());
+    const auto two = SIDEEXTS({1, 12});
+    for (const char* e : {".V12", ".K12", ".O12", ".L12", ".12"}) EXPECT_NE(std::find(two.begin(), two.end(), e), two.end()) << e;
+    EXPECT_EQ(SIDEEXTS(EVERYITEM()).size(), 15u + 99 * 5 + 9);
+    struct Case {
+        const char* ext;
+        int item;
+    } cases[] = {{".V1", 1}, {".K12", 12}, {".O2", 2}, {".L99", 99}, {".01", 1}, {".02", 2}, {".2", 2},
+                 {".T44", 0}, {".TIT", 0}, {".T5", 0}, {".EGR", 0}, {".eur", 0}, {".V02", 0}, {".OPN", 0}};
+    for (const Case& c : cases) EXPECT_EQ(ITEMOFEXT(c.ext), c.item) << c.ext;
 }
