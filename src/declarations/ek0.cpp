@@ -76,6 +76,7 @@ void DISF(const std::string& KD, const std::string& EXT, int YPOD) {
 
 void Disf::run() {
     BTM.clear();
+    EKEXTRA::KEEPBEGIN("");  // no declaration yet: no side file is kept
     BOO = false;
     BUNREAD = false;
     PR = NO_CUSTOMER;

@@ -444,7 +444,13 @@ void Cbis::leaveAsk() {
     leave = true;
 }
 
-int Cbis::itemNumber() const { return int(std::lround(UMAS::EVAL(SOB(BIS, GB, 3)))); }
+int Cbis::itemNumber() const {
+    const int box3 = int(std::lround(UMAS::EVAL(SOB(BIS, GB, 3))));
+    if (box3 > 0) return box3;
+    // an item stored with box 3 empty: the item of its key
+    const std::string n = declNumber();
+    return BM.size() >= n.size() + 4 ? uvalue(BM.substr(n.size() + 2, 2)) : 0;
+}
 
 // ---- New item ------------------------------------------------------------------------------------
 

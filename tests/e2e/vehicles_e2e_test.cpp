@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,10 +19,14 @@ namespace {
 
 // From the program's start: the excise declaration 900 of one item of cars, typed to box 85, then
 // Shift-F2 with the vehicle answer. The consignee (box 22) is typed when CONSIGNEE is given, else
-// Enter takes the first customer of the installation. False when the item's vehicle list did not
-// come.
-bool exciseOfCars(TESTS::Tmux& t, const std::string& consignee) {
+// Enter takes the first customer of the installation. OPENED runs once the number is confirmed (a
+// new number starts with no side files: what it needs is written then). False when the item's
+// vehicle list did not come.
+bool exciseOfCars(TESTS::Tmux& t, const std::string& consignee, const std::function<void()>& opened = {}) {
     if (!DEMOE2E::newDeclaration(t, "5", "Ε.Φ.Κ.", "900")) return false;
+    t.keys("Enter");
+    if (!t.waitFor("αα   2")) return false;
+    if (opened) opened();
     std::vector<std::pair<std::string, std::string>> fill = {
         {"αα   2", "IM"}, {"αα  11", "123456789"}, {"αα   3", "41"},         {"αα  16", "1"},
         {"αα  18", "1"},  {"αα  20", "42"},        {"αα  72", "AUTOKINHTA"}, {"αα  79", "87032190 00"},
@@ -52,8 +57,8 @@ TEST(VehiclesEndToEnd, AnExciseDeclarationOfVehiclesWithItsTotalsWindow) {
     if (!TESTS::haveFixedClock()) GTEST_SKIP() << "libfaketime is not installed";
     TESTS::TempWorkDir work;
     DEMOE2E::install(work, "41");
-    // The item's two vehicles, written through the vehicle file's codec before the declaration
-    // is typed.
+    // The item's two vehicles, written through the vehicle file's codec once the declaration's
+    // number is confirmed.
     EKEXTRA::PINAYT cars;
     for (int q = 0; q < 2; ++q) {
         BOD::MOT& m = cars.V[size_t(q)];
@@ -67,10 +72,9 @@ TEST(VehiclesEndToEnd, AnExciseDeclarationOfVehiclesWithItsTotalsWindow) {
         m.KA = PLAT::gr("ΒΕΝΖΙΝΗ");
         m.KT = "1";
     }
-    TESTS::writeFile(work.file("DATABASE/ARXEIO0/900.O1"), cars.encode());
-
     TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
-    ASSERT_TRUE(exciseOfCars(t, "AUTO AE")) << t.screen();
+    ASSERT_TRUE(exciseOfCars(t, "AUTO AE", [&] { TESTS::writeFile(work.file("DATABASE/ARXEIO0/900.O1"), cars.encode()); }))
+        << t.screen();
     // The item's vehicle list, left as it is, then the permit data.
     ASSERT_TRUE(t.waitFor("JTDKW923500001")) << t.screen();
     ASSERT_TRUE(permitAndRun(t)) << t.screen();

@@ -13,6 +13,7 @@
 #include "declarations/ekdo.h"
 #include "declarations/store.h"
 #include "declarations/store_form.h"
+#include "documents/ekextra.h"
 #include "helpers/fixture.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -475,6 +476,37 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
             // The next case starts from no side file.
             for (const std::string& n : {NUMBER, to}) std::remove((dir + n + ed.ext).c_str());
         }
+}
+
+// A number no declaration holds opens with no side file, whatever was left under it; a stored
+// declaration whose workstation stopped with side files written opens with them put back.
+TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
+    const std::string dir = company(0) + "/";
+    for (const char* e : {".V1", ".TIT", ".EGR", ".K7", ".O12", ".T44"}) TESTS::writeFile(dir + "502" + e, "LEFT");
+    con->keys("502");
+    con->ch(ENTER);
+    edit({[&] { con->ch(ESC); }});
+    EXPECT_FALSE(leftByRunner) << "nothing to ask about";
+    for (const char* e : {".V1", ".TIT", ".EGR", ".K7", ".O12", ".T44"}) EXPECT_FALSE(TESTS::exists(dir + "502" + e)) << e;
+
+    storeDeclarationAndItem();
+    TESTS::writeFile(dir + NUMBER + ".T44", "STORED");
+    // A session that wrote the box-44 list and a tax base, then stopped.
+    EKEXTRA::KEEPBEGIN(NUMBER);
+    EKEXTRA::WRITET44(UMAS::PATH + NUMBER + ".T44", EKEXTRA::THESI44{});
+    EKEXTRA::VASTABLE t;
+    t.L[0].VASCODE = "555";
+    EKEXTRA::WRITEVAS(UMAS::PATH + NUMBER + ".V1", t);
+    EKEXTRA::KEEPBEGIN("");
+    ASSERT_TRUE(TESTS::exists(dir + NUMBER + ".OPN"));
+    con->keys(NUMBER);
+    con->ch(ENTER);
+    edit({[&] {
+        EXPECT_EQ(TESTS::readFile(dir + NUMBER + ".T44"), "STORED") << "put back when the number was claimed";
+        EXPECT_FALSE(TESTS::exists(dir + NUMBER + ".V1"));
+        con->ch(ESC);
+    }});
+    EXPECT_FALSE(TESTS::exists(dir + NUMBER + ".OPN"));
 }
 
 }  // namespace

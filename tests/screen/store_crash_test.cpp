@@ -51,7 +51,7 @@ bool storeFile(const std::string& path) {
 }
 // The side files of the base folder's declarations 100 and 300.
 const char* const SIDE_100[] = {"100.T44", "100.O1", "100.02", "100.L2"};
-const char* const SIDE_300[] = {"300.T44", "300.O3"};
+const char* const SIDE_300[] = {"300.T44", "300.O2"};  // "300.O2": the vehicles of its item 02
 std::string sideBytes(const std::string& name) { return "side file " + name + "\r\n"; }
 
 // A state: each file's bytes (shared between the states that agree on it), nullptr when missing.
@@ -503,7 +503,7 @@ protected:
                                 expectSide("300" + f.substr(3), f);
                                 expectSide(f, "");
                             }
-                            expectSide("300.O3", "");
+                            expectSide("300.O2", "");
                         }};
             case DELETED_WITH_ITEMS:
                 return {"deleted with its items and side files (editor, F5)", [this] {
