@@ -119,14 +119,21 @@ inline bool newDeclaration(TESTS::Tmux& t, const std::string& digit, const std::
 
 // Enter box by box until the help line names LAST ("αα  85"), typing each text of FILL when the
 // help line names its box. False when LAST did not come.
+// Each Enter waits for the help line to name the next box, so that no Enter is sent while the
+// program is still busy with the last one (a slow box would otherwise be skipped, text and all).
 inline bool fillTo(TESTS::Tmux& t, const std::string& last, const std::vector<std::pair<std::string, std::string>>& fill) {
+    const auto boxOf = [](const std::string& sc) {
+        const size_t at = sc.rfind("αα");
+        return at == std::string::npos ? std::string() : sc.substr(at, std::string("αα  85").size());
+    };
     for (int i = 0; i < 120; ++i) {
         const std::string sc = t.screen();
         if (sc.find(last) != std::string::npos) break;
         for (const auto& [at, text] : fill)
             if (sc.find(at) != std::string::npos) t.text(text);
+        const std::string box = boxOf(sc);
         t.keys("Enter");
-        usleep(15000);
+        t.waitFor([&](const std::string& now) { return boxOf(now) != box; }, 2000);
     }
     return t.waitFor(last);
 }

@@ -62,8 +62,9 @@ TEST(UnitsEndToEnd, ACodeBelowTenPickedIntoBox89PassesTheSegmentAndTheExciseRun)
     ASSERT_TRUE(t.waitFor("ΜΟΝΑΔΕΣ 03:120")) << t.screen();
     // The consignee's EORI number last: the consignee's name look-up of box 22 empties box 21.
     for (int i = 0; i < 100 && t.screen().find("αα  21") == std::string::npos; ++i) {
+        const std::string before = t.screen();
         t.keys("Up");
-        usleep(15000);
+        t.waitFor([&](const std::string& now) { return now != before; }, 2000);
     }
     ASSERT_TRUE(t.waitFor("αα  21")) << t.screen();
     t.text("GR123456789");
