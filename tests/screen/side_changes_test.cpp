@@ -478,6 +478,59 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
         }
 }
 
+// Every side file the program makes under a stored declaration's number, whichever editor made it
+// (the transport document and the TIR data of an export among them), goes where the declaration
+// goes: renumbered, all move; copied from the template, all are copied; deleted, all go.
+TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
+    enum class Go { RENUMBER, TEMPLATE, DELETE };
+    const struct {
+        const char* what;
+        Go act;
+        bool under200, underNew;
+    } cases[] = {
+        {"renumbered", Go::RENUMBER, false, true},
+        {"copied from the template", Go::TEMPLATE, true, true},
+        {"deleted", Go::DELETE, false, false},
+    };
+    const std::string dir = company(0) + "/";
+    int target = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string to = std::to_string(++target);
+        storeDeclarationAndItem();
+        const std::vector<std::string> exts = EKEXTRA::SIDEEXTS({1, 2});
+        for (const std::string& e : exts) TESTS::writeFile(dir + NUMBER + e, "SIDE" + e);
+        ypod = c.act == Go::TEMPLATE ? 1 : 0;
+        con->keys(NUMBER);
+        con->ch(ENTER);
+        if (c.act == Go::DELETE) {
+            edit({[&] {
+                con->key(SC::F5);
+                con->ch('N');
+            }});
+        } else {
+            edit({[&] {
+                      con->click(GV.COL(1), GV.ROW(1) + 23 - LL);
+                      con->ch(25);  // Ctrl-Y: the box emptied
+                      con->keys(to);
+                      con->ch(ENTER);
+                      con->ch('N');  // yes: the new number
+                  },
+                  [&] { con->ch(ESC); }});
+        }
+        for (const std::string& e : exts) {
+            EXPECT_EQ(TESTS::exists(dir + NUMBER + e), c.under200) << NUMBER << e;
+            EXPECT_EQ(TESTS::exists(dir + to + e), c.underNew) << to << e;
+            if (c.underNew && TESTS::exists(dir + to + e)) {
+                EXPECT_EQ(TESTS::readFile(dir + to + e), "SIDE" + e);
+            }
+        }
+        for (const std::string& n : {NUMBER, to})
+            for (const std::string& e : exts) std::remove((dir + n + e).c_str());
+        ypod = 0;
+    }
+}
+
 // A number no declaration holds opens with no side file, whatever was left under it; a stored
 // declaration whose workstation stopped with side files written opens with them put back.
 TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
