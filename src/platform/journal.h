@@ -133,9 +133,10 @@ public:
     // checked against each other, before the first store without it. The sizes the journal keeps
     // belong to the old identity and are no more read (lastSizes is empty until the next store).
     void renewCount() const;
-    // Removes the hidden copies of the count file that an earlier version's whole-file writes left
-    // in the folder when stopped (".AJOURNAL.SEQ.<random>" beside "AJOURNAL.SEQ"); none is ever read.
-    void removeCountLeftovers() const;
+    // Removes the hidden copies of the count files of JOURNALS (all of one folder) that an earlier
+    // version's whole-file writes left when stopped (".AJOURNAL.SEQ.<random>" beside
+    // "AJOURNAL.SEQ"); none is ever read. One listing of the folder serves them all.
+    static void removeCountLeftovers(const std::vector<Journal>& journals);
 
 private:
     std::string dos;

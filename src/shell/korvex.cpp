@@ -108,8 +108,9 @@ void afterChoice() {
     });
     // The hidden copies of the journals' count files that an earlier version left when stopped
     // while writing one (".AJOURNAL.SEQ.<random>"): never read, removed.
-    for (const char* journal : {STORE::JOURNAL_FILE, TIM::TJOURNAL, APOD0::AJOURNAL})
-        PLAT::Journal(UMAS::PATH + journal).removeCountLeftovers();
+    PLAT::Journal::removeCountLeftovers({PLAT::Journal(UMAS::PATH + STORE::JOURNAL_FILE),
+                                         PLAT::Journal(UMAS::PATH + TIM::TJOURNAL),
+                                         PLAT::Journal(UMAS::PATH + APOD0::AJOURNAL)});
     sequenceLock.reset();
     // What the clerk must know of the company's files before working in them.
     if (!FORMIX::FORMIXFAULT.empty()) {
