@@ -275,15 +275,30 @@ bool capFolder(const std::string& folder) { return cap && folder == cap->folder;
 
 bool capNoCase(const std::string& folder, const std::string& name, std::string& found) {
     if (!capFolder(folder)) return false;
-    // The folder as the store found it (its own writes are not on the disk yet): the name as
-    // spelled is one look.
-    if (cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)) {
+    // The folder as the store sees it: the disk as the store found it, then what the store itself
+    // made or removed (its overlays; 1 there, 0 gone, -1 not touched).
+    auto own = [&](const std::string& n) -> int {
+        const auto it = cap->files.find(folder + n);
+        if (it == cap->files.end()) return -1;
+        return it->second->logical >= 0 ? 1 : 0;
+    };
+    // The name as spelled is one look.
+    const int asSpelled = own(name);
+    if (asSpelled == 1 || (asSpelled < 0 && (cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)))) {
         found = name;
         return true;
     }
     CaseMatch m(name);
+    const std::string up = upper(name);
+    for (const auto& [path, o] : cap->files)
+        if (o->logical >= 0 && path.size() == folder.size() + name.size() && path.compare(0, folder.size(), folder) == 0 &&
+            upper(path.substr(folder.size())) == up)
+            m.offer(path.substr(folder.size()));
+    auto onTheDisk = [&](const std::string& n) {
+        if (own(n) != 0) m.offer(n);
+    };
     const bool spelled = !cap->listed && forEachSpelling(name, [&](const std::string& s) {
-        if (s != name && onDisk(folder + s)) m.offer(s);
+        if (s != name && onDisk(folder + s)) onTheDisk(s);
         return true;
     });
     DIR* d = spelled || cap->listed ? nullptr : opendir(folder.empty() ? "." : folder.c_str());
@@ -297,8 +312,8 @@ bool capNoCase(const std::string& folder, const std::string& name, std::string& 
         cap->listed = true;
     }
     if (cap->listed)
-        if (auto it = cap->names.find(upper(name)); it != cap->names.end())
-            for (const std::string& n : it->second) m.offer(n);
+        if (auto it = cap->names.find(up); it != cap->names.end())
+            for (const std::string& n : it->second) onTheDisk(n);
     found = m.result();
     return m.found();
 }

@@ -26,8 +26,7 @@ void sideFolder(TESTS::TempWorkDir& w) {
 }
 
 // A renumbering's store: 1 over 5 (5's side files removed first), 2's box rewritten then moved to
-// 6, 3's cars moved to 4 and a new file under 3's name written after (under the name's spelling
-// on the disk, as the store found it), A.DAT written in place.
+// 6, 3's cars moved to 4 and a new file under 3's old name written after, A.DAT written in place.
 std::vector<JournalOp> renumbering() {
     PLAT::Capture cap("CO\\");
     PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);
@@ -44,7 +43,7 @@ std::vector<JournalOp> renumbering() {
     EXPECT_TRUE(PLAT::fileExists("CO\\3.O1"));
     EXPECT_FALSE(PLAT::fileExists("CO\\3.O2"));
     EXPECT_TRUE(PLAT::renameExisting("CO\\3.O1", "CO\\4.O1"));
-    PLAT::writeWholeAtomic("CO\\3.O1", "a new file of 3");
+    PLAT::writeWholeAtomic("CO\\3.o1", "a new file of 3");
     EXPECT_EQ(PLAT::findFiles("CO\\5.*"), std::vector<std::string>{"5.T44"});
     return cap.take();
 }

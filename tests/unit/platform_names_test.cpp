@@ -84,3 +84,32 @@ TEST_F(NamesInCase, ANameThatExistsAsSpelledIsThatFileEveryWay) {
         expectEachItself("in a capture that read its listing first");
     }
 }
+
+// Inside a store the folder is what the store sees: a file it made is found in any case as the name
+// it made, and a file it removed is no more found, in either case, before its listing is read or
+// after.
+TEST_F(NamesInCase, TheStoresOwnFilesAreFoundInAnyCaseAndItsRemovedOnesAreGone) {
+    for (const bool listedFirst : {false, true}) {
+        SCOPED_TRACE(listedFirst ? "the listing read first" : "the listing unread");
+        PLAT::Capture cap("ARXEIO0\\");
+        if (listedFirst) {
+            EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
+        }
+        PLAT::writeWholeAtomic("ARXEIO0\\502.T44", "MADE");
+        for (const char* asked : {"502.T44", "502.t44"}) {
+            EXPECT_EQ(PLAT::resolve(std::string("ARXEIO0\\") + asked), "ARXEIO0/502.T44") << asked;
+            EXPECT_EQ(PLAT::readWhole(std::string("ARXEIO0\\") + asked).value_or("(none)"), "MADE") << asked;
+        }
+        // "a.dat" removed: its other spelling "A.DAT" is what the name now stands for.
+        ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\a.dat"));
+        EXPECT_EQ(PLAT::resolve("ARXEIO0\\a.dat"), "ARXEIO0/A.DAT");
+        EXPECT_EQ(PLAT::readWhole("ARXEIO0\\a.dat").value_or("(none)"), "A.DAT");
+        // Both spellings removed: neither is found.
+        ASSERT_TRUE(PLAT::removeFile("ARXEIO0\\A.DAT"));
+        EXPECT_FALSE(PLAT::readWhole("ARXEIO0\\a.dat").has_value());
+        EXPECT_FALSE(PLAT::fileExists("ARXEIO0\\A.dat"));
+    }
+    // Nothing of it reached the disk: the captures were never committed.
+    EXPECT_FALSE(fs::exists("ARXEIO0/502.T44"));
+    EXPECT_TRUE(fs::exists("ARXEIO0/a.dat"));
+}
