@@ -331,7 +331,7 @@ struct SideEditor {
 
 // What the clerk does after the change, and where the side file then stands: under the
 // declaration's number 200, under the number it was given (renumbering, template copy).
-enum class Act { F4, ESC_YES, RENUMBER, TEMPLATE, DELETE, DELETE_ITEM };
+enum class Act { F4, ESC_YES, RENUMBER, TEMPLATE, DELETE, DELETE_ITEM, OTHER };
 struct Decision {
     const char* what;
     Act act;
@@ -380,6 +380,7 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
         {"copied from the template", Act::TEMPLATE, false, true},
         {"declaration deleted (F5)", Act::DELETE, false, false},
         {"item deleted (F5 on the item)", Act::DELETE_ITEM, false, false},
+        {"another number opened (box 1, no to renumbering)", Act::OTHER, false, false},
     };
     int target = 300;
     for (const SideEditor& ed : editors)
@@ -442,6 +443,7 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
                 break;
             case Act::RENUMBER:
             case Act::TEMPLATE:
+            case Act::OTHER:
                 snaps.push_back([&] {
                     for (int i = 0; i < 4; ++i) con->key(SC::PGUP);
                 });
@@ -450,7 +452,8 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
                     con->ch(25);  // Ctrl-Y: the box emptied
                     con->keys(to);
                     con->ch(ENTER);
-                    con->ch('N');  // yes: the new number
+                    // yes: the new number; no: the number typed is opened, this one left unstored
+                    con->ch(d.act == Act::OTHER ? 'O' : 'N');
                 });
                 snaps.push_back([&] { con->ch(ESC); });
                 break;
@@ -468,9 +471,10 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
             if (d.act == Act::ESC_YES) {
                 EXPECT_TRUE(askedOnEsc) << "Esc asks about the side file's change";
             }
-            // An item stored with its side file in the template keeps it there.
-            const bool keptByTemplate = ed.sheet && d.act == Act::TEMPLATE;
-            EXPECT_EQ(TESTS::exists(dir + NUMBER + ed.ext), d.under200 || keptByTemplate) << NUMBER << ed.ext;
+            // An item stored with its side file in the template keeps it there, and the item's
+            // store keeps it when the declaration is left for another number.
+            const bool keptByItem = ed.sheet && (d.act == Act::TEMPLATE || d.act == Act::OTHER);
+            EXPECT_EQ(TESTS::exists(dir + NUMBER + ed.ext), d.under200 || keptByItem) << NUMBER << ed.ext;
             EXPECT_EQ(TESTS::exists(dir + to + ed.ext), d.underNew) << to << ed.ext;
             EXPECT_FALSE(TESTS::exists(dir + NUMBER + ".OPN")) << "no snapshot is left";
             // The next case starts from no side file.
