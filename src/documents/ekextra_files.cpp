@@ -272,6 +272,13 @@ PINAYT PINAYT::decode(const std::string& bytes) {
 // ---- Readers and writers ---------------------------------------------------------------------
 namespace {
 
+// A side file written whole, its state kept first for the declaration in the editor.
+template <class T>
+void writeKept(const std::string& name, const T& t) {
+    KEEP(name);
+    PLAT::writeWholeAtomic(name, t.encode());
+}
+
 template <class T>
 bool readInto(const std::string& name, T& t) {
     const auto whole = PLAT::readWhole(name);
@@ -282,10 +289,7 @@ bool readInto(const std::string& name, T& t) {
 }  // namespace
 
 bool READGRID(const std::string& name, TDILOS& t) { return readInto(name, t); }
-void WRITEGRID(const std::string& name, const TDILOS& t) {
-    KEEP(name);
-    PLAT::writeWholeAtomic(name, t.encode());
-}
+void WRITEGRID(const std::string& name, const TDILOS& t) { writeKept(name, t); }
 
 bool READT44(const std::string& name, THESI44& t, bool* oldLayout) {
     const auto whole = PLAT::readWhole(name);
@@ -293,28 +297,16 @@ bool READT44(const std::string& name, THESI44& t, bool* oldLayout) {
     if (oldLayout) *oldLayout = whole && whole->size() == THESI44::OLD_SIZE;
     return whole.has_value();
 }
-void WRITET44(const std::string& name, const THESI44& t) {
-    KEEP(name);
-    PLAT::writeWholeAtomic(name, t.encode());
-}
+void WRITET44(const std::string& name, const THESI44& t) { writeKept(name, t); }
 
 bool READTIT(const std::string& name, ST_TIR& t) { return readInto(name, t); }
-void WRITETIT(const std::string& name, const ST_TIR& t) {
-    KEEP(name);
-    PLAT::writeWholeAtomic(name, t.encode());
-}
+void WRITETIT(const std::string& name, const ST_TIR& t) { writeKept(name, t); }
 
 bool READCONT(const std::string& name, CONTBUF& t) { return readInto(name, t); }
-void WRITECONT(const std::string& name, const CONTBUF& t) {
-    KEEP(name);
-    PLAT::writeWholeAtomic(name, t.encode());
-}
+void WRITECONT(const std::string& name, const CONTBUF& t) { writeKept(name, t); }
 
 bool READEGR(const std::string& name, EGRDOC& t) { return readInto(name, t); }
-void WRITEEGR(const std::string& name, const EGRDOC& t) {
-    KEEP(name);
-    PLAT::writeWholeAtomic(name, t.encode());
-}
+void WRITEEGR(const std::string& name, const EGRDOC& t) { writeKept(name, t); }
 
 bool READVAS(const std::string& name, VASTABLE& t) { return readInto(name, t); }
 bool READKRAS(const std::string& name, KRASTABLE& t) { return readInto(name, t); }

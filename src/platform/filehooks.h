@@ -57,12 +57,12 @@ bool forEachSpelling(const std::string& name, const std::function<bool(const std
 bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found);
 // Whether `folder` (resolved, ending in "/"; "" the working folder) is the open capture's folder.
 bool capFolder(const std::string& folder);
-// A name of the capture's folder looked for without regard to case in the folder as the store
-// found it (the capture's own writes are not looked at), by the rule of CaseMatch: true and found
-// when an entry matches. The name as spelled is one look; another spelling of a short ASCII name
-// is looked for by its spellings until the folder was listed, any other name in one listing of the
-// folder, read at the capture's first such look (a store's many looks for files that are not there
-// read the folder once).
+// A name of the capture's folder looked for without regard to case in the folder as the store sees
+// it (as the store found it, with the files the store made and without those it removed), by the
+// rule of CaseMatch: true and found when an entry matches. The name as spelled is one look; another
+// spelling of a short ASCII name is looked for by its spellings until the folder was listed, any
+// other name in one listing of the folder, read at the capture's first such look (a store's many
+// looks for files that are not there read the folder once).
 bool capNoCase(const std::string& folder, const std::string& name, std::string& found);
 // Whether the path names anything on the disk (one look, links not followed).
 bool onDisk(const std::string& path);

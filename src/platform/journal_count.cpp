@@ -3,9 +3,9 @@
 //
 // The count file (32 bytes, written in place): "KVXS", the identity (16 bytes), the count (64-bit),
 // CRC-32 of bytes 0..27. All integers little-endian.
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <strings.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -102,24 +102,20 @@ void Journal::renewCount() const { newCount(countFile()); }
 
 void Journal::removeCountLeftovers(const std::vector<Journal>& journals) {
     if (journals.empty()) return;
+    // ".<count file's name>." for each journal, matched without regard to case as the listing is.
     std::vector<std::string> prefixes;
     for (const Journal& j : journals) {
         const std::string count = j.countFile();
         const size_t slash = count.find_last_of("\\/");
-        std::string p = "." + (slash == std::string::npos ? count : count.substr(slash + 1)) + ".";
-        std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        prefixes.push_back(std::move(p));
+        prefixes.push_back("." + (slash == std::string::npos ? count : count.substr(slash + 1)) + ".");
     }
     const std::string folder = journals.front().folder();
-    for (const std::string& left : findFiles(folder + ".*.SEQ.*")) {
-        std::string up = left;
-        std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    for (const std::string& left : findFiles(folder + ".*.SEQ.*"))
         for (const std::string& p : prefixes)
-            if (up.size() > p.size() && up.compare(0, p.size(), p) == 0) {
+            if (left.size() > p.size() && strncasecmp(left.c_str(), p.c_str(), p.size()) == 0) {
                 removeFile(folder + left);
                 break;
             }
-    }
 }
 
 std::optional<JournalCount> decodeJournalCount(const std::string& b) {
