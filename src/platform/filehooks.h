@@ -3,7 +3,6 @@
 // changes (journal_testmodes.cpp).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +27,8 @@ bool capRename(const std::string& from, const std::string& to);
 void capList(const std::string& dir, const std::string& pattern, std::vector<std::string>& names);
 // One name looked for without regard to (ASCII) case among the entries of a folder: the entry
 // spelled exactly as the name when there is one, else the first in byte order of the entries that
-// differ from it in case only. Every way of looking (a listing of the folder, the name's spellings
-// tried one by one, an open capture with its cached listing) offers what it finds to one of these,
-// so that each gives the same file.
+// differ from it in case only. Every way of looking (outside a store, or in an open capture with the
+// files it made and removed) offers what it finds to one of these, so that each gives the same file.
 class CaseMatch {
 public:
     explicit CaseMatch(std::string name) : wanted(std::move(name)) {}
@@ -46,23 +44,25 @@ private:
     std::string wanted, best;
     bool isExact = false;
 };
-// Calls each(spelling) for the spellings of name (each ASCII letter in either case), the name as
-// given first, until each returns false: false, nothing called, when a name cannot be looked up that
-// way (empty, a byte outside ASCII, more than 6 letters).
-bool forEachSpelling(const std::string& name, const std::function<bool(const std::string&)>& each);
-// A name of folder dir (resolved; "" the working folder) looked for without regard to ASCII case
-// on the disk by trying its spellings, the folder not listed: false when that cannot stand for a
-// listing (see forEachSpelling); else true, found the entry CaseMatch chooses or empty when none
-// matches.
-bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found);
+// The spellings the kept listing of folder (resolved; "" the working folder) holds for the name
+// without regard to ASCII case, in byte order, not looked for on the disk; the folder is listed
+// when no listing of it is kept (see PLAT::readFolderOnce).
+std::vector<std::string> keptSpellings(const std::string& folder, const std::string& name);
+// This process made the file `path` (resolved), there = true, or removed it: the kept listing of
+// its folder, if any, follows.
+void named(const std::string& path, bool there);
+// Before `name` of `folder` (resolved) is written through a temporary: the temporaries of earlier
+// writes of it that did not end, as the folder's kept listing knows them, removed when stale.
+void clearTemporariesOf(const std::string& folder, const std::string& name);
+// One reading of a folder's entries made elsewhere in the file layer (see PLAT::folderListings).
+void countListing();
 // Whether `folder` (resolved, ending in "/"; "" the working folder) is the open capture's folder.
 bool capFolder(const std::string& folder);
 // A name of the capture's folder looked for without regard to case in the folder as the store sees
 // it (as the store found it, with the files the store made and without those it removed), by the
-// rule of CaseMatch: true and found when an entry matches. The name as spelled is one look; another
-// spelling of a short ASCII name is looked for by its spellings until the folder was listed, any
-// other name in one listing of the folder, read at the capture's first such look (a store's many
-// looks for files that are not there read the folder once).
+// rule of CaseMatch: true and found when an entry matches. The name as spelled is one look; else
+// the store's own files and the kept listing's spellings of the name (each confirmed by one look)
+// are offered. The folder is never listed for it.
 bool capNoCase(const std::string& folder, const std::string& name, std::string& found);
 // Whether the path names anything on the disk (one look, links not followed).
 bool onDisk(const std::string& path);

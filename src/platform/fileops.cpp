@@ -58,6 +58,7 @@ bool linkFile(const std::string& from, const std::string& to) {
     }
     HOOK::record(FileEvent::LINK, f, 0, nullptr, 0, t);
     HOOK::made(t);
+    HOOK::named(t, true);
     syncFolderOf(t);
     return true;
 }
@@ -74,6 +75,8 @@ void renameFile(const std::string& from, const std::string& to) {
     if (::rename(f.c_str(), t.c_str()) != 0) fatal("rename " + f + " to", t);
     HOOK::record(FileEvent::RENAME, f, 0, nullptr, 0, t);
     HOOK::made(t);
+    HOOK::named(f, false);
+    HOOK::named(t, true);
     syncFolderOf(t);
 }
 

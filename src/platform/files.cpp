@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,24 +29,22 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The entry of folder dir whose name equals name without regard to (ASCII) case, chosen by the rule
-// of HOOK::CaseMatch. In the folder of an open capture the capture answers (with its cached listing,
-// once read). Elsewhere a short ASCII name is looked for by its spellings, a look each, the one
-// given first, the folder unread (a company folder holds tens of thousands of names); any other is
-// one look as spelled, then one listing.
+// of HOOK::CaseMatch: the name as spelled is one look; else the spellings the folder's kept listing
+// holds for it, each confirmed by one look. In the folder of an open capture the capture answers.
 bool findNoCase(const std::string& dir, const std::string& name, std::string& found) {
     const std::string folder = join(dir, "");
     if (HOOK::capFolder(folder)) return HOOK::capNoCase(folder, name, found);
-    if (HOOK::noCaseBySpelling(dir, name, found)) return !found.empty();
     if (exists(folder + name)) {
         found = name;
         return true;
     }
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return false;
     HOOK::CaseMatch m(name);
-    while (struct dirent* e = readdir(d))
-        if (strcasecmp(e->d_name, name.c_str()) == 0) m.offer(e->d_name);
-    closedir(d);
+    for (const std::string& n : HOOK::keptSpellings(folder, name)) {
+        if (n != name && exists(folder + n)) {
+            m.offer(n);
+            break;  // in byte order: the first found is the one chosen
+        }
+    }
     found = m.result();
     return m.found();
 }
@@ -117,39 +114,6 @@ void CaseMatch::offer(const std::string& entry) {
     if (isExact || best.empty() || entry < best) best = entry;
 }
 
-bool forEachSpelling(const std::string& name, const std::function<bool(const std::string&)>& each) {
-    constexpr int MAX_LETTERS = 6;
-    std::vector<size_t> letters;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x80) return false;
-        if (std::isalpha(c)) letters.push_back(i);
-    }
-    if (name.empty() || letters.size() > MAX_LETTERS) return false;
-    if (!each(name)) return true;
-    std::string spelled = name;
-    for (unsigned m = 0; m < (1u << letters.size()); ++m) {
-        for (size_t k = 0; k < letters.size(); ++k) {
-            const auto c = static_cast<unsigned char>(name[letters[k]]);
-            spelled[letters[k]] = char((m >> k) & 1 ? std::toupper(c) : std::tolower(c));
-        }
-        if (spelled != name && !each(spelled)) break;
-    }
-    return true;
-}
-
-bool noCaseBySpelling(const std::string& dir, const std::string& name, std::string& found) {
-    const std::string base = join(dir, "");
-    CaseMatch m(name);
-    const bool spelled = forEachSpelling(name, [&](const std::string& s) {
-        if (exists(base + s)) m.offer(s);
-        return !m.exact();
-    });
-    if (!spelled) return false;
-    found = m.found() ? m.result() : std::string();
-    return true;
-}
-
 }  // namespace HOOK
 
 std::string resolve(const std::string& dosPath) {
@@ -194,6 +158,7 @@ bool fileExists(const std::string& dosPath) {
     std::string dir = dirPart.empty() ? std::string(".") : resolve(dirPart);
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
+    HOOK::countListing();
     // "*.*" also finds names without an extension, as a DOS directory search does.
     std::string alt;
     if (pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0) alt = pat.substr(0, pat.size() - 2);
@@ -312,11 +277,22 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
     size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    HOOK::clearTemporariesOf(dir, base);
     std::string tmpl = join(dir, "." + base + ".XXXXXX");
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) fatal("create", target);
+    {
+        // Held until the descriptor is closed, the temporary renamed: a clean-up of temporaries left
+        // by stopped writes (removeStaleTemporaries) leaves a locked one alone. A file system that
+        // cannot lock keeps only the clean-up's age rule.
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        while (fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+        }
+    }
     std::string tmp(name.data());
     auto fail = [&](const char* op) {
         int e = errno;
@@ -354,6 +330,7 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         if (r == 0) {
             HOOK::record(FileEvent::LINK, tmp, 0, nullptr, 0, target);
             HOOK::made(target);
+            HOOK::named(target, true);
         }
         HOOK::record(FileEvent::REMOVE, tmp);
         if (r != 0) {
@@ -369,6 +346,7 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
     } else {
         HOOK::record(FileEvent::RENAME, tmp, 0, nullptr, 0, target);
         HOOK::made(target);
+        HOOK::named(target, true);
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -395,6 +373,7 @@ bool removeFile(const std::string& dosPath) {
     if (unlink(r.c_str()) == 0) {
         HOOK::record(FileEvent::REMOVE, r);
         HOOK::made(r);
+        HOOK::named(r, false);
         return true;
     }
     if (errno == ENOENT) return false;
@@ -453,6 +432,7 @@ bool File::open(const std::string& dosPath, Mode mode, bool mustExist) {
                 if (creating && !existed) HOOK::record(FileEvent::CREATE, name);
                 if (mode == CREATE && existed) HOOK::record(FileEvent::CUT, name, 0);
                 if ((creating && !existed) || (mode == CREATE && existed)) HOOK::made(name);
+                if (creating && !existed) HOOK::named(name, true);
             }
             return true;
         }

@@ -11,7 +11,31 @@ namespace PLAT {
 // "\" becomes "/"; every existing component is matched without regard to case (a component that
 // does not exist keeps its spelling, so new files are created under the given name); a drive path
 // "X:\..." maps to "drives/x/..." in the working folder (created on first use).
+//
+// A component is the entry spelled exactly as written when there is one (one look); else the first
+// in byte order of the entries that differ from it in case only, taken from the folder's kept
+// listing (see readFolderOnce), each confirmed by one look; else it is missing. The folder is not
+// read again for it: its listing is kept from the company choice (the company folder) or from the
+// first time a name of it was missing (any other folder), with the files this process made and
+// removed there since. A file another workstation made after the listing is found under the name
+// it was made with (the program spells each of its names one way), not under another spelling.
 std::string resolve(const std::string& dosPath);
+
+// Lists the folder (one reading of its entries) and keeps its names for the process, in place of
+// any listing kept before: the company choice calls it for the company folder.
+void readFolderOnce(const std::string& dosFolder);
+// The names (as spelled on the disk, no folder part) of the folder that begin with prefix without
+// regard to ASCII case, as far as they can be there: the kept listing (taken now when there is
+// none) with the files this process made since and without those it removed, each confirmed by
+// one look; in an open store's folder, as the store sees it. Sorted in byte order.
+std::vector<std::string> namesBeginning(const std::string& dosFolder, const std::string& prefix);
+// How many times this process has read a folder's entries (each listing, kept or by pattern).
+uint64_t folderListings();
+// Removes the hidden temporaries of whole-file writes that were stopped before their end
+// (".NAME.xxxxxx", see writeWholeAtomic) that the folder's kept listing holds: those older than
+// any write takes and that no live writer holds. The same is done for one file before each write
+// of it through a temporary.
+void removeStaleTemporaries(const std::string& dosFolder);
 
 // Existence test of a name that may hold the wildcards * and ?; a folder counts as existing.
 bool fileExists(const std::string& dosPath);
@@ -25,7 +49,8 @@ std::optional<std::string> readWhole(const std::string& dosPath);
 // The same for a file the clerk names: nullopt for anything that is not a readable regular file
 // (missing, a folder, a device, a pipe, no permission, a read error); never fatal.
 std::optional<std::string> readNamed(const std::string& dosPath);
-// Whole-file write: temporary file in the same folder, fsync, rename over the old name.
+// Whole-file write: temporary file in the same folder (".NAME.xxxxxx", locked while it is written),
+// fsync, rename over the old name.
 void writeWholeAtomic(const std::string& dosPath, const std::string& bytes);
 // The same for a file that must not exist yet: the complete file appears under the name only when
 // no other file has it (another workstation may create it at the same moment). False when it had.

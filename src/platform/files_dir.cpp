@@ -1,16 +1,267 @@
-// Renaming files and listing a folder by pattern.
+// Renaming files, listing a folder by pattern, and the folder listings the process keeps: each
+// folder's names read once (at the company choice for the company folder, on first need for
+// another), so that a name missing as spelled is looked for without reading the folder again.
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
 #include "platform/files.h"
 
 namespace PLAT {
+
+namespace {
+
+uint64_t listings = 0;
+
+std::string folded(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// The hidden temporary that writeWholeAtomic and writeWholeNew make beside a file while they write
+// it: "." + the file's name + "." + six letters or digits (mkostemp's). The file's name, given
+// back in `of`, never starts with "." (the program names no hidden files).
+bool temporaryName(const std::string& entry, std::string& of) {
+    constexpr size_t TAIL = 6;
+    if (entry.size() < 1 + 1 + 1 + TAIL || entry[0] != '.' || entry[1] == '.') return false;
+    if (entry[entry.size() - TAIL - 1] != '.') return false;
+    for (size_t i = entry.size() - TAIL; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    of = entry.substr(1, entry.size() - TAIL - 2);
+    return true;
+}
+
+// The names of one folder as its listing found them, with the files this process made there since
+// and without those it removed.
+struct Kept {
+    dev_t dev = 0;  // the folder listed (0, 0: it was not there)
+    ino_t ino = 0;
+    // Kept by readFolderOnce: answers until the next call. Any other listing answers while the
+    // folder's time of change is the one it had when it was listed, unless that was in the second
+    // of the listing (a change made then may not show in it).
+    bool pinned = false;
+    struct timespec changed {};
+    bool unsure = false;
+    // Each name under its upper-case form, its spellings in byte order.
+    std::map<std::string, std::vector<std::string>> names;
+    // The hidden temporaries of the listing, by the name of the file each was written for.
+    std::map<std::string, std::vector<std::string>> temporaries;
+
+    void add(const std::string& name) {
+        std::vector<std::string>& v = names[folded(name)];
+        const auto at = std::lower_bound(v.begin(), v.end(), name);
+        if (at == v.end() || *at != name) v.insert(at, name);
+    }
+    void drop(const std::string& name) {
+        const auto it = names.find(folded(name));
+        if (it != names.end()) {
+            it->second.erase(std::remove(it->second.begin(), it->second.end(), name), it->second.end());
+            if (it->second.empty()) names.erase(it);
+        }
+        std::string of;
+        if (temporaryName(name, of))
+            if (auto t = temporaries.find(of); t != temporaries.end()) {
+                t->second.erase(std::remove(t->second.begin(), t->second.end(), name), t->second.end());
+                if (t->second.empty()) temporaries.erase(t);
+            }
+    }
+};
+
+// By the folder's absolute path, ending in "/".
+std::unordered_map<std::string, Kept> kept;
+
+std::string currentFolder() {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) fatal("current folder", ".");
+    return buf;
+}
+
+// folder: resolved ("" the working folder), with or without its final "/".
+std::string keyOf(const std::string& folder) {
+    std::string abs = !folder.empty() && folder[0] == '/' ? folder : currentFolder() + "/" + folder;
+    std::string key = std::filesystem::path(abs).lexically_normal().string();
+    if (key.empty() || key.back() != '/') key += '/';
+    return key;
+}
+
+bool folderStat(const std::string& folder, struct stat& st) {
+    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Kept listFolder(const std::string& folder) {
+    Kept k;
+    struct stat st;
+    if (folderStat(folder, st)) {
+        k.dev = st.st_dev;
+        k.ino = st.st_ino;
+        k.changed = st.st_mtim;
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        k.unsure = now.tv_sec - st.st_mtim.tv_sec <= 1;
+    }
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return k;
+    ++listings;
+    while (struct dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        k.add(e->d_name);
+        std::string of;
+        if (temporaryName(e->d_name, of)) k.temporaries[of].push_back(e->d_name);
+    }
+    closedir(d);
+    return k;
+}
+
+// The kept listing of the folder, read now when there is none, when the folder under that path is
+// no more the one listed (removed, or another put in its place), or, for a folder not kept by
+// readFolderOnce (a small one: the working folder, "ETC", a drive's), when it changed since.
+Kept& keptFor(const std::string& folder) {
+    const std::string key = keyOf(folder);
+    auto it = kept.find(key);
+    bool pinned = false;
+    if (it != kept.end()) {
+        const Kept& k = it->second;
+        struct stat st;
+        if (!folderStat(folder, st)) return it->second;
+        if (st.st_dev == k.dev && st.st_ino == k.ino) {
+            if (k.pinned) return it->second;
+            if (!k.unsure && st.st_mtim.tv_sec == k.changed.tv_sec && st.st_mtim.tv_nsec == k.changed.tv_nsec)
+                return it->second;
+        }
+        pinned = k.pinned;
+    }
+    Kept& k = kept[key] = listFolder(folder);
+    k.pinned = pinned;
+    return k;
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A temporary left by a write that did not end: older than a write can take, and no writer holds
+// the lock that writeWholeAtomic holds on its temporary while it writes.
+bool stale(const std::string& path) {
+    constexpr time_t SAFE_AGE = 10 * 60;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec <= SAFE_AGE) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int r;
+    do r = fcntl(fd, F_OFD_GETLK, &fl);
+    while (r != 0 && errno == EINTR);
+    ::close(fd);
+    return r != 0 || fl.l_type == F_UNLCK;
+}
+
+void removeTemporary(Kept& k, const std::string& folder, const std::string& name) {
+    const std::string path = folder + name;
+    if (!stale(path)) return;
+    if (::unlink(path.c_str()) == 0) {
+        HOOK::record(FileEvent::REMOVE, path);
+        HOOK::made(path);
+    } else if (errno != ENOENT) {
+        fatal("erase", path);
+    }
+    k.drop(name);
+}
+
+}  // namespace
+
+void readFolderOnce(const std::string& dosFolder) {
+    const std::string folder = withSlash(resolve(dosFolder));
+    Kept& k = kept[keyOf(folder)] = listFolder(folder);
+    k.pinned = true;
+}
+
+std::vector<std::string> namesBeginning(const std::string& dosFolder, const std::string& prefix) {
+    const std::string folder = withSlash(resolve(dosFolder));
+    const Kept& k = keptFor(folder);
+    const std::string from = folded(prefix);
+    std::vector<std::string> out;
+    for (auto it = k.names.lower_bound(from); it != k.names.end() && it->first.compare(0, from.size(), from) == 0; ++it)
+        for (const std::string& n : it->second)
+            if (HOOK::onDisk(folder + n)) out.push_back(n);
+    // In the folder of an open store, the folder as the store sees it.
+    if (HOOK::capFolder(folder)) {
+        std::string pattern;
+        for (char c : prefix) {
+            if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+            pattern += c;
+        }
+        HOOK::capList(folder, pattern + "*", out);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+uint64_t folderListings() { return listings; }
+
+void removeStaleTemporaries(const std::string& dosFolder) {
+    const std::string folder = withSlash(resolve(dosFolder));
+    Kept& k = keptFor(folder);
+    std::vector<std::string> found;
+    for (const auto& [of, names] : k.temporaries) found.insert(found.end(), names.begin(), names.end());
+    for (const std::string& n : found) removeTemporary(k, folder, n);
+}
+
+namespace HOOK {
+
+std::vector<std::string> keptSpellings(const std::string& folder, const std::string& name) {
+    const Kept& k = keptFor(folder);
+    const auto it = k.names.find(folded(name));
+    return it == k.names.end() ? std::vector<std::string>() : it->second;
+}
+
+void named(const std::string& path, bool there) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || kept.empty()) return;
+    const auto it = kept.find(keyOf(folder));
+    if (it == kept.end()) return;
+    if (there)
+        it->second.add(name);
+    else
+        it->second.drop(name);
+}
+
+void clearTemporariesOf(const std::string& folder, const std::string& name) {
+    if (kept.empty()) return;
+    const auto it = kept.find(keyOf(folder));
+    if (it == kept.end()) return;
+    const auto t = it->second.temporaries.find(name);
+    if (t == it->second.temporaries.end()) return;
+    const std::vector<std::string> found = t->second;
+    for (const std::string& n : found) removeTemporary(it->second, withSlash(folder), n);
+}
+
+}  // namespace HOOK
 
 bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath) {
     std::string from = resolve(fromDosPath);
@@ -20,6 +271,8 @@ bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath
     if (std::rename(from.c_str(), to.c_str()) != 0) fatal("rename", from);
     HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
     HOOK::made(to);
+    HOOK::named(from, false);
+    HOOK::named(to, true);
     return true;
 }
 
@@ -33,6 +286,7 @@ std::vector<std::string> findFiles(const std::string& dosPattern) {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
     if (!d) return out;
+    ++listings;
     while (struct dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         if (e->d_type == DT_DIR) continue;
@@ -43,5 +297,9 @@ std::vector<std::string> findFiles(const std::string& dosPattern) {
     HOOK::capList(dir, pat, out);
     return out;
 }
+
+namespace HOOK {
+void countListing() { ++listings; }
+}  // namespace HOOK
 
 }  // namespace PLAT

@@ -82,6 +82,8 @@ bool renameOp(const std::string& dir, const JournalOp& op, std::map<std::string,
     }
     HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
     HOOK::made(to);
+    HOOK::named(from, false);
+    HOOK::named(to, true);
     open.erase(op.bytes);
     auto it = open.find(op.file);
     if (it != open.end()) {
@@ -138,6 +140,7 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
             if (::unlink(p.c_str()) == 0) {
                 HOOK::record(FileEvent::REMOVE, p);
                 HOOK::made(p);
+                HOOK::named(p, false);
             } else if (errno != ENOENT) {
                 fatal("erase", p);
             }

@@ -2,7 +2,6 @@
 // are held in memory (an overlay of pages over each file) and handed over as journal ops; reads see
 // them.
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -10,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/fatal.h"
 #include "platform/filehooks.h"
@@ -41,11 +38,6 @@ struct CaptureState {
     // the old name again, take() gives the rename as the new name written whole and the old one
     // removed.
     std::map<size_t, std::string> renamed;
-    // The folder's names as one listing found them (see capNoCase), by their upper-case spelling;
-    // read at the first look that needs it.
-    bool listed = false;
-    std::unordered_map<std::string, std::vector<std::string>> names;
-    std::unordered_set<std::string> exact;  // the names as spelled
 };
 
 CaptureState* cap = nullptr;
@@ -63,13 +55,8 @@ Overlay& overlay(const std::string& path) {
     if (it != cap->files.end()) return *it->second;
     auto o = std::make_unique<Overlay>();
     int fd = -1;
-    // A name the folder's listing does not hold is not opened: it was not there.
-    const bool absent = cap->listed && !cap->exact.count(path.substr(cap->folder.size()));
-    if (absent)
-        errno = ENOENT;
-    else
-        do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) != 0) fatal("size", path);
@@ -284,7 +271,7 @@ bool capNoCase(const std::string& folder, const std::string& name, std::string& 
     };
     // The name as spelled is one look.
     const int asSpelled = own(name);
-    if (asSpelled == 1 || (asSpelled < 0 && (cap->listed ? cap->exact.count(name) > 0 : onDisk(folder + name)))) {
+    if (asSpelled == 1 || (asSpelled < 0 && onDisk(folder + name))) {
         found = name;
         return true;
     }
@@ -294,26 +281,9 @@ bool capNoCase(const std::string& folder, const std::string& name, std::string& 
         if (o->logical >= 0 && path.size() == folder.size() + name.size() && path.compare(0, folder.size(), folder) == 0 &&
             upper(path.substr(folder.size())) == up)
             m.offer(path.substr(folder.size()));
-    auto onTheDisk = [&](const std::string& n) {
-        if (own(n) != 0) m.offer(n);
-    };
-    const bool spelled = !cap->listed && forEachSpelling(name, [&](const std::string& s) {
-        if (s != name && onDisk(folder + s)) onTheDisk(s);
-        return true;
-    });
-    DIR* d = spelled || cap->listed ? nullptr : opendir(folder.empty() ? "." : folder.c_str());
-    if (d) {
-        while (struct dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-            cap->exact.insert(e->d_name);
-            cap->names[upper(e->d_name)].push_back(e->d_name);
-        }
-        closedir(d);
-        cap->listed = true;
-    }
-    if (cap->listed)
-        if (auto it = cap->names.find(up); it != cap->names.end())
-            for (const std::string& n : it->second) onTheDisk(n);
+    // The folder's kept listing, each name confirmed on the disk unless the store made or removed it.
+    for (const std::string& n : keptSpellings(folder, name))
+        if (n != name && own(n) < 0 && onDisk(folder + n)) m.offer(n);
     found = m.result();
     return m.found();
 }

@@ -5,7 +5,6 @@
 // CRC-32 of bytes 0..27. All integers little-endian.
 #include <cerrno>
 #include <chrono>
-#include <strings.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -101,21 +100,15 @@ std::string misfit(const JournalRecord& r, const Count& k) {
 void Journal::renewCount() const { newCount(countFile()); }
 
 void Journal::removeCountLeftovers(const std::vector<Journal>& journals) {
-    if (journals.empty()) return;
-    // ".<count file's name>." for each journal, matched without regard to case as the listing is.
-    std::vector<std::string> prefixes;
+    // ".<count file's name>." for each journal, found without regard to case in the folder's kept
+    // listing (the company choice's one listing of the folder).
     for (const Journal& j : journals) {
         const std::string count = j.countFile();
         const size_t slash = count.find_last_of("\\/");
-        prefixes.push_back("." + (slash == std::string::npos ? count : count.substr(slash + 1)) + ".");
+        const std::string prefix = "." + (slash == std::string::npos ? count : count.substr(slash + 1)) + ".";
+        for (const std::string& left : namesBeginning(j.folder(), prefix))
+            if (left.size() > prefix.size()) removeFile(j.folder() + left);
     }
-    const std::string folder = journals.front().folder();
-    for (const std::string& left : findFiles(folder + ".*.SEQ.*"))
-        for (const std::string& p : prefixes)
-            if (left.size() > p.size() && strncasecmp(left.c_str(), p.c_str(), p.size()) == 0) {
-                removeFile(folder + left);
-                break;
-            }
 }
 
 std::optional<JournalCount> decodeJournalCount(const std::string& b) {

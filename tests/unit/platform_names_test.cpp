@@ -60,29 +60,15 @@ protected:
 
 TEST_F(NamesInCase, ANameThatExistsAsSpelledIsThatFileEveryWay) {
     expectEachItself("outside a store");
-    // The spellings of a short ASCII name, asked directly.
-    for (const std::string& n : {std::string("a.dat"), std::string("A.DAT")}) {
-        std::string found;
-        ASSERT_TRUE(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", n, found)) << n;
-        EXPECT_EQ(found, n);
-    }
-    {
-        std::string found;
-        ASSERT_TRUE(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", "a.DAT", found));
-        EXPECT_EQ(found, "A.DAT");
-    }
     {
         PLAT::Capture cap("ARXEIO0\\");
-        expectEachItself("in a capture, its listing unread");
-        // A long name missing in every spelling makes the capture read the folder's listing.
+        expectEachItself("in a capture");
         EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
-        expectEachItself("in a capture, its listing read");
+        expectEachItself("in a capture, after a name missing in every spelling");
     }
-    {
-        PLAT::Capture cap("ARXEIO0\\");
-        EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
-        expectEachItself("in a capture that read its listing first");
-    }
+    // The listing taken again (a company choice) answers the same.
+    PLAT::readFolderOnce("ARXEIO0\\");
+    expectEachItself("after the listing was taken again");
 }
 
 // Inside a store the folder is what the store sees: a file it made is found in any case as the name
@@ -90,11 +76,9 @@ TEST_F(NamesInCase, ANameThatExistsAsSpelledIsThatFileEveryWay) {
 // after.
 TEST_F(NamesInCase, TheStoresOwnFilesAreFoundInAnyCaseAndItsRemovedOnesAreGone) {
     for (const bool listedFirst : {false, true}) {
-        SCOPED_TRACE(listedFirst ? "the listing read first" : "the listing unread");
+        SCOPED_TRACE(listedFirst ? "the listing taken first" : "the listing taken at the first missing name");
         PLAT::Capture cap("ARXEIO0\\");
-        if (listedFirst) {
-            EXPECT_EQ(PLAT::resolve("ARXEIO0\\NOSUCHNAME.LONGER"), "ARXEIO0/NOSUCHNAME.LONGER");
-        }
+        if (listedFirst) PLAT::readFolderOnce("ARXEIO0\\");
         PLAT::writeWholeAtomic("ARXEIO0\\502.T44", "MADE");
         for (const char* asked : {"502.T44", "502.t44"}) {
             EXPECT_EQ(PLAT::resolve(std::string("ARXEIO0\\") + asked), "ARXEIO0/502.T44") << asked;

@@ -70,10 +70,9 @@ TEST_F(PlatformFiles, ResolveMatchesExistingComponentsWithoutCase) {
     EXPECT_EQ(PLAT::resolve("C:\\logis.txt"), "drives/c/LOGIS.TXT");
 }
 
-// A name missing as spelled is looked for by its other spellings when it is short and ASCII (the
-// folder is not listed), through a listing of the folder otherwise; both find what a listing finds,
-// in and outside a store's capture.
-TEST_F(PlatformFiles, NameInAnotherCaseFoundBySpellingOrListing) {
+// A name missing as spelled is looked for in the folder's kept listing (read once, at the first
+// name missing in it): short or long, ASCII or not, in and outside a store's capture.
+TEST_F(PlatformFiles, NameInAnotherCaseFoundFromTheKeptListing) {
     writeFile("ARXEIO0/100.t44", "t");
     writeFile("ARXEIO0/100.O12", "o");
     writeFile("ARXEIO0/Ab.x", "1");
@@ -82,26 +81,27 @@ TEST_F(PlatformFiles, NameInAnotherCaseFoundBySpellingOrListing) {
     writeFile("ARXEIO0/" + cp("Δήλωση") + ".Txt", "g");
     struct Case {
         std::string dos, want;
-        bool bySpelling;
     } cases[] = {
-        {"ARXEIO0\\100.T44", "ARXEIO0/100.t44", true},
-        {"arxeio0\\100.o12", "ARXEIO0/100.O12", true},
-        {"ARXEIO0\\100.T45", "ARXEIO0/100.T45", true},  // missing: keeps its spelling
-        {"ARXEIO0\\100.01", "ARXEIO0/100.01", true},    // no letters: the one spelling
-        {"ARXEIO0\\AB.X", "ARXEIO0/Ab.x", true},        // several match: the first in byte order
-        {"ARXEIO0\\DECLARATION.LONG", "ARXEIO0/Declaration.Long", false},
-        {"ARXEIO0\\DECLARATION.LONGER", "ARXEIO0/DECLARATION.LONGER", false},
-        {"ARXEIO0\\" + cp("Δήλωση") + ".TXT", "ARXEIO0/" + cp("Δήλωση") + ".Txt", false},
+        {"ARXEIO0\\100.T44", "ARXEIO0/100.t44"},
+        {"arxeio0\\100.o12", "ARXEIO0/100.O12"},
+        {"ARXEIO0\\100.T45", "ARXEIO0/100.T45"},  // missing: keeps its spelling
+        {"ARXEIO0\\100.01", "ARXEIO0/100.01"},    // no letters: the one spelling
+        {"ARXEIO0\\AB.X", "ARXEIO0/Ab.x"},        // several match: the first in byte order
+        {"ARXEIO0\\DECLARATION.LONG", "ARXEIO0/Declaration.Long"},
+        {"ARXEIO0\\DECLARATION.LONGER", "ARXEIO0/DECLARATION.LONGER"},
+        {"ARXEIO0\\" + cp("Δήλωση") + ".TXT", "ARXEIO0/" + cp("Δήλωση") + ".Txt"},
     };
+    // The files were made behind the file layer's back: the listing is taken as the company choice
+    // takes it.
+    PLAT::readFolderOnce("ARXEIO0\\");
+    const uint64_t listed = PLAT::folderListings();
     for (const auto& c : cases) {
+        // (the folder spelled in another case is looked for in the working folder, which is listed)
+        if (c.dos.compare(0, 8, "ARXEIO0\\") != 0) continue;
         EXPECT_EQ(PLAT::resolve(c.dos), c.want) << c.dos;
-        const std::string name = c.dos.substr(c.dos.find('\\') + 1);
-        std::string found;
-        EXPECT_EQ(PLAT::HOOK::noCaseBySpelling("ARXEIO0/", name, found), c.bySpelling) << c.dos;
-        if (c.bySpelling) {
-            EXPECT_EQ("ARXEIO0/" + (found.empty() ? name : found), c.want) << c.dos;
-        }
     }
+    EXPECT_EQ(PLAT::folderListings(), listed) << "the company folder is not read again";
+    for (const auto& c : cases) EXPECT_EQ(PLAT::resolve(c.dos), c.want) << c.dos;
     {
         PLAT::Capture cap("ARXEIO0\\");
         for (const auto& c : cases) {
