@@ -4,8 +4,12 @@
 // Esc then leaves at once, and the declaration opens with the change.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/umas.h"
 #include "declarations/bod.h"
@@ -18,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "screen/scr.h"
 
 using namespace BOD;
@@ -138,6 +143,33 @@ protected:
         }
     }
     bool asked() const { return con->dump().find(QUESTION) != std::string::npos; }
+
+    // Runs an editor straight (not from the declaration editor): at each wait with the keys used up
+    // the next snap types more; after the last, Esc until the editor returns.
+    void runWriter(const std::function<void()>& fn, const std::vector<std::function<void(PLAT::HeadlessConsole&)>>& snaps) {
+        size_t next = 0;
+        int escapes = 0;
+        con->onIdle = [&] {
+            if (con->pending() > 0) return;
+            if (next < snaps.size()) {
+                snaps[next++](*con);
+                if (con->pending() > 0) return;
+            }
+            if (++escapes > 30) return;
+            con->ch(ESC);
+        };
+        try {
+            fn();
+        } catch (const PLAT::ScriptEnd&) {
+            ADD_FAILURE() << "the editor did not return\n" << con->dump();
+        }
+        con->onIdle = nullptr;
+        PLAT::Event ev;
+        while (con->poll(ev)) {
+        }
+        EXPECT_EQ(next, snaps.size()) << "every snap ran";
+        EXPECT_EQ(SCR::STACKPOINTER(), 0) << "the screen is restored";
+    }
 };
 
 // One side editor reached from the page: the box it is opened from (0: a key that works on any
@@ -169,6 +201,59 @@ void box44Row1(PLAT::HeadlessConsole& c) {
     c.ch(ENTER);
     typeIn(c, "REF1");
     c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// The box-44 list as it opens: row 1's code and reference.
+void box44Row1WithoutTab(PLAT::HeadlessConsole& c) {
+    typeIn(c, "N935");
+    c.ch(ENTER);
+    typeIn(c, "REF1");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// The tax bases as they open: line 1's code and description.
+void taxBaseRow1(PLAT::HeadlessConsole& c) {
+    c.ch(ENTER);  // the list's first line
+    typeIn(c, "555");
+    c.ch(ENTER);
+    typeIn(c, "BASE");
+    c.ch(ENTER);
+    c.ch(ESC);  // Esc on the amount closes the list
+}
+
+// The wines as they open: line 1's code and quantity, the list closed (the notice that the
+// quantity differs from the item's is left with Esc).
+void wineRow1(PLAT::HeadlessConsole& c) {
+    c.ch(ENTER);
+    typeIn(c, "22042110");
+    c.ch(ENTER);
+    typeIn(c, "100");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// The vehicles as they open: vehicle 1's kind, then the extra vehicle data left with Esc.
+void vehicleRow1(PLAT::HeadlessConsole& c) {
+    typeIn(c, "CAR");
+    c.ch(ENTER);
+    c.ch(ESC);
+    c.ch(ESC);
+}
+
+// The box-40 grid as it opens: row 1's first cell.
+void gridRow1(PLAT::HeadlessConsole& c) {
+    typeIn(c, "X");
+    c.ch(ENTER);
+    c.ch(ESC);
+}
+
+// The containers as they open: one number, stored with F4.
+void containerRow1(PLAT::HeadlessConsole& c) {
+    typeIn(c, "CSQU305438");
+    c.ch(ENTER);
+    c.key(SC::F4);
     c.ch(ESC);
 }
 
@@ -482,10 +567,122 @@ TEST_F(SideChanges, EverySideFileFollowsTheClerksDecision) {
         }
 }
 
+// The files of the company folder under a declaration number ("200.T44", "200.V2", ...) with their
+// bytes; the snapshot of an open declaration and hidden temporaries are none of them.
+std::map<std::string, std::string> sideFilesOf(const std::string& dir, const std::string& number) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= number.size() + 1 || name.compare(0, number.size() + 1, number + ".") != 0) continue;
+        if (strcasecmp(name.c_str() + number.size(), ".OPN") == 0) continue;
+        files[name.substr(number.size())] = TESTS::readFile(dir + name);
+    }
+    return files;
+}
+
+// One editor that writes a side file, run straight on the loaded declaration (and its item 02): the
+// call, and the keys that fill something in and store it, a list of snaps as in edit().
+struct Writer {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::function<void(PLAT::HeadlessConsole&)>> snaps;
+};
+
 // Every side file the program makes under a stored declaration's number, whichever editor made it
-// (the transport document and the TIR data of an export among them), goes where the declaration
-// goes: renumbered, all move; copied from the template, all are copied; deleted, all go.
+// (the accompanying documents, the transport document and the TIR data among them), goes where the
+// declaration goes: renumbered, all move; copied from the template, all are copied; deleted, all
+// go. The names are those the editors wrote, not a list kept beside the code that moves them: a
+// file an editor writes and the moves do not know stays behind under the old number.
 TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
+    const std::string dir = company(0) + "/";
+    auto type = [](const std::string& text) {
+        return [text](PLAT::HeadlessConsole& c) { c.keys(text); };
+    };
+    auto keys = [](std::function<void(PLAT::HeadlessConsole&)> f) { return f; };
+    // A document of the documents menu (its row typed), given a line of text where it starts and
+    // stored with F4.
+    auto document = [&](const char* what, const char* row) {
+        return Writer{what, [] { EKDO::EKD("IMP", true); },
+                      {type(row), keys([](PLAT::HeadlessConsole& c) {
+                           c.keys("DOC");
+                           c.key(SC::F4);
+                       })}};
+    };
+    const Writer writers[] = {
+        {"box-44 documents", [] { EKEXTRA::DIAM44(); }, {keys(box44Row1WithoutTab)}},
+        {"transport document", [] { EKEXTRA::EGGMETAF(); },
+         {keys([](PLAT::HeadlessConsole& c) {
+             c.keys("N730");
+             c.ch(ENTER);
+             c.keys("CMR7");
+             c.ch(ENTER);
+         })}},
+        {"TIR data", [] { EKEXTRA::STOIXIA_TIR(); },
+         {keys([](PLAT::HeadlessConsole& c) {
+             c.keys("TIR7");
+             c.ch(ENTER);
+             c.ch(ESC);
+         })}},
+        {"main page: tax bases", [] { EKEXTRA::GIVEVASIS(DIA, GV, 72); }, {keys(taxBaseRow1)}},
+        {"main page: wines", [] { EKEXTRA::KRASIA(DIA, GV, 72); }, {keys(wineRow1)}},
+        {"main page: vehicles", [] { EKEXTRA::AYT(DIA, GV, 72, 1, SOB(DIA, GV, 79), "IMP", AY); },
+         {keys(vehicleRow1)}},
+        {"main page: box-40 references",
+         [] {
+             std::string box = SOB(DIA, GV, 88);
+             EKDO::DILOTIKO(1, box);
+         },
+         {keys(gridRow1)}},
+        {"main page: containers", [] { EKEXTRA::CONTAINER_NUMS(false); }, {keys(containerRow1)}},
+        {"item 02: tax bases", [] { EKEXTRA::GIVEVASIS(BIS, GB, 23); }, {keys(taxBaseRow1)}},
+        {"item 02: wines", [] { EKEXTRA::KRASIA(BIS, GB, 23); }, {keys(wineRow1)}},
+        {"item 02: vehicles", [] { EKEXTRA::AYT(BIS, GB, 23, 2, SOB(BIS, GB, 29), "IMP", AYB); }, {keys(vehicleRow1)}},
+        {"item 02: box-40 references",
+         [] {
+             std::string box = SOB(BIS, GB, 38);
+             EKDO::DILOTIKO(2, box);
+         },
+         {keys(gridRow1)}},
+        {"item 02: containers", [] { EKEXTRA::CONTAINER_NUMS(true); }, {keys(containerRow1)}},
+        document("zone document", "04"),
+        document("EUR.1", "06"),
+        document("CMR, layout A", "07"),
+        document("CMR, layout B", "08"),
+        document("manifest", "12"),
+        document("DAO", "13"),
+        document("invoice 1", "14"),
+        document("invoice 2", "15"),
+        document("BEYG", "16"),
+        document("T5", "17"),
+        document("TIR carnet", "18"),
+        {"TIR application (F6 on the carnet)", [] { EKDO::EKD("IMP", true); },
+         {type("18"), keys([](PLAT::HeadlessConsole& c) { c.key(SC::F6); }), keys([](PLAT::HeadlessConsole& c) {
+              c.keys("APPLICATION");
+              c.key(SC::F4);
+          })}},
+    };
+
+    // What the editors write under 200, each on the stored declaration loaded as the editor loads it.
+    storeDeclarationAndItem();
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        reload();
+        const auto before = sideFilesOf(dir, NUMBER);
+        runWriter(w.run, w.snaps);
+        bool wrote = false;
+        for (const auto& [ext, bytes] : sideFilesOf(dir, NUMBER)) {
+            const auto was = before.find(ext);
+            wrote = wrote || was == before.end() || was->second != bytes;
+        }
+        EXPECT_TRUE(wrote) << "the editor wrote a side file under " << NUMBER << "\n" << con->dump();
+    }
+    std::map<std::string, std::string> written = sideFilesOf(dir, NUMBER);
+    for (const char* ext : {".T44", ".V2", ".O2", ".L2", ".02", ".cma", ".tir", ".ait"})
+        EXPECT_TRUE(written.count(ext)) << "the editors wrote " << NUMBER << ext;
+    // The names the moves know that no editor wrote here (a container file named from a box 3 of
+    // one digit) go along too.
+    for (const std::string& e : EKEXTRA::SIDEEXTS({1, 2})) written.emplace(e, "SIDE" + e);
+
     enum class Go { RENUMBER, TEMPLATE, DELETE };
     const struct {
         const char* what;
@@ -496,14 +693,12 @@ TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
         {"copied from the template", Go::TEMPLATE, true, true},
         {"deleted", Go::DELETE, false, false},
     };
-    const std::string dir = company(0) + "/";
     int target = 400;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string to = std::to_string(++target);
         storeDeclarationAndItem();
-        const std::vector<std::string> exts = EKEXTRA::SIDEEXTS({1, 2});
-        for (const std::string& e : exts) TESTS::writeFile(dir + NUMBER + e, "SIDE" + e);
+        for (const auto& [ext, bytes] : written) TESTS::writeFile(dir + NUMBER + ext, bytes);
         ypod = c.act == Go::TEMPLATE ? 1 : 0;
         con->keys(NUMBER);
         con->ch(ENTER);
@@ -522,15 +717,15 @@ TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
                   },
                   [&] { con->ch(ESC); }});
         }
-        for (const std::string& e : exts) {
-            EXPECT_EQ(TESTS::exists(dir + NUMBER + e), c.under200) << NUMBER << e;
-            EXPECT_EQ(TESTS::exists(dir + to + e), c.underNew) << to << e;
-            if (c.underNew && TESTS::exists(dir + to + e)) {
-                EXPECT_EQ(TESTS::readFile(dir + to + e), "SIDE" + e);
+        for (const auto& [ext, bytes] : written) {
+            EXPECT_EQ(TESTS::exists(dir + NUMBER + ext), c.under200) << NUMBER << ext;
+            EXPECT_EQ(TESTS::exists(dir + to + ext), c.underNew) << to << ext;
+            if (c.underNew && TESTS::exists(dir + to + ext)) {
+                EXPECT_EQ(TESTS::readFile(dir + to + ext), bytes) << to << ext;
             }
         }
         for (const std::string& n : {NUMBER, to})
-            for (const std::string& e : exts) std::remove((dir + n + e).c_str());
+            for (const auto& [ext, bytes] : sideFilesOf(dir, n)) std::remove((dir + n + ext).c_str());
         ypod = 0;
     }
 }
@@ -540,6 +735,8 @@ TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
 TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
     const std::string dir = company(0) + "/";
     for (const char* e : {".V1", ".TIT", ".EGR", ".K7", ".O12", ".T44"}) TESTS::writeFile(dir + "502" + e, "LEFT");
+    // Left before the company was chosen, whose listing of the folder the clean-up looks in.
+    PLAT::readFolderOnce(UMAS::PATH);
     con->keys("502");
     con->ch(ENTER);
     edit({[&] { con->ch(ESC); }});
@@ -549,12 +746,12 @@ TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
     storeDeclarationAndItem();
     TESTS::writeFile(dir + NUMBER + ".T44", "STORED");
     // A session that wrote the box-44 list and a tax base, then stopped.
-    EKEXTRA::KEEPBEGIN(NUMBER);
+    EKEXTRA::KEEPBEGIN(NUMBER, EK0::STOREDSTATE(NUMBER));
     EKEXTRA::WRITET44(UMAS::PATH + NUMBER + ".T44", EKEXTRA::THESI44{});
     EKEXTRA::VASTABLE t;
     t.L[0].VASCODE = "555";
     EKEXTRA::WRITEVAS(UMAS::PATH + NUMBER + ".V1", t);
-    EKEXTRA::KEEPBEGIN("");
+    EKEXTRA::KEEPBEGIN("", "");
     ASSERT_TRUE(TESTS::exists(dir + NUMBER + ".OPN"));
     con->keys(NUMBER);
     con->ch(ENTER);
