@@ -17,6 +17,7 @@
 // ("bench-cache/folder-*", made again whenever the benchmark program changes) and copied to a
 // memory file system (where there is one) for each measure.
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,13 @@ std::string numberOf(int i) { return std::to_string(1 + i % 9) + std::to_string(
 std::string freeNumber(int k) { return std::to_string(1 + k % 9) + std::to_string(600000 + k); }
 
 PLAT::HeadlessConsole* con = nullptr;
+
+// The processor time of this thread so far, in ms.
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void choose() {
     PARAMS::AREKTEL = 1;
@@ -245,6 +253,7 @@ struct Figure {
     const char* name = "";
     bool store = false;
     double ms = 0;        // median
+    double cpu = 0;       // median of the part spent on the processor
     double listings = 0;  // per run, on average; negative when not counted
     int files = 0, folders = 0;  // flushes of one run (stores)
 };
@@ -348,7 +357,7 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
     for (const Op& op : operations(years, folder, customers, ed, rnd)) {
         if (storesOnly && !op.store) continue;
         current = op.name;
-        std::vector<double> t;
+        std::vector<double> t, c;
         long long listings = 0;
         int failed = 0;
         Figure f;
@@ -370,8 +379,10 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
             }
             const long long l0 = listingsSoFar();
             const auto a = BENCH::Clock::now();
+            const double c0 = cpuMs();
             failed += !op.run(k);
             t.push_back(BENCH::msSince(a));
+            c.push_back(cpuMs() - c0);
             listings = l0 < 0 ? -1 : listings + (listingsSoFar() - l0);
             if (op.after) op.after(k);
             if (op.store) {
@@ -382,6 +393,7 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
             }
         }
         f.ms = BENCH::median(t);
+        f.cpu = BENCH::median(c);
         f.listings = listings < 0 ? -1 : double(listings) / REPS;
         if (failed) std::printf("folder: %s did not do its work %d times of %d\n", op.name, failed, REPS + 1);
         v.figures.push_back(f);
@@ -485,10 +497,10 @@ void folderBench() {
         for (int y = 0; y < 2; ++y) {
             const int years = y ? 7 : 1;
             const Figure &plain = at[y][0].figures[i], &side = at[y][1].figures[i];
-            std::printf("%-31s %d year%s: %7.3f ms, %4.1f listings; with %5d side files %7.3f ms, %4.1f listings: "
-                        "%5.2f x (aim: within 1.2 x of itself without the side files)\n",
-                        op, years, y ? "s" : " ", plain.ms, plain.listings, years * DECLS_PER_YEAR, side.ms,
-                        side.listings, side.ms / plain.ms);
+            std::printf("%-31s %d year%s: %7.3f ms (%6.3f processor), %4.1f listings; with %5d side files %7.3f ms "
+                        "(%6.3f processor), %4.1f listings: %5.2f x (aim: within 1.2 x of itself without the side files)\n",
+                        op, years, y ? "s" : " ", plain.ms, plain.cpu, plain.listings, years * DECLS_PER_YEAR, side.ms,
+                        side.cpu, side.listings, side.ms / plain.ms);
             if (!side.store) continue;
             const auto d = std::find_if(onDisk[y].figures.begin(), onDisk[y].figures.end(),
                                         [op](const Figure& f) { return std::string(f.name) == op; });
@@ -497,8 +509,13 @@ void folderBench() {
                             "%d file + %d folder flushes\n",
                             op, years, y ? "s" : " ", d->ms, d->ms / onDisk[y].rewrite, side.files, side.folders);
         }
-        std::printf("%-31s 7 years / 1 year: %5.2f without side files, %5.2f with them (aim: flat, within 1.2)\n", op,
-                    at[1][0].figures[i].ms / at[0][0].figures[i].ms, at[1][1].figures[i].ms / at[0][1].figures[i].ms);
+        auto ratio = [&at, i](int s, bool cpu) {
+            const Figure &one = at[0][s].figures[i], &seven = at[1][s].figures[i];
+            return cpu ? seven.cpu / one.cpu : seven.ms / one.ms;
+        };
+        std::printf("%-31s 7 years / 1 year: %5.2f without side files, %5.2f with them; processor %5.2f and %5.2f "
+                    "(aim: flat, within 1.2)\n",
+                    op, ratio(0, false), ratio(1, false), ratio(0, true), ratio(1, true));
     }
     if (listingsSoFar() < 0) std::printf("folder: this build does not count the folder listings (-1 above)\n");
     for (const auto& [what, n] : notices) std::printf("folder: a notice waited for a key %d times: %s\n", n, what.c_str());
