@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
-#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"

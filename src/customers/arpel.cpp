@@ -4,11 +4,11 @@
 #include <set>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "customers/arp0.h"
 #include "customers/pelat.h"
 #include "invoicing/apodi.h"
-#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

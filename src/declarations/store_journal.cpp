@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/jnotices.h"
+#include "common/journals.h"
 #include "declarations/store.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
@@ -262,5 +263,9 @@ std::vector<std::string> recover(const std::string& dirIn) {
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
     return lines;
 }
+
+// The declarations' completion, for the company choice and the stores that settle the journals
+// first.
+const bool JOURNALKIND = JOURNALS::REGISTER(recover);
 
 }  // namespace STORE

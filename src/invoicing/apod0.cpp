@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
-#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/clock.h"
@@ -375,6 +375,9 @@ APODI::RECOVERY RECOVERLOCKED() {
     return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder,
                                   [] { return TIM::JOURNALFILESFAULT(true); });
 }
+
+// The receipts' completion, for the stores of every kind that settle the journals first.
+const bool JOURNALKIND = JOURNALS::REGISTER(JOURNALS::RECEIPTS, {RECOVERLOCKED, APODI::TELLRECOVERY, APODI::RECOVERYLINES});
 
 APODI::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/recovery.h"
 #include "common/umas.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -171,14 +172,7 @@ void TAKE(uint16_t re, const ARP0::RR0& r);
 int32_t INS(uint8_t C);
 
 // ---- The files a store or a deletion writes ------------------------------------------------------------
-// What keeps a store or a deletion from writing: the first of its files (the name in the company
-// folder) that is missing or damaged; FILE empty when there is none. The stores and deletions run
-// every check before their first write, so that a refused one leaves every file as it was.
-struct FILEFAULT {
-    std::string FILE;
-    bool MISSING = false;
-    explicit operator bool() const { return !FILE.empty(); }
-};
+// FILEFAULT: what keeps a store or a deletion from writing (common/recovery.h).
 // The first of the files NAMES of the company folder that is missing; else the customer file
 // ("MF.DAT") of the postings to customer PR and, when it is not 65000, to OLD: missing, or without
 // the record of either or with either record damaged (ARP0::RR0::damaged): damaged.
@@ -204,14 +198,7 @@ void REFUSE(const FILEFAULT& f, const char* line23);
 // again (at the company choice and before each store of the kind, on any workstation), posting
 // exactly once.
 
-// A document whose interrupted store or deletion was completed: DOC its kind and number (code page
-// 737), empty when none; DELETION a deletion; FILE its record file.
-struct COMPLETED {
-    std::string DOC;
-    bool DELETION = false;
-    std::string FILE;
-    explicit operator bool() const { return !DOC.empty(); }
-};
+// COMPLETED: a document whose interrupted store or deletion was completed (common/recovery.h).
 // The line that tells it at the company choice (code page 737), naming its record file.
 std::string COMPLETEDLINE(const COMPLETED& c);
 // The same on mask 42 until Esc (nothing when none).
@@ -254,21 +241,7 @@ LINKED ENSURELINK(const std::string& S, uint16_t N, int32_t K);
 // lock file lies in the company folder).
 void COMMIT(const std::string& NAME, const COMPLETED& DOC, const std::function<void()>& WRITES);
 
-// What the completion of the journal of a kind found and did.
-struct RECOVERY {
-    COMPLETED DONE;       // a store that was stopped midway, now completed
-    COMPLETED WAITING;    // a stopped store left pending: a file it writes is missing (STUCK)
-    std::string ASIDE;    // a journal that failed its check: never applied, kept under this name
-    std::string NAME;     // the journal's name ("TJOURNAL.DAT")
-    // What keeps the stores of the kind from writing: the file WAITING waits for (missing), or,
-    // after a journal that failed its check or with its count file lost, the first file the store
-    // checker finds damaged.
-    FILEFAULT STUCK;
-    // The journal's count file, when it is missing or damaged while the journal names it (its
-    // name; COUNTMISSING when missing): the kind's files are checked against each other.
-    std::string COUNTLOST;
-    bool COUNTMISSING = false;
-};
+// RECOVERY: what the completion of the journal of a kind found and did (common/recovery.h).
 // The check of the kind's files after a journal that failed its check: the first file damaged.
 using KINDCHECK = std::function<FILEFAULT()>;
 // The completion of the journal NAME when it is one that an older version left pending (DONE, or

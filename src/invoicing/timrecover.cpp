@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apodi.h"
@@ -223,5 +224,8 @@ APODI::RECOVERY RECOVER() {
     UMAS::UNLOC("FTIM");
     return r;
 }
+
+// The invoices' completion, for the stores of every kind that settle the journals first.
+const bool JOURNALKIND = JOURNALS::REGISTER(JOURNALS::INVOICES, {RECOVERLOCKED, APODI::TELLRECOVERY, APODI::RECOVERYLINES});
 
 }  // namespace TIM

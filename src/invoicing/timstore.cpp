@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
-#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "codes/kvdi.h"
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "customers/arp0.h"
@@ -18,7 +19,6 @@
 #include "invoicing/apod0.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/formix.h"
-#include "invoicing/journals.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"

@@ -16,11 +16,14 @@
 // The locks of the journals are taken in one order, "FTIM", "FAPO", "FDIA" (then "FPAR" and "FPEL"
 // inside them), and held until the store is made: no store of a kind whose journal was found clear
 // can be stopped meanwhile over a file the store writes.
+//
+// This module lies below the modules whose stores it completes: each owner registers its kind's
+// completion (REGISTER below) from the translation unit that defines it, when the program starts.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "invoicing/apodi.h"
+#include "common/recovery.h"
 
 namespace JOURNALS {
 
@@ -58,6 +61,25 @@ public:
 
 private:
     unsigned held = 0;
+    unsigned settled = 0;  // the kinds completed (their results told by tell() and lines())
 };
+
+// ---- The owners' completions ----------------------------------------------------------------------
+// The completion of a document kind's journal (INVOICES or RECEIPTS) by a holder of its lock, how
+// its result is told on mask 42 and as the company choice's lines (KIND names the kind's documents,
+// UTF-8).
+struct DocumentKind {
+    APODI::RECOVERY (*complete)() = nullptr;
+    void (*tell)(const APODI::RECOVERY&) = nullptr;
+    std::vector<std::string> (*lines)(const APODI::RECOVERY&, const char* KIND) = nullptr;
+};
+// The completion of the declarations' journal in company folder DIR by a holder of "FDIA": the
+// lines to tell the clerk (CP737).
+using DeclarationsCompletion = std::vector<std::string> (*)(const std::string& DIR);
+// Set once by the owners as the program starts (a static initializer beside the completion); true,
+// so that it can initialize a constant. A Settled over a kind that no owner registered is a fault of
+// the program's build and ends it.
+bool REGISTER(unsigned kind, const DocumentKind& completion);
+bool REGISTER(DeclarationsCompletion completion);
 
 }  // namespace JOURNALS

@@ -1,0 +1,93 @@
+// JOURNALS: a journal of any kind completed before a store writes a file it names.
+#include "common/journals.h"
+
+#include "common/umas.h"
+#include "platform/fatal.h"
+
+namespace JOURNALS {
+
+namespace {
+
+// The journals in the order their locks are taken.
+struct Kind {
+    unsigned bit;
+    const char* lock;
+};
+constexpr Kind KINDS[] = {{INVOICES, "FTIM"}, {RECEIPTS, "FAPO"}, {DECLARATIONS, "FDIA"}};
+
+// The owners' completions: plain pointers, zero before any static initializer runs, so that a
+// registration made during the start (in whatever order) always finds the table ready.
+DocumentKind invoices, receipts;
+DeclarationsCompletion declarations = nullptr;
+
+const DocumentKind& documents(unsigned kind) { return kind == RECEIPTS ? receipts : invoices; }
+
+const char* kindName(unsigned kind) {
+    return kind == INVOICES ? "TJOURNAL.DAT" : kind == RECEIPTS ? "AJOURNAL.DAT" : "DJOURNAL.DAT";
+}
+
+bool registered(unsigned kind) {
+    if (kind == DECLARATIONS) return declarations != nullptr;
+    const DocumentKind& d = documents(kind);
+    return d.complete && d.tell && d.lines;
+}
+
+}  // namespace
+
+bool REGISTER(unsigned kind, const DocumentKind& completion) {
+    (kind == RECEIPTS ? receipts : invoices) = completion;
+    return true;
+}
+
+bool REGISTER(DeclarationsCompletion completion) {
+    declarations = completion;
+    return true;
+}
+
+Settled::Settled(unsigned kinds) {
+    // Checked before any lock is taken: a missing completion would let a store write over a
+    // stopped one.
+    for (const Kind& k : KINDS)
+        if ((kinds & k.bit) && !registered(k.bit)) PLAT::fatal("JOURNALS", kindName(k.bit), "no completion registered");
+    for (const Kind& k : KINDS) {
+        if (!(kinds & k.bit)) continue;
+        UMAS::LOCK(k.lock);
+        held |= k.bit;
+        if (k.bit == INVOICES) TIM = invoices.complete();
+        if (k.bit == RECEIPTS) APO = receipts.complete();
+        if (k.bit == DECLARATIONS) DECL = declarations(UMAS::PATH);
+        settled |= k.bit;
+    }
+}
+
+Settled::~Settled() { release(); }
+
+void Settled::release() {
+    for (auto it = std::rbegin(KINDS); it != std::rend(KINDS); ++it)
+        if (held & it->bit) UMAS::UNLOC(it->lock);
+    held = 0;
+}
+
+APODI::FILEFAULT Settled::fault(unsigned own) const {
+    const APODI::RECOVERY& mine = own == RECEIPTS ? APO : TIM;
+    const APODI::RECOVERY& other = own == RECEIPTS ? TIM : APO;
+    if (mine.STUCK) return mine.STUCK;
+    if (other.WAITING) return other.STUCK;
+    return {};
+}
+
+void Settled::tell() const {
+    if (settled & INVOICES) invoices.tell(TIM);
+    if (settled & RECEIPTS) receipts.tell(APO);
+}
+
+std::vector<std::string> Settled::lines() const {
+    std::vector<std::string> out;
+    if (settled & INVOICES) out = invoices.lines(TIM, "ΤΙΜΟΛΟΓΙΩΝ");
+    if (settled & RECEIPTS)
+        for (const std::string& l : receipts.lines(APO, "ΑΠΟΔΕΙΞΕΩΝ")) out.push_back(l);
+    out.insert(out.end(), DECL.begin(), DECL.end());
+    return out;
+}
+
+}  // namespace JOURNALS
