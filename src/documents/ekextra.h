@@ -64,6 +64,12 @@ void REMOVESIDE(const std::string& number, const std::vector<std::string>& exts)
 // the files then stand as stored. A snapshot left behind by a workstation that stopped is put back
 // when the number is next claimed: a declaration never stored, or stopped before its store, keeps
 // none of the side data written since it was opened.
+// A snapshot names the company folder (the identity of the declarations' count file), its number
+// and the stored state of the number it was taken over (the caller's `storedState`: a short text
+// that changes with every store, deletion or renumbering of the declaration under the number, and
+// is one fixed text for a number no declaration holds). Only a snapshot whose three match is put
+// back; any other is kept aside as "<number>.OP1" (".OP2", ... never over one kept before: no side
+// file has such a name) and the clerk is told.
 // Which side files an operation takes: every one, those of the continuation items (every item but
 // the main page's), or those of one item.
 struct SIDESCOPE {
@@ -71,14 +77,26 @@ struct SIDESCOPE {
     int item = 0;
     bool holds(const std::string& ext) const;
 };
-// Puts back the snapshot a stopped session left for the number, if any (call once the number is
-// claimed: no other workstation works on it).
-void KEEPRECOVER(const std::string& number);
+// Call once the number is claimed (no other workstation works on it) and any stopped store of the
+// declarations is completed. A snapshot a stopped session left for the number, taken in this
+// folder for this number over STOREDSTATE (the number's state now), is put back. One that is not
+// (taken over another state: a store was made since, or an older copy was put back; of another
+// folder; copied under another number; damaged or cut; of an older version, which names none of
+// them) is kept aside, no side file touched. Gives the notice to show the clerk (code page 737),
+// "" when there is nothing to tell: "ΑΡΧΕΙΟ 2001.OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ
+// 2001.OP1", or for one that fails its check the journals' "ΑΡΧΕΙΟ 2001.OPN ΚΑΤΕΣΤΡΑΜΜΕΝΟ -
+// ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1".
+std::string KEEPRECOVER(const std::string& number, const std::string& storedState);
 // The declaration of this number (box 1 without blanks) is in the editor now, its side files as
-// they stand; "" none.
-void KEEPBEGIN(const std::string& number);
+// they stand, the number's stored state STOREDSTATE; "" none. Call it again with the same number
+// after every store of the declaration, with the state the store left: the files a store left
+// kept (another scope's) stay kept, now over that state, and a snapshot begun after the store is
+// taken over it (else a stop would find the snapshot over a state no longer stored, and keep it
+// aside instead of putting it back).
+void KEEPBEGIN(const std::string& number, const std::string& storedState);
 // Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state is
-// kept when it is a file of the declaration in the editor not kept yet.
+// kept when it is a file of the declaration in the editor not kept yet. A file under the snapshot's
+// name that is no session's of the number in this folder is kept aside first.
 void KEEP(const std::string& path);
 // A kept file of the scope stands otherwise than it was kept.
 bool KEEPCHANGED(const SIDESCOPE& s);

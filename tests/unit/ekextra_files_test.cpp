@@ -354,7 +354,7 @@ protected:
         install(TESTS::companies(1));
     }
     void TearDown() override {
-        KEEPBEGIN("");
+        KEEPBEGIN("", "");
         TESTS::Installation::TearDown();
     }
     // Declaration 500's file with the extension: as the program names it, and on the disk.
@@ -384,7 +384,7 @@ protected:
 // writer; a store keeps them as they are; a session's snapshot is its own file, gone afterwards.
 TEST_F(SideSnapshot, RestoreCommitAndScopes) {
     const auto before = opened();
-    KEEPBEGIN("500");
+    KEEPBEGIN("500", "");
     EXPECT_FALSE(KEEPCHANGED({}));
     editAll('B');
     editAll('C');  // kept once: the state before the first write
@@ -411,7 +411,7 @@ TEST_F(SideSnapshot, RestoreCommitAndScopes) {
     EXPECT_EQ(files(), stored);
 
     // A file of another number, or no declaration in the editor, is not kept.
-    KEEPBEGIN("");
+    KEEPBEGIN("", "");
     editAll('E');
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
 }
@@ -420,25 +420,26 @@ TEST_F(SideSnapshot, RestoreCommitAndScopes) {
 // snapshot another session took over is not this session's to put back or drop.
 TEST_F(SideSnapshot, AStoppedSessionIsPutBackAtTheNextClaim) {
     const auto before = opened();
-    KEEPBEGIN("500");
+    KEEPBEGIN("500", "");
     editAll('B');
-    KEEPBEGIN("");  // the workstation stops: its snapshot stays on the disk
+    KEEPBEGIN("", "");  // the workstation stops: its snapshot stays on the disk
     EXPECT_NE(files(), before);
-    KEEPBEGIN("500");  // a new session of the number (another token)
+    KEEPBEGIN("500", "");  // a new session of the number (another token)
     EXPECT_FALSE(KEEPPENDING()) << "not this session's";
     KEEPRESTORE({});
     EXPECT_NE(files(), before) << "another session's snapshot is not put back by this one";
-    KEEPBEGIN("");
-    KEEPRECOVER("500");
+    KEEPBEGIN("", "");
+    KEEPRECOVER("500", "");
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
-    KEEPRECOVER("500");  // nothing left: nothing done
+    KEEPRECOVER("500", "");  // nothing left: nothing done
     EXPECT_EQ(files(), before);
-    // A damaged snapshot is dropped without touching the files.
+    // A damaged snapshot is kept aside without touching the files, and told.
     TESTS::writeFile(disk(".OPN"), "KVXOPN1");
-    KEEPRECOVER("500");
+    EXPECT_NE(KEEPRECOVER("500", ""), "");
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
+    EXPECT_EQ(TESTS::readFile(disk(".OP1")), "KVXOPN1");
 }
 
 // The one list: the declaration's own files and those of the items it has; each extension knows
