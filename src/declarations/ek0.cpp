@@ -76,7 +76,7 @@ void DISF(const std::string& KD, const std::string& EXT, int YPOD) {
 
 void Disf::run() {
     BTM.clear();
-    EKEXTRA::KEEPBEGIN("");  // no declaration yet: no side file is kept
+    EKEXTRA::KEEPBEGIN("", "");  // no declaration yet: no side file is kept
     BOO = false;
     BUNREAD = false;
     PR = NO_CUSTOMER;
@@ -117,7 +117,7 @@ void Disf::run() {
     // Left unstored: the side files go back as the declaration was opened (before its claim is
     // freed, while no other workstation can work on it).
     EKEXTRA::KEEPRESTORE({});
-    EKEXTRA::KEEPBEGIN("");
+    EKEXTRA::KEEPBEGIN("", "");
     // Only this workstation's own claim is freed: the number it confirmed.
     UMAS::MHNU(BTM, "NUDI", 10);
     std::copy(saved.begin(), saved.end(), &c.cells[0][0]);
@@ -428,6 +428,8 @@ void Disf::store() {
         message(r.refusal);
         return;
     }
+    // Side files written from now on are kept over the state this store left.
+    beginKeeping(TM);
     if (YPOD != 0 && UMAS::EVAL(KD) == UMAS::EVAL(TM))
         KATY(EXT, YPOD, KD);
     else
@@ -478,7 +480,7 @@ void Disf::DIAG(bool YP) {
         if (YP) {
             TM.clear();
             KATY(EXT, YPOD, KD);
-            EKEXTRA::KEEPBEGIN("");
+            EKEXTRA::KEEPBEGIN("", "");
             UMAS::ELDI(BTM, "", "NUDI", 10);
             BTM.clear();
         }
