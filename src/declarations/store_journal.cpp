@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -35,6 +36,29 @@ GroupState* group = nullptr;
 uint64_t groupsOpened = 0;
 
 PLAT::Journal journalOf(const std::string& dir) { return PLAT::Journal(dir + JOURNAL_FILE); }
+
+// The files the last prepare() that refused nothing checked against their kept sizes, by folder
+// (names in capitals).
+struct Checked {
+    std::string dir;
+    std::vector<std::string> files;
+};
+Checked& checked() {
+    static Checked c;
+    return c;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+// A folder as one spelling: "\" as "/", ending in "/" (the working folder as "./").
+std::string folderKey(std::string d) {
+    std::replace(d.begin(), d.end(), '\\', '/');
+    if (d.empty()) return "./";
+    if (d.back() != '/') d += '/';
+    return d;
+}
 
 // The file a store wrote, named when it is told: the declarations' or the sheets' record file,
 // else their index (a deletion), else the first file it wrote.
@@ -104,6 +128,7 @@ std::string what(const std::string& doc, bool deletion) { return deletion ? DELE
 
 Ready prepare(const std::string& dir, int kinds, const char* notDone) {
     Ready r;
+    checked() = Checked{};
     PLAT::Journal j = journalOf(dir);
     const PLAT::Journal::Read pending = j.read();
     if (pending.state == PLAT::Journal::State::PENDING) {
@@ -130,6 +155,7 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
     }
     // A store file only grows but through the journal: one found shorter than the last store left
     // it was cut, and a store would write past its end over what was there.
+    Checked sound{folderKey(dir), {}};
     for (const auto& [file, size] : j.lastSizes()) {
         if (!ofKinds(file, kinds)) continue;
         const int64_t now = PLAT::fileSize(dir + file);
@@ -141,8 +167,19 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
             r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
             return r;
         }
+        sound.files.push_back(upper(file));
     }
+    checked() = std::move(sound);
     return r;
+}
+
+bool sizeChecked(const std::string& dir, const std::string& file) {
+    const Checked& c = checked();
+    if (c.dir != folderKey(dir)) return false;
+    const std::string f = upper(file);
+    for (const std::string& x : c.files)
+        if (x == f) return true;
+    return false;
 }
 
 bool grouped() { return group != nullptr; }

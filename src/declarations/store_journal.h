@@ -25,6 +25,13 @@ struct Ready {
 // ("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", UTF-8).
 Ready prepare(const std::string& dir, int kinds, const char* notDone);
 
+// Whether the last prepare() for dir that refused nothing (the open group's, inside a group) found
+// `file` at least as long as the last store left it. The store files only grow, and every store
+// leaves what its entries name inside them, so the file then holds every byte an entry names (the
+// index damaged aside): an area appended at its end lies on nothing. False where the size is not
+// known (no store through the journal yet, a journal lost or set aside, a count file renewed).
+bool sizeChecked(const std::string& dir, const std::string& file);
+
 // Whether a group of updates is open (their writes are then held by its capture).
 bool grouped();
 // A number of the open group, never the same for two groups of the process; 0 when none is open.

@@ -3,7 +3,9 @@
 // planned whole (store_tx.h) and refused before any write when it cannot complete.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "declarations/store.h"
@@ -289,7 +291,7 @@ struct Index {
 
     // BOD.DEL / EKDO.DEBL: unlinks the entry at pos from the partition of key. False when the list
     // is damaged before the entry is met (then nothing is changed).
-    bool unlink(const std::string& key, int32_t pos, std::string* unlinked = nullptr) {
+    bool unlink(const std::string& key, int32_t pos, std::string* unlinked = nullptr, int64_t* unlinkedRec = nullptr) {
         int d = partitionOf(key);
         if (d == 0) return true;
         int64_t P = partitionHead(d);
@@ -300,6 +302,7 @@ struct Index {
             Entry e{PLAT::getL(b.data()), PLAT::getW(b.data() + 4), {}};
             if (e.RE == pos) {
                 if (unlinked) *unlinked = decodeEntry(L, b.data()).KL;
+                if (unlinkedRec) *unlinkedRec = R;
                 setLink(P, e.AL);
                 int64_t w = int64_t(d - 1) * FREED_PER_PARTITION;
                 uint16_t C = word(w);
@@ -404,19 +407,17 @@ void clearFreeIn(Tx& tx, int D, int words) {
 
 // What the live entries of every partition of an index name, read from one image of the file (a
 // list broken off at a bad link is read up to the break; a store into that partition refuses it
-// in Index::verify).
+// in Index::verify). Read only where the journal does not know the size the last store left the
+// record file (see verifyEnd).
 struct Named {
     int32_t far = -1;        // the furthest position an entry names
     int64_t farRec = 0;      // its record
     bool beyond = false;     // an entry names a position whose area header lies past the end of
     int32_t beyondPos = 0;   // the record file: the first such position and its record
     int64_t beyondRec = 0;
-    bool inside = false;     // an entry names a position within one of the areas asked about
-    int at = 0;              // entries that name the position asked about
-    std::vector<int32_t> positions;  // every position an entry names, in list order
 };
-// The last plain reading of an index (no areas, no position asked about), by the generation of the
-// image it read and the record file's size: a group's next update of the same index finds it there.
+// The last reading of an index, by the generation of the image it read and the record file's size:
+// a group's next update of the same index finds it there.
 struct NamedKept {
     uint64_t gen = 0;
     int64_t mSize = -1;
@@ -427,13 +428,13 @@ NamedKept& namedKept(const Layout& L) {
     return &L == &SHEET ? sheet : decl;
 }
 
-Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, int32_t pos = -1) {
+Named scanNamed(Index& ix, int64_t mSize) {
     Named n;
     const Layout& L = ix.L;
     const uint8_t* b = ix.image();
     NamedKept& kept = namedKept(L);
     const uint64_t gen = ix.tx.generation(ix.I);
-    if (areas.empty() && pos < 0 && kept.gen == gen && kept.mSize == mSize) return kept.named;
+    if (kept.gen == gen && kept.mSize == mSize) return kept.named;
     const int64_t recs = int64_t(ix.img->size()) / L.recSize;
     // The nine lists are walked side by side, one entry of each in turn: each step waits on the
     // memory of the entry before it, and nine walks wait together. What depends on the order of
@@ -455,7 +456,6 @@ Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, i
         w[size_t(d - 1)].R = PLAT::getW(b + H * L.recSize + 4);
         live = d;
     }
-    n.positions.reserve(size_t(std::max<int64_t>(recs, 0)));
     for (bool more = true; more;) {
         more = false;
         for (int d = 0; d < live; ++d) {
@@ -465,12 +465,8 @@ Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, i
             const uint8_t* e = b + k.R * L.recSize;
             const int32_t RE = PLAT::getL(e);
             if (RE != NONE) {
-                n.positions.push_back(RE);
                 if ((RE < 0 || int64_t(RE) + 4 > mSize) && !k.beyond) k.beyond = true, k.beyondPos = RE, k.beyondRec = k.R;
                 if (RE > k.far) k.far = RE, k.farRec = k.R;
-                if (RE == pos) ++n.at;
-                for (const Area& a : areas)
-                    if (RE >= a.pos && RE < int64_t(a.pos) + std::min(a.SIZ, a.REM)) n.inside = true;
             }
             k.R = PLAT::getW(e + 4);
             ++k.steps;
@@ -486,27 +482,15 @@ Named scanNamed(Index& ix, int64_t mSize, const std::vector<Area>& areas = {}, i
     kept.gen = gen;
     kept.mSize = mSize;
     kept.named = n;
-    kept.named.inside = false;
-    kept.named.at = 0;
     return n;
 }
 
-// The record file holds every byte that the index names. It only grows, so one shorter than what
-// a live entry names (the entry of any number, not only of the partition stored into) was cut,
-// and an area taken at its end would lie on that declaration or sheet: the update is refused,
-// naming the record file. Every live entry's position is checked against the size, and the areas
-// of the furthest one to their ends (a first area of any other entry that ran past the end would
-// share bytes with that one). The later areas of other chains are not followed here, which would
-// mean reading the whole record file at each store; the store checker follows every chain.
-void verifyNamed(Tx& tx, const Layout& L, const Named& n, int M, bool sheet) {
+// The areas of the entry at pos (record rec of the index L.I), each to its end, lie inside the
+// record file M; else the update is refused naming the record file, which was cut.
+void verifyAreas(Tx& tx, const Layout& L, int32_t start, int64_t rec, int M, bool sheet) {
     const int64_t mSize = tx.size(M);
-    const std::string of = " of " + std::string(L.I);
-    if (n.beyond)
-        tx.damaged(M, "shorter than position " + std::to_string(n.beyondPos) + " named by record " +
-                          std::to_string(n.beyondRec) + of);
-    // The areas of the furthest entry, to the end of each.
-    for (int64_t pos = n.far, steps = 0; pos >= 0 && steps < 8192; ++steps) {
-        const std::string what = "shorter than an area of record " + std::to_string(n.farRec) + of;
+    const std::string what = "shorter than an area of record " + std::to_string(rec) + " of " + std::string(L.I);
+    for (int64_t pos = start, steps = 0; pos >= 0 && steps < 8192; ++steps) {
         uint8_t h[4];
         if (pos + 4 > mSize) tx.damaged(M, what);
         tx.read(M, pos, h, 4);
@@ -522,11 +506,127 @@ void verifyNamed(Tx& tx, const Layout& L, const Named& n, int M, bool sheet) {
     }
 }
 
+// The record file holds every byte that the index names. It only grows, so one shorter than what
+// a live entry names (the entry of any number, not only of the partition stored into) was cut,
+// and an area taken at its end would lie on that declaration or sheet: the update is refused,
+// naming the record file. Every live entry's position is checked against the size, and the areas
+// of the furthest one to their ends (a first area of any other entry that ran past the end would
+// share bytes with that one). The later areas of other chains are not followed here, which would
+// mean reading the whole record file at each store; the store checker follows every chain.
+void verifyNamed(Tx& tx, const Layout& L, const Named& n, int M, bool sheet) {
+    if (n.beyond)
+        tx.damaged(M, "shorter than position " + std::to_string(n.beyondPos) + " named by record " +
+                          std::to_string(n.beyondRec) + " of " + std::string(L.I));
+    if (n.far >= 0) verifyAreas(tx, L, n.far, n.farRec, M, sheet);
+}
+
+// ---- What names the bytes a store frees or takes ----------------------------------------------
+// Bytes [lo, hi) of the record file.
+struct Span {
+    int64_t lo = 0, hi = 0;
+};
+// A live entry: its record in the index and the position it names.
+struct Naming {
+    int64_t rec = 0;
+    int32_t pos = 0;
+};
+
+// The live entries of the index that name a position in one of spans and, when `bad` is given,
+// that it picks out (by their record and position); the record `except` (the entry a deletion has
+// just unlinked) left out. The lists are not walked for this: one pass reads the position of every record of the
+// index image (the file keeps its installed size, so the pass costs the same at every age of the
+// company), and only the records it finds are looked for in the list of the partition their key
+// names, each list walked once and only up to the last of them. A record on its partition's stack
+// of freed slots is no live entry (a slot both freed and linked is refused where the stack is
+// taken from, and told by the checker); nor is a record whose key names no partition. A list
+// broken off at a bad link is read up to the break, as a store into that partition refuses it.
+std::vector<Naming> liveNaming(Index& ix, const std::vector<Span>& spans, int64_t except = -1,
+                               const std::function<bool(int64_t, int32_t)>& bad = {}) {
+    std::vector<Naming> found;
+    if (spans.empty()) return found;
+    const Layout& L = ix.L;
+    const uint8_t* b = ix.image();
+    const int64_t recs = int64_t(ix.img->size()) / L.recSize;
+    int64_t lo = spans[0].lo, hi = spans[0].hi;
+    for (const Span& sp : spans) lo = std::min(lo, sp.lo), hi = std::max(hi, sp.hi);
+    std::array<std::vector<int64_t>, 10> byPartition;
+    bool any = false;
+    for (int64_t r = 0; r < recs; ++r) {
+        const uint8_t* e = b + r * L.recSize;
+        const int32_t RE = PLAT::getL(e);
+        if (RE < lo || RE >= hi || RE == NONE || r == except || r % L.stride == 0) continue;
+        bool in = false;
+        for (const Span& sp : spans) in = in || (RE >= sp.lo && RE < sp.hi);
+        if (!in || e[6] == 0 || e[6] > L.keyLen || e[7] < '1' || e[7] > '9') continue;
+        if (bad && !bad(r, RE)) continue;
+        byPartition[size_t(e[7] - '0')].push_back(r);
+        any = true;
+    }
+    if (!any) return found;
+    for (int d = 1; d <= 9; ++d) {
+        std::vector<int64_t>& want = byPartition[size_t(d)];
+        const int64_t H = ix.partitionHead(d);
+        if (want.empty() || H >= recs) continue;
+        const int64_t w = int64_t(d - 1) * FREED_PER_PARTITION;
+        const uint16_t C = ix.word(w);
+        if (C <= FREED_KEPT)
+            for (int64_t i = 1; i <= C; ++i)
+                want.erase(std::remove(want.begin(), want.end(), int64_t(ix.word(w + i))), want.end());
+        std::sort(want.begin(), want.end());
+        size_t left = want.size();
+        int64_t R = PLAT::getW(b + H * L.recSize + 4);
+        for (int64_t steps = 0; left > 0 && R != 0 && R < recs && steps <= recs; ++steps) {
+            if (std::binary_search(want.begin(), want.end(), R)) {
+                found.push_back(Naming{R, PLAT::getL(b + R * L.recSize)});
+                --left;
+            }
+            R = PLAT::getW(b + R * L.recSize + 4);
+        }
+    }
+    return found;
+}
+
+// The record file holds what the live entries name near its end, where a store appends: no entry
+// names a position past it, none a first area that runs past it (an area is at most 65535 bytes,
+// so only positions that close to the end can). A declaration's area counts when it holds that
+// entry's number: bytes inside another record, named by a damaged entry, are nobody's area (the
+// loader and the checker tell that entry), and a store may append after them. Where the journal
+// found the file as long as the last store left it (sizeKnown), that is all: the file was not cut
+// since, and every store left what it names inside it. Else (no store through the journal yet, the journal lost) what the
+// whole index names is read as well, to the furthest entry's last area.
+void verifyEnd(Tx& tx, Index& ix, int M, bool sheet, bool sizeKnown) {
+    const Layout& L = ix.L;
+    const int64_t mSize = tx.size(M);
+    const auto pastEnd = [&](int64_t rec, int32_t pos) {
+        if (pos < 0 || int64_t(pos) + 4 > mSize) return true;
+        uint8_t h[4];
+        tx.read(M, pos, h, 4);
+        const uint16_t SIZ = PLAT::getWBE(h), REM = PLAT::getWBE(h + 2);
+        if (SIZ < 5 || REM < 5) return false;  // a damaged header: the loader tells it
+        if (pos + ((REM <= SIZ && sheet) ? REM - 4 : SIZ) <= mSize) return false;
+        if (sheet) return true;
+        std::string first(size_t(std::min<int64_t>(101, mSize - pos - 4)), '\0');
+        tx.read(M, pos + 4, first.data(), first.size());
+        FieldReader fr(first);
+        return numberText(fr.next()) == numberText(ix.entry(rec).KL);
+    };
+    const std::vector<Naming> near = liveNaming(
+        ix, {Span{INT32_MIN, 0}, Span{std::max<int64_t>(0, mSize - 65535), int64_t(INT32_MAX) + 1}}, -1, pastEnd);
+    for (const Naming& n : near) {
+        if (n.pos < 0 || int64_t(n.pos) + 4 > mSize)
+            tx.damaged(M, "shorter than position " + std::to_string(n.pos) + " named by record " + std::to_string(n.rec) +
+                              " of " + std::string(L.I));
+        verifyAreas(tx, L, n.pos, n.rec, M, sheet);
+    }
+    if (!sizeKnown) verifyNamed(tx, L, scanNamed(ix, mSize), M, sheet);
+}
+
 // BOD.DELD planned in tx: the removals first, then the areas go onto the free stack (or every
-// free area is forgotten when the chain is damaged).
-// Returns what the index names, when it was read to see that no other entry names the areas
-// freed.
-std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::string* unlinked = nullptr) {
+// free area is forgotten when the chain is damaged). The areas freed are the ones the removed
+// entry's chain reaches, read and checked here; they are freed only when no other live entry names
+// a byte of them (found from the areas, see liveNaming): else they belong to that declaration as
+// much (the index was damaged), and are left unused.
+void planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::string* unlinked = nullptr) {
     int M = tx.open(DECL.M, true);
     int D = tx.open(DECL.D, true);
     Chain c = readChain(txSource(tx, M), old.pos, false);
@@ -535,7 +635,7 @@ std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::stri
     if (old.unread) {
         // The nodes naming its position, unless another entry names it too: they are then that
         // declaration's as much.
-        if (scanNamed(ix, tx.size(M), {}, old.pos).at <= 1) {
+        if (liveNaming(ix, {Span{old.pos, int64_t(old.pos) + 1}}).size() <= 1) {
             chainScrub(tx, tx.open("DISH.DAT", true), old.pos);
             chainScrub(tx, tx.open("DIPE.DAT", true), old.pos);
         }
@@ -545,22 +645,24 @@ std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::stri
             chainRemove(tx, tx.open("DIPE.DAT", true), old.cust, old.pos);
     }
     std::string number;
-    if (!ix.unlink(old.key, old.pos, &number))
+    int64_t rec = -1;
+    if (!ix.unlink(old.key, old.pos, &number, &rec))
         throw Refused{gr("ΤΟ ΑΡΧΕΙΟ ") + baseName(tx.name(ix.I)) + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
     if (unlinked) *unlinked = number;
     if (!c.ok) {
         clearFreeIn(tx, D, 1000);
-        return std::nullopt;
+        return;
     }
     // A version that could not be read may have a chain that runs into another declaration's
     // bytes: its areas are left unused rather than offered to the next store.
-    if (old.unread) return std::nullopt;
+    if (old.unread) return;
     // Nor are areas freed that hold another number, or that another entry still names: they are
     // that declaration's (the index was damaged), not this one's.
     FieldReader fr(c.data);
-    if (number.empty() || numberText(fr.next()) != numberText(number)) return std::nullopt;
-    Named named = scanNamed(ix, tx.size(M), c.areas);
-    if (named.inside) return named;
+    if (number.empty() || numberText(fr.next()) != numberText(number)) return;
+    std::vector<Span> spans;
+    for (const Area& a : c.areas) spans.push_back(Span{a.pos, int64_t(a.pos) + std::min(a.SIZ, a.REM)});
+    if (!liveNaming(ix, spans, rec).empty()) return;
     uint8_t b[6];
     tx.read(D, 0, b, 6);
     RD0 top = RD0::decode(b);
@@ -581,7 +683,6 @@ std::optional<Named> planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::stri
         top.encode(b);
         tx.write(D, 0, b, 6);
     }
-    return named;
 }
 
 // The free stack a store is about to take from: its count within the file and every area it
@@ -599,34 +700,15 @@ void verifyFree(Tx& tx, int D, int64_t mSize) {
     }
 }
 
-// A free area that a live entry's first area lies on: the stack names bytes of a stored
-// declaration (a damaged "DISD.DAT"), and a store taking it would write over that one. Found from
-// the positions the index names: one inside the area, or the nearest before it whose first area
-// reaches into it. (The later areas of chained declarations are not followed here, which would
-// mean reading every stored declaration at each store; the store checker follows them.)
-void verifyTaken(Tx& tx, int M, int D, int64_t N, int64_t Q, int64_t Z, const std::vector<int32_t>& live) {
-    int64_t before = -1;
-    for (int32_t p : live) {
-        if (p >= Q && p < Q + Z)
-            tx.damaged(D, "free area " + std::to_string(N) + " holds the declaration at " + std::to_string(p));
-        if (p < Q && p > before) before = p;
-    }
-    if (before < 0 || before + 4 > tx.size(M)) return;
-    uint8_t h[4];
-    tx.read(M, before, h, 4);
-    const uint16_t SIZ = PLAT::getWBE(h), REM = PLAT::getWBE(h + 2);
-    // A header that is no header tells nothing of where that declaration ends.
-    if (SIZ < 5 || REM < 5) return;
-    if (before + SIZ > Q)
-        tx.damaged(D, "free area " + std::to_string(N) + " lies in the declaration at " + std::to_string(before));
-}
-
-// EK0.KATD.AREA: the next area for R data bytes still to write; live: the positions the index
-// names.
+// EK0.KATD.AREA: the next area for R data bytes still to write. An area taken from the free stack
+// is checked once every area is taken (verifyTaken); one at the end of the record file lies past
+// every byte an entry names (verifyEnd).
 struct Taken {
     int64_t pos, size, rem;
+    int64_t N = 0;        // the free-stack record it came from, 0 for the end of the file
+    int64_t freeSize = 0; // the whole free area then, of which it is the start
 };
-Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd, const std::vector<int32_t>& live) {
+Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd) {
     int64_t need = R + 4;
     uint8_t b[6];
     if (tx.size(D) < 6) tx.damaged(D, "record 0 missing");
@@ -646,20 +728,47 @@ Taken takeArea(Tx& tx, int M, int D, int64_t R, int64_t mEnd, const std::vector<
             clearFreeIn(tx, D, 1000);
         } else {
             int64_t Q = a.RP, Z = a.SZ;
-            verifyTaken(tx, M, D, N, Q, Z, live);
             if (Z < need) need += 4;
             if (Z <= need + 8) {
                 top.RP = int32_t(N - 1);
                 top.encode(b);
                 tx.write(D, 0, b, 6);
-                return {Q, Z, need};
+                return {Q, Z, need, N, Z};
             }
             RD0{int32_t(Q + need), uint16_t(Z - need)}.encode(b);
             tx.write(D, N * 6, b, 6);
-            return {Q, need, need};
+            return {Q, need, need, N, Z};
         }
     }
     return {std::max(tx.size(M), mEnd), need, need};
+}
+
+// The free areas a store took: none may hold bytes a live entry names (a damaged "DISD.DAT" names
+// bytes of a stored declaration, and the store would write over it). Found from the areas
+// themselves: an entry naming a position inside one, or one whose first area begins before it and
+// reaches into it (its header read; an area is at most 65535 bytes, so only positions that close
+// before it can). The later areas of chained declarations are not followed here, which would mean
+// reading every stored declaration at each store; the store checker follows them.
+void verifyTaken(Tx& tx, Index& ix, int M, int D, const std::vector<Taken>& taken) {
+    for (const Taken& t : taken) {
+        if (t.N == 0) continue;
+        const int64_t Q = t.pos, Z = t.freeSize;
+        const auto lies = [&](int64_t, int32_t p) {
+            if (p >= Q) return true;
+            if (int64_t(p) + 4 > tx.size(M)) return false;
+            uint8_t h[4];
+            tx.read(M, p, h, 4);
+            const uint16_t SIZ = PLAT::getWBE(h), REM = PLAT::getWBE(h + 2);
+            // A header that is no header tells nothing of where that declaration ends.
+            return SIZ >= 5 && REM >= 5 && p + SIZ > Q;
+        };
+        const std::vector<Naming> on = liveNaming(ix, {Span{std::max<int64_t>(0, Q - 65535), Q + Z}}, -1, lies);
+        if (on.empty()) continue;
+        const Naming& n = on.front();
+        if (n.pos >= Q)
+            tx.damaged(D, "free area " + std::to_string(t.N) + " holds the declaration at " + std::to_string(n.pos));
+        tx.damaged(D, "free area " + std::to_string(t.N) + " lies in the declaration at " + std::to_string(n.pos));
+    }
 }
 
 std::string damagedMsg(const Damaged& d, const char* what) {
@@ -735,10 +844,8 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
         if (r.old && partitionOf(r.old->key) != 0 && partitionOf(r.old->key) != partitionOf(key))
             ix.verify(partitionOf(r.old->key), M);
         verifyFree(tx, D, mSize);
-        std::optional<Named> named;
-        if (r.old) named = planDeleteDecl(tx, ix, *r.old);
-        if (!named) named = scanNamed(ix, mSize);
-        verifyNamed(tx, DECL, *named, M, false);
+        if (r.old) planDeleteDecl(tx, ix, *r.old);
+        verifyEnd(tx, ix, M, false, JOURNAL::sizeChecked(dir, DECL.M));
 
         // The areas: the free stack is changed first; the areas are written last one first, so
         // that every next-area position names an area already written.
@@ -752,9 +859,11 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
         int64_t R = int64_t(data.size());
         size_t done = 0;
         int64_t mEnd = tx.size(M);
+        std::vector<Taken> taken;
         for (int guard = 0;; ++guard) {
             if (guard > 65535) tx.damaged(D, "free areas loop");
-            Taken t = takeArea(tx, M, D, R, mEnd, named->positions);
+            Taken t = takeArea(tx, M, D, R, mEnd);
+            taken.push_back(t);
             if (t.pos + t.size > POS_LIMIT) throw Refused{gr(TOO_BIG)};
             mEnd = std::max(mEnd, t.pos + t.size);
             std::string a(size_t(t.size), '\0');
@@ -772,6 +881,7 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
             R -= n;
             imgs.push_back({t.pos, std::move(a)});
         }
+        verifyTaken(tx, ix, M, D, taken);
         for (auto it = imgs.rbegin(); it != imgs.rend(); ++it) tx.write(M, it->pos, it->bytes);
         int32_t XN = int32_t(imgs.front().pos);
 
@@ -814,7 +924,7 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
             ix.verify(partitionOf(r.old->key), M);
         if (r.old && !ix.unlink(r.old->key, r.old->pos))
             throw Refused{gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")};
-        verifyNamed(tx, SHEET, scanNamed(ix, tx.size(M)), M, true);
+        verifyEnd(tx, ix, M, true, JOURNAL::sizeChecked(dir, SHEET.M));
         int64_t G = int64_t(r.data.size()) + 8;
         if (G > 65535) throw Refused{gr("ΤΟ ΦΥΛΛΟ ΕΙΝΑΙ ΠΟΛΥ ΜΕΓΑΛΟ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")};
         int64_t XNB = tx.size(M);
