@@ -68,6 +68,7 @@ long long listingsSoFar() { return static_cast<long long>(PLAT::folderListings()
 
 constexpr int DECLS_PER_YEAR = 5000;
 const std::string TEMPLATE = "8888888";
+constexpr int REPS = 31;  // timed runs of each operation
 
 // Declaration I of the company (0 for the first): seven digits, the first of them 1 to 9 in turn,
 // so that no partition of the indexes takes more than a ninth of them.
@@ -168,7 +169,9 @@ fs::path cachedCompanies(const fs::path& work) {
     for (int y = 0; y < 7; ++y) {
         const auto a = BENCH::Clock::now();
         std::string why;
-        if (!AGENCY::addYear(y, others, &why) || !addDeclarations(y, &why)) {
+        const bool docs = AGENCY::addYear(y, others, &why);
+        const double docsMs = BENCH::msSince(a);
+        if (!docs || !addDeclarations(y, &why)) {
             std::printf("folder: agency-year %d not stored (%s)\n", y + 1, why.c_str());
             fs::current_path(work);
             return {};
@@ -182,7 +185,8 @@ fs::path cachedCompanies(const fs::path& work) {
                 return {};
             }
         }
-        std::printf("folder: agency-year %d stored: %.1f s\n", y + 1, BENCH::msSince(a) / 1000);
+        std::printf("folder: agency-year %d stored: %.1f s (%.1f s of it the customers, invoices and receipts)\n", y + 1,
+                    BENCH::msSince(a) / 1000, docsMs / 1000);
         if (y == 0) {
             UMAS::releaseAllLocks();
             fs::copy(build, cache / "one", fs::copy_options::recursive);
@@ -351,7 +355,6 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
 
     Editor ed;
     std::mt19937 rnd(3);
-    constexpr int REPS = 31;
     Variant v;
     std::vector<double> rewrites;
     for (const Op& op : operations(years, folder, customers, ed, rnd)) {
@@ -490,32 +493,34 @@ void folderBench() {
         onDisk[y] = measureCopy(cache, disk, y ? 7 : 1, true, true, customers);
     }
 
-    std::printf("folder: one flushed rewrite of a 4 KB file on the disk: median %.3f ms (1 year), %.3f ms (7 years)\n",
+    std::printf("folder: medians of %d runs in memory: ms the time, cpu the part on the processor (ms), listings the "
+                "readings of a folder's entries per run; 1y, 7y: one, seven agency-years\n",
+                REPS);
+    std::printf("folder: one flushed rewrite of a 4 KB file on the disk: median %.3f ms (1y), %.3f ms (7y)\n",
                 onDisk[0].rewrite, onDisk[1].rewrite);
     for (size_t i = 0; i < at[0][0].figures.size(); ++i) {
         const char* op = at[0][0].figures[i].name;
         for (int y = 0; y < 2; ++y) {
             const int years = y ? 7 : 1;
             const Figure &plain = at[y][0].figures[i], &side = at[y][1].figures[i];
-            std::printf("%-31s %d year%s: %7.3f ms (%6.3f processor), %4.1f listings; with %5d side files %7.3f ms "
-                        "(%6.3f processor), %4.1f listings: %5.2f x (aim: within 1.2 x of itself without the side files)\n",
-                        op, years, y ? "s" : " ", plain.ms, plain.cpu, plain.listings, years * DECLS_PER_YEAR, side.ms,
-                        side.cpu, side.listings, side.ms / plain.ms);
+            std::printf("%-31s %dy: %7.3f ms %6.3f cpu %4.1f listings | %5d side files: %7.3f ms %6.3f cpu %4.1f "
+                        "listings | %5.2f x (aim: within 1.2 x of itself without the side files)\n",
+                        op, years, plain.ms, plain.cpu, plain.listings, years * DECLS_PER_YEAR, side.ms, side.cpu,
+                        side.listings, side.ms / plain.ms);
             if (!side.store) continue;
             const auto d = std::find_if(onDisk[y].figures.begin(), onDisk[y].figures.end(),
                                         [op](const Figure& f) { return std::string(f.name) == op; });
             if (d != onDisk[y].figures.end())
-                std::printf("%-31s %d year%s, side files, on the disk: %7.3f ms = %5.2f flushed rewrites (aim: under 4); "
+                std::printf("%-31s %dy: %5d side files, on the disk: %7.3f ms = %5.2f flushed rewrites (aim: under 4); "
                             "%d file + %d folder flushes\n",
-                            op, years, y ? "s" : " ", d->ms, d->ms / onDisk[y].rewrite, side.files, side.folders);
+                            op, years, years * DECLS_PER_YEAR, d->ms, d->ms / onDisk[y].rewrite, side.files, side.folders);
         }
         auto ratio = [&at, i](int s, bool cpu) {
             const Figure &one = at[0][s].figures[i], &seven = at[1][s].figures[i];
             return cpu ? seven.cpu / one.cpu : seven.ms / one.ms;
         };
-        std::printf("%-31s 7 years / 1 year: %5.2f without side files, %5.2f with them; processor %5.2f and %5.2f "
-                    "(aim: flat, within 1.2)\n",
-                    op, ratio(0, false), ratio(1, false), ratio(0, true), ratio(1, true));
+        std::printf("%-31s 7y / 1y: %5.2f, cpu %5.2f | with side files: %5.2f, cpu %5.2f | (aim: flat, within 1.2)\n",
+                    op, ratio(0, false), ratio(0, true), ratio(1, false), ratio(1, true));
     }
     if (listingsSoFar() < 0) std::printf("folder: this build does not count the folder listings (-1 above)\n");
     for (const auto& [what, n] : notices) std::printf("folder: a notice waited for a key %d times: %s\n", n, what.c_str());
