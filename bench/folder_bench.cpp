@@ -50,21 +50,7 @@
 
 namespace fs = std::filesystem;
 
-// LOCAL STAND-IN, until the platform layer counts the readings of a folder's entries: where
-// PLAT::folderListings is declared the lookup below finds it and never this one (a name declared in
-// the namespace itself hides those a using-directive brings in); where it is not, the count is
-// unknown (-1) and printed as such.
-namespace folder_bench_standin {
-inline long long folderListings(...) { return -1; }
-}  // namespace folder_bench_standin
-namespace PLAT {
-using namespace folder_bench_standin;
-}
-
 namespace {
-
-// The readings of a folder's entries this process has made so far; -1 when not counted.
-long long listingsSoFar() { return static_cast<long long>(PLAT::folderListings()); }
 
 constexpr int DECLS_PER_YEAR = 5000;
 const std::string TEMPLATE = "8888888";
@@ -258,7 +244,7 @@ struct Figure {
     bool store = false;
     double ms = 0;        // median
     double cpu = 0;       // median of the part spent on the processor
-    double listings = 0;  // per run, on average; negative when not counted
+    double listings = 0;  // per run, on average
     int files = 0, folders = 0;  // flushes of one run (stores)
 };
 
@@ -361,7 +347,7 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
         if (storesOnly && !op.store) continue;
         current = op.name;
         std::vector<double> t, c;
-        long long listings = 0;
+        uint64_t listings = 0;
         int failed = 0;
         Figure f;
         f.name = op.name;
@@ -380,13 +366,13 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
                 if (op.after) op.after(k);
                 break;
             }
-            const long long l0 = listingsSoFar();
+            const uint64_t l0 = PLAT::folderListings();
             const auto a = BENCH::Clock::now();
             const double c0 = cpuMs();
             failed += !op.run(k);
             t.push_back(BENCH::msSince(a));
             c.push_back(cpuMs() - c0);
-            listings = l0 < 0 ? -1 : listings + (listingsSoFar() - l0);
+            listings += PLAT::folderListings() - l0;
             if (op.after) op.after(k);
             if (op.store) {
                 // One flushed rewrite after each store, so that both see the disk alike.
@@ -397,7 +383,7 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
         }
         f.ms = BENCH::median(t);
         f.cpu = BENCH::median(c);
-        f.listings = listings < 0 ? -1 : double(listings) / REPS;
+        f.listings = double(listings) / REPS;
         if (failed) std::printf("folder: %s did not do its work %d times of %d\n", op.name, failed, REPS + 1);
         v.figures.push_back(f);
     }
@@ -522,7 +508,6 @@ void folderBench() {
         std::printf("%-31s 7y / 1y: %5.2f, cpu %5.2f | with side files: %5.2f, cpu %5.2f | (aim: flat, within 1.2)\n",
                     op, ratio(0, false), ratio(0, true), ratio(1, false), ratio(1, true));
     }
-    if (listingsSoFar() < 0) std::printf("folder: this build does not count the folder listings (-1 above)\n");
     for (const auto& [what, n] : notices) std::printf("folder: a notice waited for a key %d times: %s\n", n, what.c_str());
     finish();
 }
