@@ -3,19 +3,21 @@
 // 5000 import declarations with an item each, 6000 invoices, 300 credit notes, 3000 receipts and
 // 300 customers; the declarations' numbers spread over the nine first digits), each measured as it
 // is and with one side file "<number>.T44" of 748 bytes per stored declaration added to its folder
-// (5000 at one year, 35,000 at seven). At each of the four, the median time and the readings of a
-// folder's entries (PLAT::folderListings) of: the company choice; a new receipt, a new invoice and a
-// changed customer; and, through the declaration editor's own steps (EK0::Disf: box 1 confirmed,
-// its questions answered, F4), a changed declaration stored, a declaration with side files
-// renumbered to a free number, a template with side files copied to a free number (both with the
-// clean-up of what the free number may hold), a stored and a free number opened.
+// (5000 at one year, 35,000 at seven). At each of the four, in a memory file system where there is
+// one, the median time, the part of it on the processor and the readings of a folder's entries
+// (PLAT::folderListings) of: the company choice; a new receipt, a new invoice and a changed
+// customer; and, through the declaration editor's own steps (EK0::Disf: box 1 confirmed, its
+// questions answered, F4), a changed declaration stored, a declaration with side files renumbered
+// to a free number, a template with side files copied to a free number (both with the clean-up of
+// what the free number may hold), a stored and a free number opened. The stores are run once more
+// in the folders with side files on the disk of /tmp, each followed by one flushed rewrite of a
+// 4 KB file (the unit of the store benchmark), and the flushes of one of each are counted.
 // Aims printed beside each: the side files' folder within 1.2 times the same company without them,
-// seven years within 1.2 times one year (flat), and each store under 4 flushed 4 KB rewrites on the
-// same disk (the unit of the store benchmark).
+// seven years within 1.2 times one year (flat), and each store under 4 flushed rewrites.
 //
 // The filled companies take minutes to build: they are kept under this build folder
-// ("bench-cache/folder-*", made again whenever the benchmark program changes) and copied to a
-// memory file system (where there is one) for each measure.
+// ("bench-cache/folder-*", made again whenever the program's modules or the demo change) and copied
+// for each measure.
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -388,7 +390,7 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
         v.figures.push_back(f);
     }
     current = "";
-    v.rewrite = BENCH::median(rewrites);
+    v.rewrite = rewrites.empty() ? 0 : BENCH::median(rewrites);
     UMAS::releaseAllLocks();
     return v;
 }
