@@ -16,7 +16,11 @@ namespace EKEXTRA {
 // A side file is UMAS::PATH + the declaration number + an extension, and for the data of one goods
 // item + the item's sheet suffix. Names are never cut.
 
-// The declaration number: box 1 of the main page with its leading and trailing blanks removed.
+// The number part of every side file's name, from box 1, a key or a number in any form: its blanks
+// and leading zeros dropped, as the store matches a record with its key ("  0500 " and "500" name
+// the same files). The routines below that take a number pass it through this one.
+std::string SIDENUMBER(const std::string& number);
+// The declaration number: SIDENUMBER of box 1 of the main page.
 std::string DECLNUM();
 // The sheet suffix of a goods item from the item-number box (box 3) of a continuation-sheet record:
 // leading blanks, then leading zeros removed ("02" gives "2", "10" gives "10").
@@ -54,6 +58,14 @@ std::vector<int> EVERYITEM();
 int ITEMOFEXT(const std::string& ext);
 // Removes the side files of a number with the extensions given that exist.
 void REMOVESIDE(const std::string& number, const std::vector<std::string>& exts);
+// Whether EXT (".T44", ".v2", ...) is the extension of a side file the program makes (of the one
+// list above, any item, any case).
+bool ISSIDEEXT(const std::string& ext);
+// The side files that stand under NUMBER, as the disk spells them (no folder part): of the names of
+// the company folder beginning with the number and a point, only those whose rest is a side file's
+// extension ("2001.XLS" and the snapshot "2001.OPN" are no side files). Only the names the folder
+// can hold for the number are looked at, never each name of the list.
+std::vector<std::string> SIDEFILESOF(const std::string& number);
 
 // ---- The side files as the declaration was opened -------------------------------------------
 // The side editors write their files as they go; the declaration in the editor keeps, in its

@@ -1,5 +1,6 @@
 // The side files of a declaration: their names and the codecs and readers of their records.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "common/umas.h"
@@ -11,25 +12,34 @@ namespace EKEXTRA {
 
 // ---- Names ------------------------------------------------------------------------------------
 
-std::string DECLNUM() { return UMAS::trim(BOD::SOB(BOD::DIA, BOD::GV, 1)); }
+std::string SIDENUMBER(const std::string& number) {
+    std::string n;
+    for (char c : number)
+        if (c != ' ') n += c;
+    n.erase(0, std::min(n.find_first_not_of('0'), n.size()));
+    return n;
+}
+
+std::string DECLNUM() { return SIDENUMBER(BOD::SOB(BOD::DIA, BOD::GV, 1)); }
 
 std::string SHEETSUFFIX(const std::string& box3) { return UMAS::REMLCH(UMAS::REMLCH(box3, ' '), '0'); }
 
 std::string SHEETSUFFIX(bool sheet) { return sheet ? SHEETSUFFIX(BOD::SOB(BOD::BIS, BOD::GB, 3)) : "1"; }
 
-std::string SIDENAME(const std::string& number, const std::string& ext) { return UMAS::PATH + number + ext; }
+std::string SIDENAME(const std::string& number, const std::string& ext) { return UMAS::PATH + SIDENUMBER(number) + ext; }
 
 std::string ITEMNAME(const std::string& number, const std::string& ext, const std::string& suffix) {
-    return UMAS::PATH + number + ext + suffix;
+    return UMAS::PATH + SIDENUMBER(number) + ext + suffix;
 }
 
 std::string CONTAINERSHEET(bool sheet) { return sheet ? BOD::SOB(BOD::BIS, BOD::GB, 3) : "01"; }
 
 std::string CONTAINERNAME(const std::string& number, const std::string& sheet) {
-    return UMAS::PATH + number + "." + sheet;
+    return UMAS::PATH + SIDENUMBER(number) + "." + sheet;
 }
 
-std::string OLDCONTAINERNAME(const std::string& number, const std::string& sheet) {
+std::string OLDCONTAINERNAME(const std::string& numberIn, const std::string& sheet) {
+    const std::string number = SIDENUMBER(numberIn);
     if (number.size() <= 8) return "";
     return UMAS::PATH + number.substr(0, 8) + "." + sheet;
 }
@@ -76,8 +86,36 @@ int ITEMOFEXT(const std::string& ext) {
 }
 
 void REMOVESIDE(const std::string& number, const std::vector<std::string>& exts) {
-    if (number.empty()) return;
-    for (const std::string& e : exts) PLAT::removeFile(UMAS::PATH + number + e);
+    if (SIDENUMBER(number).empty()) return;
+    for (const std::string& e : exts) PLAT::removeFile(SIDENAME(number, e));
+}
+
+namespace {
+
+std::string upperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+bool ISSIDEEXT(const std::string& ext) {
+    static const std::set<std::string> all = [] {
+        std::set<std::string> s;
+        for (const std::string& e : SIDEEXTS(EVERYITEM())) s.insert(upperAscii(e));
+        return s;
+    }();
+    return all.count(upperAscii(ext)) != 0;
+}
+
+std::vector<std::string> SIDEFILESOF(const std::string& numberIn) {
+    const std::string number = SIDENUMBER(numberIn);
+    std::vector<std::string> out;
+    if (number.empty()) return out;
+    for (std::string& name : PLAT::namesBeginning(UMAS::PATH, number + "."))
+        if (ISSIDEEXT(name.substr(number.size()))) out.push_back(std::move(name));
+    return out;
 }
 
 // ---- Codecs -----------------------------------------------------------------------------------
