@@ -14,6 +14,11 @@ namespace EK0 {
 // slot it was opened from (0 for none). Returns when the clerk leaves with Esc.
 void DISF(const std::string& KD, const std::string& EXT, int YPOD);
 
+// The state of the declaration stored under NUMBER (box 1 in any form), for the snapshot of its
+// side files: it changes with every store that writes the declaration, its deletion and a
+// renumbering onto the number; a fixed value for a number no declaration holds.
+std::string STOREDSTATE(const std::string& number);
+
 // Today as "dd/mm/yy" followed by a blank and the weekday.
 std::string DATEST();
 // Advances "DAR.DAT" after a store of number KD (when KD lies within the proposal's window).

@@ -53,8 +53,9 @@ struct Disf {
     // Box rules (KEY) and the declaration number.
     void KEY(int V, int STA);
     void box1();
-    // Opens the number TM; what the clerk must be told (after "FDIA" is free), or nothing.
-    std::string FERE();
+    // Opens the number TM under "FDIA" held as an opening; what the clerk must be told (after
+    // "FDIA" is free), or nothing. sound: no store waits, so a free number's leftovers may go.
+    std::string FERE(bool sound);
     // The stored version at XN read before it is deleted: its date and customer for the deletion,
     // or, when it cannot be read, marked unread (BOD.BUNREAD).
     void readToDelete();
@@ -63,8 +64,11 @@ struct Disf {
     // group of updates (STORE::Group), under "FDIA" and "FBIS".
     void DALLB(bool KX1, bool KX2, const std::string& NTM);
     // Leaving the declaration in the form for the number TM (not renumbering it): its side files
-    // are put back as it was opened, then TM is opened (FERE) under "FDIA".
+    // are put back as it was opened, then TM is opened (FERE) under "FDIA", a stopped store
+    // completed and a stopped session's snapshot of TM put back first.
     void openOther();
+    // The declaration of NUMBER is in the editor now: its side files kept as they stand.
+    void beginKeeping(const std::string& number);
     // The goods items of a declaration number whose side files go with it: 1 (the main page) and
     // each item stored under the number.
     std::vector<int> itemNumbers(const std::string& number);
@@ -77,9 +81,12 @@ struct Disf {
     void renameSideFiles(const std::string& from, const std::string& to, const std::vector<int>& items);
     void deleteSideFiles(const std::string& number, const std::vector<int>& items);
     void followingSideFiles(bool moved, const std::string& from, const std::string& to, const std::vector<int>& items);
-    // A number no declaration holds: every side file left under it (a declaration never stored, an
-    // older version's leftovers) removed, whatever its item.
-    void clearNumber(const std::string& number);
+    // A number the index calls free (no entry, the list sound): every side file left under it (a
+    // declaration never stored, an older version's leftovers) removed, whatever its item, when the
+    // record file agrees that no declaration of it is stored; else nothing is removed and the
+    // damage is given, naming the index, for the clerk. Only the names the folder can hold for
+    // the number are looked at, and the record file is read only when a leftover is there.
+    std::string clearNumber(const std::string& number);
     void recompute();
     bool hasHint(int V) const;
     // The rules of the boxes other than the number, the date and the tax and value lines.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "codes/kvdi.h"
+#include "common/journals.h"
 #include "common/umas.h"
 #include "declarations/ek0.h"
 #include "declarations/ek0_editor.h"
@@ -25,11 +26,37 @@ using namespace BOD;
 
 namespace {
 
-std::string noBlanks(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (c != ' ') r += c;
-    return r;
+// The declarations' lock taken to open a number, the way the stores take it: a declaration store
+// stopped on any workstation is completed first (JOURNALS), so that what the opening then does to
+// the side files (a stopped session's snapshot put back, a free number's leftovers removed) is done
+// over the files as that store leaves them, and no store of this folder can be stopped in between.
+// Side files are touched only where no store still waits (one waiting for a missing file, or the
+// stores held back by a damaged journal): `sound`.
+class Opening {
+public:
+    Opening() : settled(JOURNALS::DECLARATIONS), sound(STORE::settledForSideFiles(UMAS::PATH)) {}
+    // The lock freed; what the completion told joins `told`, for the clerk once the lock is free.
+    void release(std::vector<std::string>& told) {
+        if (released) return;
+        released = true;
+        settled.release();
+        told.insert(told.end(), settled.DECL.begin(), settled.DECL.end());
+    }
+
+private:
+    JOURNALS::Settled settled;
+    bool released = false;
+
+public:
+    const bool sound;
+};
+
+// The snapshot a stopped session left under the number put back (call under the opening's lock,
+// the number claimed); what the put-back tells joins `told`.
+void putBackStopped(const Opening& o, const std::string& number, std::vector<std::string>& told) {
+    if (!o.sound) return;
+    const std::string n = EKEXTRA::SIDENUMBER(number);
+    if (std::string notice = EKEXTRA::KEEPRECOVER(n, STOREDSTATE(n)); !notice.empty()) told.push_back(std::move(notice));
 }
 
 bool isKindBox(int V) { return V >= 101 && V <= 136 && (V - 101) % 5 == 0; }
@@ -254,10 +281,11 @@ void Disf::box1() {
         redraw();
         return;
     }
-    // The number is this workstation's now: what a stopped workstation left of its work on it is
-    // put back first.
-    EKEXTRA::KEEPRECOVER(noBlanks(TM));
+    // The number is this workstation's now. Each way on takes the declarations' lock as an opening
+    // (a stopped store completed first) and puts back what a stopped workstation left of its work
+    // on the number before anything else.
     bool resetChange = true;
+    std::vector<std::string> told;  // what the openings completed and put back, told at the end
     // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
     // (leaving asks), a notice tells what the store could not do beside storing it.
     auto report = [&](const STORE::Result& r) {
@@ -279,10 +307,13 @@ void Disf::box1() {
         SCR::CALLM(YPOD != 0 ? 76 : 59, true);
         if (PRNS::YES(38, 23)) {
             PLAT::con().gotoXY(1, 1);
-            UMAS::LOCK("FDIA");
+            Opening opening;
+            putBackStopped(opening, TM, told);
             const STORE::Found free = CHO();
             if (BOO) {
-                UMAS::UNLOC("FDIA");
+                opening.release(told);
+                for (const std::string& l : told) message(l);
+                told.clear();
                 SCR::CALLM(60, true);
                 SCR::PRINT(42, 22, PLAT::gr("Η ΔΙΑΣΑΦΗΣΗ ") + UMAS::CUTLEADSPACES(TM) + PLAT::gr(" ΥΠΑΡΧΕΙ ΗΔΗ."));
                 SCR::PRINT(42, 23, PLAT::gr("ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ (Ν/Ο) ?"));
@@ -327,7 +358,7 @@ void Disf::box1() {
                         UMAS::UNLOC("FBIS");
                     }
                     if (!r.stored) backToStored(kept);
-                    else EKEXTRA::KEEPBEGIN(noBlanks(TM));
+                    else beginKeeping(TM);
                     UMAS::UNLOC("FDIA");
                     report(r);
                 } else {
@@ -345,11 +376,14 @@ void Disf::box1() {
                 const Kept kept;
                 OTM = TM;
                 // No declaration holds the new number: it takes none of the side files left under it.
-                if (!free.damaged) clearNumber(OTM);
+                // Where the record file holds a declaration of it all the same, nothing is removed
+                // and the renumbering is refused: it would write over that declaration's side files.
+                const std::string damage = !free.damaged && opening.sound ? clearNumber(OTM) : std::string();
                 const std::vector<int> ownItems = itemNumbers(BTM);
                 STORE::Result r;
+                if (!damage.empty()) r.refusal = damage;
                 bool moved = false;  // a stored version under the old number went
-                {
+                if (damage.empty()) {
                     // The declaration moves to the new number with its continuation records (or,
                     // with YPOD, is copied there with them): one store, all or nothing.
                     UMAS::LOCK("FBIS");
@@ -384,8 +418,10 @@ void Disf::box1() {
                     UMAS::UNLOC("FBIS");
                 }
                 if (!r.stored) backToStored(kept);
-                else EKEXTRA::KEEPBEGIN(noBlanks(TM));
-                UMAS::UNLOC("FDIA");
+                else beginKeeping(TM);
+                opening.release(told);
+                for (const std::string& l : told) message(l);
+                told.clear();
                 report(r);
             }
         } else {
@@ -403,12 +439,22 @@ void Disf::box1() {
 void Disf::openOther() {
     // The declaration left is dropped as it was opened, its side files too.
     EKEXTRA::KEEPRESTORE({});
-    UMAS::LOCK("FDIA");
-    const std::string notice = FERE();
-    UMAS::UNLOC("FDIA");
-    EKEXTRA::KEEPBEGIN(noBlanks(TM));
+    std::vector<std::string> told;
+    Opening opening;
+    putBackStopped(opening, TM, told);
+    const std::string notice = FERE(opening.sound);
+    opening.release(told);
+    beginKeeping(TM);
+    for (const std::string& l : told) message(l);
     if (!notice.empty()) message(notice);
 }
+
+void Disf::beginKeeping(const std::string& number) {
+    const std::string n = EKEXTRA::SIDENUMBER(number);
+    EKEXTRA::KEEPBEGIN(n, STOREDSTATE(n));
+}
+
+std::string STOREDSTATE(const std::string& number) { return STORE::storedState(UMAS::PATH, number); }
 
 void Disf::readToDelete() {
     // A damaged one is deleted all the same, as unread.
@@ -421,7 +467,7 @@ void Disf::unread() {
     BPR = NO_CUSTOMER;
 }
 
-std::string Disf::FERE() {
+std::string Disf::FERE(bool sound) {
     const STORE::Found f = CHO();
     if (BOO) {
         // The side data kept in memory belong to the declaration that was in the form.
@@ -443,12 +489,11 @@ std::string Disf::FERE() {
     }
     CLLS();
     redraw();
-    // A number no declaration holds starts with no side files: none left under it is inherited.
-    if (!f.damaged) clearNumber(TM);
     // A list broken off at a bad link may hide the number: the new form is no proof that it is free.
     if (f.damaged)
         return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + STORE::DECL.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - Η ΔΙΑΣΑΦΗΣΗ ΔΕΝ ΒΡΕΘΗΚΕ (έλεγχος: dstchk)");
-    return "";
+    // A number no declaration holds starts with no side files: none left under it is inherited.
+    return sound ? clearNumber(TM) : std::string();
 }
 
 void Disf::DALLB(bool KX1, bool KX2, const std::string& NTM) {
@@ -501,29 +546,41 @@ void Disf::followingSideFiles(bool moved, const std::string& from, const std::st
 // items the declaration has, looked up one by one rather than listing a folder of tens of thousands
 // of files for the number's names.
 void Disf::renameSideFiles(const std::string& from, const std::string& to, const std::vector<int>& items) {
-    const std::string a = UMAS::PATH + noBlanks(from), b = UMAS::PATH + noBlanks(to);
-    for (const std::string& e : EKEXTRA::SIDEEXTS(items)) PLAT::renameExisting(a + e, b + e);
+    for (const std::string& e : EKEXTRA::SIDEEXTS(items))
+        PLAT::renameExisting(EKEXTRA::SIDENAME(from, e), EKEXTRA::SIDENAME(to, e));
 }
 
 void Disf::FCOPY(const std::string& SOUR, const std::string& DEST, const std::vector<int>& items) {
-    const std::string src = UMAS::CUTLEADSPACES(SOUR), dst = UMAS::CUTLEADSPACES(DEST);
-    if (src.empty() || dst.empty()) return;
+    if (EKEXTRA::SIDENUMBER(SOUR).empty() || EKEXTRA::SIDENUMBER(DEST).empty()) return;
     for (const std::string& e : EKEXTRA::SIDEEXTS(items)) {
-        auto bytes = PLAT::readWhole(UMAS::PATH + src + e);
+        auto bytes = PLAT::readWhole(EKEXTRA::SIDENAME(SOUR, e));
         if (!bytes) continue;
         // The extension as the disk spells it, at most 4 characters.
-        const std::string path = PLAT::resolve(UMAS::PATH + src + e);
+        const std::string path = PLAT::resolve(EKEXTRA::SIDENAME(SOUR, e));
         const std::string name = path.substr(path.find_last_of('/') + 1);
         const size_t dot = name.find('.');
         if (dot == std::string::npos) continue;
-        PLAT::writeWholeAtomic(UMAS::PATH + dst + name.substr(dot, 4), *bytes);
+        PLAT::writeWholeAtomic(EKEXTRA::SIDENAME(DEST, name.substr(dot, 4)), *bytes);
     }
 }
 
 void Disf::deleteSideFiles(const std::string& number, const std::vector<int>& items) {
-    EKEXTRA::REMOVESIDE(noBlanks(number), EKEXTRA::SIDEEXTS(items));
+    EKEXTRA::REMOVESIDE(number, EKEXTRA::SIDEEXTS(items));
 }
 
-void Disf::clearNumber(const std::string& number) { deleteSideFiles(number, EKEXTRA::EVERYITEM()); }
+std::string Disf::clearNumber(const std::string& number) {
+    // Only the names the folder can hold for the number are looked at.
+    const std::vector<std::string> left = EKEXTRA::SIDEFILESOF(number);
+    if (left.empty()) return "";
+    // The index holds no entry for the number; the record file must agree before anything goes.
+    // Where it holds a declaration of the number all the same (an index restored from an older
+    // copy, an entry zeroed), its side files may be these: they are kept and the damage told.
+    // Keeping a leftover is always better than deleting a stored declaration's side file.
+    if (STORE::unindexedRecord(UMAS::PATH, number).found)
+        return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + STORE::DECL.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΣΤΟ ") +
+               STORE::DECL.M + " (dstchk)";
+    for (const std::string& name : left) PLAT::removeFile(UMAS::PATH + name);
+    return "";
+}
 
 }  // namespace EK0

@@ -295,4 +295,25 @@ Report check(const std::string& dir, const CheckOptions& o = {});
 // Creates the store files of a company folder that are missing, with their installed contents.
 void installFiles(const std::string& dir);
 
+// ---- Numbers opened in the declaration editor (store_free.cpp) ---------------------------------
+// Read only: what the editor asks of the store before it acts on the side files of a number.
+
+// No declaration store of the folder waits: the journal is clear and no damaged journal holds the
+// stores back (call under "FDIA", after a stopped store was completed).
+bool settledForSideFiles(const std::string& dir);
+// The state of the declaration stored under NUMBER (box 1 in any form): one index look-up and the
+// record's own bytes. It changes with every store that writes the record, its deletion and a
+// renumbering onto the number (the record's position and a CRC-32 of its bytes); "-" for a number
+// no declaration holds, "?" when the index cannot tell (a list broken off at a bad link).
+std::string storedState(const std::string& dir, const std::string& number);
+// A declaration of NUMBER that the record file holds outside every free area, though the index
+// has no entry for it (an index restored from an older copy, an entry zeroed): found is then true
+// and pos its first area. Reads the record file once, front to back in pieces, and the free-area
+// list; meant for the rare case where a number the index calls free has files to remove.
+struct Unindexed {
+    bool found = false;
+    int32_t pos = 0;
+};
+Unindexed unindexedRecord(const std::string& dir, const std::string& number);
+
 }  // namespace STORE
