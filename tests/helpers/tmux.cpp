@@ -97,7 +97,10 @@ std::string fixedClockEnv(const std::string& when) {
         if (!lib.empty()) break;
     }
     if (lib.empty()) return "";
-    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + lib + " FAKETIME=" + quote("@" + when) + " ";
+    // An absolute time (no "@") stops the clock there; the library would stop the monotonic clock
+    // with it unless told not to.
+    return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + lib + " FAKETIME=" + quote(when) +
+           " FAKETIME_DONT_FAKE_MONOTONIC=1 ";
 }
 
 Tmux::Tmux(const std::string& d, const std::string& cmd) : dir(d) {

@@ -36,10 +36,13 @@ private:
 
 bool haveTmux();
 
-// The clock library preloaded straight, so the program starts at WHEN ("2026-12-10 09:05:00") and
-// its clock runs on from there: an environment prefix for a shell command, empty when the library
-// is not installed. The faketime wrapper is not used, since it keeps a named semaphore per process
-// id that a killed session leaves behind for the next process of that id to trip over.
+// The clock library preloaded straight, so the program's date and time of day stand still at WHEN
+// ("2026-12-10 09:05:00") however long it runs: what it writes with the time (a send's "0905") is
+// the same on a busy machine as on an idle one. Only the time of day is held: the monotonic clock
+// runs as it does, so the program's own waits (the Esc pause, a server's time-out) still end. An
+// environment prefix for a shell command, empty when the library is not installed. The faketime
+// wrapper is not used, since it keeps a named semaphore per process id that a killed session
+// leaves behind for the next process of that id to trip over.
 std::string fixedClockEnv(const std::string& when);
 inline bool haveFixedClock() { return !fixedClockEnv("2026-12-10 09:05:00").empty(); }
 
