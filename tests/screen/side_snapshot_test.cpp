@@ -12,9 +12,14 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "declarations/bod.h"
+#include "declarations/ek0.h"
+#include "declarations/store_form.h"
 #include "documents/ekextra.h"
 #include "helpers/fixture.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/fileops.h"
 #include "platform/journal.h"
 #include "shell/install.h"
@@ -326,4 +331,115 @@ TEST_F(SnapshotFiles, AFileInTheWayOfTheSessionsSnapshotIsKeptAside) {
     KEEPRESTORE({});
     EXPECT_EQ(files("2001"), opened);
     EXPECT_FALSE(TESTS::exists(disk("2001.OPN")));
+}
+
+namespace {
+
+// The declaration editor over stored declarations: a number opened in box 1 claims it.
+class SnapshotOpening : public TESTS::Installation {
+protected:
+    void SetUp() override {
+        TESTS::Installation::SetUp();
+        install(TESTS::companies(1));
+        PLAT::setFixedNow(PLAT::DateTime{2026, 12, 10, 10, 0, 0, 0});
+        UMAS::LOGOTYPO[7] = gr("ΘΕΣΣΑΛΟΝΙΚΗ");
+        ASSERT_TRUE(BOD::SETFORM("IMP"));
+    }
+    void TearDown() override {
+        PLAT::setFixedNow(std::nullopt);
+        TESTS::Installation::TearDown();
+    }
+    std::string disk(const std::string& name) const { return company(0) + "/" + name; }
+
+    // Stores the declaration NUMBER with box 2 BOX2 (a new one, or the stored one changed), and
+    // its box-44 file T44 as stored with it.
+    void store(const std::string& number, const std::string& box2, const std::string& t44) {
+        using namespace BOD;
+        for (int b = 1; b <= BOXES; ++b) BOS(DIA, GV, b, "");
+        TM = UMAS::LEJU(number, 10);
+        if (EK0::CHO().found) {
+            ASSERT_TRUE(EK0::DISF_RUF(false));
+        }
+        BOS(DIA, GV, 1, number);
+        BOS(DIA, GV, 2, box2);
+        BOS(DIA, GV, 8, "101226");
+        BOS(DIA, GV, 16, "01");
+        BOS(DIA, GV, 18, "01");
+        BOS(DIA, GV, 142, "    IMP");
+        TM = UMAS::LEJU(number, 10);
+        HM = "101226";
+        PR = NO_CUSTOMER;
+        CSM.clear();
+        ASSERT_TRUE(EK0::KATD().stored);
+        TESTS::writeFile(disk(number + ".T44"), t44);
+    }
+
+    // Opens NUMBER in the editor and leaves it; the screens of the notices shown on the way.
+    std::vector<std::string> open(const std::string& number) {
+        std::vector<std::string> shown;
+        bool typed = false;
+        int escapes = 0;
+        con->onIdle = [&] {
+            if (con->pending() > 0) return;
+            if (!typed) {
+                typed = true;
+                con->keys(number);
+                con->ch(13);
+                return;
+            }
+            const std::string screen = con->dump();
+            if (screen.find("ΦΥΛΑΧΤΗΚΕ") != std::string::npos) {
+                shown.push_back(screen);
+                con->ch(13);
+                return;
+            }
+            if (++escapes > 20) return;
+            con->ch(27);
+            con->ch('N');
+        };
+        try {
+            EK0::DISF("", "IMP", 0);
+        } catch (const PLAT::ScriptEnd&) {
+            ADD_FAILURE() << "the editor did not return\n" << con->dump();
+        }
+        con->onIdle = nullptr;
+        PLAT::Event ev;
+        while (con->poll(ev)) {
+        }
+        return shown;
+    }
+};
+
+}  // namespace
+
+// A snapshot of 200 put back when 200 is opened; an older copy of it put back on the disk after
+// 200 was stored again, and the same copy as "1500.OPN": opening either number changes no side
+// file, keeps the copy aside and tells it.
+TEST_F(SnapshotOpening, AnOlderCopyAndACopyUnderAnotherNumberChangeNoSideFile) {
+    store("200", "IM A", "STORED 1");
+    store("1500", "IM A", "OF 1500");
+    // A session of 200 that wrote its box-44 file, then stopped.
+    KEEPBEGIN("200", EK0::STOREDSTATE("200"));
+    WRITET44(UMAS::PATH + "200.T44", THESI44{});
+    KEEPBEGIN("", "");
+    const std::string old = TESTS::readFile(disk("200.OPN"));
+    ASSERT_FALSE(old.empty());
+    EXPECT_TRUE(open("200").empty());
+    EXPECT_EQ(TESTS::readFile(disk("200.T44")), "STORED 1") << "put back at the opening";
+    EXPECT_FALSE(TESTS::exists(disk("200.OPN")));
+
+    store("200", "IM B", "STORED 2");
+    TESTS::writeFile(disk("200.OPN"), old);
+    TESTS::writeFile(disk("1500.OPN"), old);
+    for (const std::string number : {"200", "1500"}) {
+        SCOPED_TRACE(number);
+        const std::string t44 = TESTS::readFile(disk(number + ".T44"));
+        const auto shown = open(number);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(number + ".OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ " + number + ".OP1"), std::string::npos)
+            << shown[0];
+        EXPECT_EQ(TESTS::readFile(disk(number + ".T44")), t44);
+        EXPECT_FALSE(TESTS::exists(disk(number + ".OPN")));
+        EXPECT_EQ(TESTS::readFile(disk(number + ".OP1")), old);
+    }
 }
