@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,35 +245,48 @@ struct Op {
 struct Figure {
     const char* name = "";
     bool store = false;
-    double ms = 0;        // median
-    double cpu = 0;       // median of the part spent on the processor
-    double listings = 0;  // per run, on average
-    int files = 0, folders = 0;  // flushes of one run (stores)
+    std::vector<double> ms, cpu;  // of each timed run: its time, the part of it on the processor
+    uint64_t listings = 0;        // in all the timed runs
+    int files = 0, folders = 0;   // flushes of one run (stores)
+    double medianMs() const { return BENCH::median(ms); }
+    double medianCpu() const { return BENCH::median(cpu); }
+    double listingsPerRun() const { return double(listings) / double(ms.size()); }
 };
 
+// A copy of a kept company and what was measured in it.
 struct Variant {
-    std::vector<Figure> figures;  // in the order of the operations
-    double rewrite = 0;           // one flushed 4 KB rewrite in the company folder, median
+    fs::path root;  // the installation
+    int years = 1;
+    bool sides = false, storesOnly = false;
+    std::vector<std::string> customers;  // those the company holds
+    std::vector<Figure> figures;         // in the order of the operations
+    std::vector<double> rewrites;        // one flushed 4 KB rewrite in the company folder after each store
+    std::set<std::string> gone;          // the declarations' numbers renumbered away
+    double rewrite() const { return rewrites.empty() ? 0 : BENCH::median(rewrites); }
 };
 
 const char* current = "";  // the operation measured, for the notices
 std::vector<std::pair<std::string, int>> notices;
 
 // The operations measured, in the company of YEARS agency-years whose folder is FOLDER.
+// GONE: the numbers renumbered away so far.
 std::vector<Op> operations(int years, const std::string& folder, const std::vector<std::string>& customers,
-                           Editor& ed, std::mt19937& rnd) {
+                           Editor& ed, std::mt19937& rnd, std::set<std::string>& gone) {
     const int N = years * DECLS_PER_YEAR;
     auto who = [&customers](int k) { return customers[size_t(k * 7919) % customers.size()]; };
     auto day = [](int k) { return AGENCY::detail::dateOf(0, k * 13 % 336); };
     // Stored declarations met by the measures, each once, spread over the whole company.
-    auto stored = [N](int k, int which) { return numberOf(int((int64_t(k) * 7919 + which * 104729) % N)); };
+    auto stored = [N, &gone](int k, int which) {
+        for (int64_t j = int64_t(k) * 7919 + which * 104729;; ++j)
+            if (!gone.count(numberOf(int(j % N)))) return numberOf(int(j % N));
+    };
     // A stored declaration opened in the editor, one whose date box holds a date (the made-up
     // declarations' free text falls on it at times): its store has nothing to tell the clerk.
     auto openDated = [stored, &ed](int k, int which) {
         for (int w = which;; w += 5) {
             ed.begin();
             ed.number(stored(k, w));
-            if (UMAS::DATEOK(BOD::SOB(BOD::DIA, BOD::GV, 8)) || w > 50) return stored(k, w);
+            if ((BOD::BOO && UMAS::DATEOK(BOD::SOB(BOD::DIA, BOD::GV, 8))) || w > 50) return stored(k, w);
             ed.end();
         }
     };
@@ -301,8 +315,9 @@ std::vector<Op> operations(int years, const std::string& folder, const std::vect
              ed.d.store();
              return BOD::BOO;
          }, [&ed](int) { ed.end(); }},
-        {"renumbered with side files", true, [=, &ed](int k) {
+        {"renumbered with side files", true, [=, &ed, &gone](int k) {
              const std::string from = openDated(k, 2);
+             gone.insert(from);
              for (const char* e : {".T44", ".O1", ".02"}) sideFile(folder, from + e);
          }, [&ed](int k) {
              ed.number(freeNumber(k), "N");
@@ -326,10 +341,21 @@ std::vector<Op> operations(int years, const std::string& folder, const std::vect
     };
 }
 
-// The installation ROOT (a copy of a kept company of YEARS agency-years) measured, with a side file
-// for each stored declaration added first when SIDES; only the stores when STORESONLY.
-Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, std::vector<std::string> customers) {
-    fs::current_path(root);
+// A copy of the kept company of YEARS agency-years as the installation BASE/NAME, with a side file
+// for each stored declaration added when SIDES, the side files flushed to the disk.
+Variant prepare(const fs::path& cache, const fs::path& base, const std::string& name, int years, bool sides,
+                bool storesOnly, const std::vector<std::string>& customers) {
+    const auto m = BENCH::Clock::now();
+    Variant v;
+    v.root = base / name;
+    v.years = years;
+    v.sides = sides;
+    v.storesOnly = storesOnly;
+    v.customers = customers;
+    v.customers.resize(std::min(customers.size(), size_t(years * AGENCY::Scale{}.customers)));
+    fs::current_path(base);
+    fs::copy(cache / (years == 1 ? "one" : "seven"), v.root, fs::copy_options::recursive);
+    fs::current_path(v.root);
     choose();
     const std::string folder = companyFolder();
     if (sides)
@@ -337,29 +363,36 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
     sideFile(folder, TEMPLATE + ".T44");
     sync();
     UMAS::releaseAllLocks();
-    choose();
-    // The customers this company holds.
-    customers.resize(std::min(customers.size(), size_t(years * AGENCY::Scale{}.customers)));
+    fs::current_path(base);
+    std::printf("folder: %d agency-year%s, %s side files, %s: made in %.1f s\n", years, years == 1 ? "" : "s",
+                sides ? "with" : "without", base.string().rfind("/dev/shm", 0) == 0 ? "in memory" : "on the disk",
+                BENCH::msSince(m) / 1000);
+    return v;
+}
 
+// One round of the measures in the variant V (after the company choice that opens it): REPS (or
+// the given number of) timed runs of each operation, then one more that counts the flushes of a store. Round R takes numbers
+// and documents of its own.
+void measure(Variant& v, int round, int reps = REPS) {
+    fs::current_path(v.root);
+    choose();
+    const std::string folder = companyFolder();
     Editor ed;
-    std::mt19937 rnd(3);
-    Variant v;
-    std::vector<double> rewrites;
-    for (const Op& op : operations(years, folder, customers, ed, rnd)) {
-        if (storesOnly && !op.store) continue;
+    std::mt19937 rnd(uint32_t(3 + round));
+    size_t i = 0;
+    for (const Op& op : operations(v.years, folder, v.customers, ed, rnd, v.gone)) {
+        if (v.storesOnly && !op.store) continue;
+        if (v.figures.size() <= i) v.figures.push_back({op.name, op.store, {}, {}, 0, 0, 0});
+        Figure& f = v.figures[i++];
         current = op.name;
-        std::vector<double> t, c;
-        uint64_t listings = 0;
         int failed = 0;
-        Figure f;
-        f.name = op.name;
-        f.store = op.store;
-        // The last run (not timed) counts the flushes of one store.
-        for (int k = 0; k <= REPS; ++k) {
+        const int k0 = round * (REPS + 1);
+        for (int k = k0; k <= k0 + reps; ++k) {
             if (op.before) op.before(k);
-            if (k == REPS) {
+            if (k == k0 + reps) {
                 PLAT::recordFileEvents(true);
                 failed += !op.run(k);
+                f.files = f.folders = 0;
                 for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
                     f.files += e.kind == PLAT::FileEvent::FLUSH;
                     f.folders += e.kind == PLAT::FileEvent::FLUSHDIR;
@@ -372,44 +405,22 @@ Variant measure(const fs::path& root, int years, bool sides, bool storesOnly, st
             const auto a = BENCH::Clock::now();
             const double c0 = cpuMs();
             failed += !op.run(k);
-            t.push_back(BENCH::msSince(a));
-            c.push_back(cpuMs() - c0);
-            listings += PLAT::folderListings() - l0;
+            f.ms.push_back(BENCH::msSince(a));
+            f.cpu.push_back(cpuMs() - c0);
+            f.listings += PLAT::folderListings() - l0;
             if (op.after) op.after(k);
             if (op.store) {
                 // One flushed rewrite after each store, so that both see the disk alike.
                 const auto r = BENCH::Clock::now();
                 PLAT::writeWholeAtomic(UMAS::PATH + "REWRITE.DAT", std::string(4096, 'R'));
-                rewrites.push_back(BENCH::msSince(r));
+                v.rewrites.push_back(BENCH::msSince(r));
             }
         }
-        f.ms = BENCH::median(t);
-        f.cpu = BENCH::median(c);
-        f.listings = double(listings) / REPS;
-        if (failed) std::printf("folder: %s did not do its work %d times of %d\n", op.name, failed, REPS + 1);
-        v.figures.push_back(f);
+        if (failed) std::printf("folder: %s did not do its work %d times of %d\n", op.name, failed, reps + 1);
     }
     current = "";
-    v.rewrite = rewrites.empty() ? 0 : BENCH::median(rewrites);
     UMAS::releaseAllLocks();
-    return v;
-}
-
-// A copy of the kept company of YEARS agency-years in a new folder under BASE, measured there.
-Variant measureCopy(const fs::path& cache, const fs::path& base, int years, bool sides, bool storesOnly,
-                    const std::vector<std::string>& customers) {
-    const auto m = BENCH::Clock::now();
-    const fs::path root = base / "measure";
-    fs::current_path(base);
-    fs::remove_all(root);
-    fs::copy(cache / (years == 1 ? "one" : "seven"), root, fs::copy_options::recursive);
-    const Variant v = measure(root, years, sides, storesOnly, customers);
-    fs::current_path(base);
-    fs::remove_all(root);
-    std::printf("folder: %d agency-year%s, %s side files, %s: measured in %.1f s\n", years, years == 1 ? "" : "s",
-                sides ? "with" : "without", base.string().rfind("/dev/shm", 0) == 0 ? "in memory" : "on the disk",
-                BENCH::msSince(m) / 1000);
-    return v;
+    fs::current_path(v.root.parent_path());
 }
 
 void folderBench() {
@@ -473,19 +484,35 @@ void folderBench() {
         return finish();
     }
 
-    // In memory: [one year, seven years][without, with side files]. On the disk, for the flushed
-    // rewrites: the stores with side files.
-    Variant at[2][2], onDisk[2];
+    // In memory: [one year, seven years][without, with side files], measured in turn ROUNDS times,
+    // so that a burst of other work on the machine falls on every one alike. On the disk, for the
+    // flushed rewrites: the stores with side files, once.
+    constexpr int ROUNDS = 3, DISK_REPS = 15;
+    Variant at[2][2];
+    for (int y = 0; y < 2; ++y)
+        for (int s = 0; s < 2; ++s)
+            at[y][s] = prepare(cache, base, "m" + std::to_string(y) + std::to_string(s), y ? 7 : 1, s == 1, false,
+                               customers);
+    const auto m = BENCH::Clock::now();
+    for (int r = 0; r < ROUNDS; ++r)
+        for (auto& row : at)
+            for (Variant& v : row) measure(v, r);
+    std::printf("folder: %d rounds measured in memory in %.1f s\n", ROUNDS, BENCH::msSince(m) / 1000);
+    Variant onDisk[2];
     for (int y = 0; y < 2; ++y) {
-        for (int s = 0; s < 2; ++s) at[y][s] = measureCopy(cache, base, y ? 7 : 1, s == 1, false, customers);
-        onDisk[y] = measureCopy(cache, disk, y ? 7 : 1, true, true, customers);
+        onDisk[y] = prepare(cache, disk, "d" + std::to_string(y), y ? 7 : 1, true, true, customers);
+        const auto d = BENCH::Clock::now();
+        measure(onDisk[y], 0, DISK_REPS);
+        fs::remove_all(onDisk[y].root);
+        std::printf("folder: measured on the disk in %.1f s\n", BENCH::msSince(d) / 1000);
     }
 
     std::printf("folder: medians of %d runs in memory: ms the time, cpu the part on the processor (ms), listings the "
                 "readings of a folder's entries per run; 1y, 7y: one, seven agency-years\n",
-                REPS);
-    std::printf("folder: one flushed rewrite of a 4 KB file on the disk: median %.3f ms (1y), %.3f ms (7y)\n",
-                onDisk[0].rewrite, onDisk[1].rewrite);
+                ROUNDS * REPS);
+    std::printf("folder: on the disk, medians of %d runs; one flushed rewrite of a 4 KB file: median %.3f ms (1y), "
+                "%.3f ms (7y)\n",
+                DISK_REPS, onDisk[0].rewrite(), onDisk[1].rewrite());
     for (size_t i = 0; i < at[0][0].figures.size(); ++i) {
         const char* op = at[0][0].figures[i].name;
         for (int y = 0; y < 2; ++y) {
@@ -493,19 +520,21 @@ void folderBench() {
             const Figure &plain = at[y][0].figures[i], &side = at[y][1].figures[i];
             std::printf("%-31s %dy: %7.3f ms %6.3f cpu %4.1f listings | %5d side files: %7.3f ms %6.3f cpu %4.1f "
                         "listings | %5.2f x (aim: within 1.2 x of itself without the side files)\n",
-                        op, years, plain.ms, plain.cpu, plain.listings, years * DECLS_PER_YEAR, side.ms, side.cpu,
-                        side.listings, side.ms / plain.ms);
+                        op, years, plain.medianMs(), plain.medianCpu(), plain.listingsPerRun(),
+                        years * DECLS_PER_YEAR, side.medianMs(), side.medianCpu(), side.listingsPerRun(),
+                        side.medianMs() / plain.medianMs());
             if (!side.store) continue;
             const auto d = std::find_if(onDisk[y].figures.begin(), onDisk[y].figures.end(),
                                         [op](const Figure& f) { return std::string(f.name) == op; });
             if (d != onDisk[y].figures.end())
                 std::printf("%-31s %dy: %5d side files, on the disk: %7.3f ms = %5.2f flushed rewrites (aim: under 4); "
                             "%d file + %d folder flushes\n",
-                            op, years, years * DECLS_PER_YEAR, d->ms, d->ms / onDisk[y].rewrite, side.files, side.folders);
+                            op, years, years * DECLS_PER_YEAR, d->medianMs(), d->medianMs() / onDisk[y].rewrite(),
+                            d->files, d->folders);
         }
         auto ratio = [&at, i](int s, bool cpu) {
             const Figure &one = at[0][s].figures[i], &seven = at[1][s].figures[i];
-            return cpu ? seven.cpu / one.cpu : seven.ms / one.ms;
+            return cpu ? seven.medianCpu() / one.medianCpu() : seven.medianMs() / one.medianMs();
         };
         std::printf("%-31s 7y / 1y: %5.2f, cpu %5.2f | with side files: %5.2f, cpu %5.2f | (aim: flat, within 1.2)\n",
                     op, ratio(0, false), ratio(0, true), ratio(1, false), ratio(1, true));
