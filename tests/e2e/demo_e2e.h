@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "declarations/bod.h"
 #include "declarations/store_form.h"
 #include "helpers/fixture.h"
@@ -97,7 +99,7 @@ inline int endFromInvoiceEditor(TESTS::Tmux& t) {
     return endFromInvoicesMenu(t);
 }
 
-// The program started with its clock at 10 December 2026, 09:05, workstation 1.
+// The program started with its clock held at 10 December 2026, 09:05, workstation 1.
 inline std::string fixedClockCommand(const std::string& env = "") {
     return TESTS::fixedClockEnv("2026-12-10 09:05:00") + env + (env.empty() ? "" : " ") + KORVEX_BIN + " 1";
 }
@@ -117,34 +119,84 @@ inline bool newDeclaration(TESTS::Tmux& t, const std::string& digit, const std::
     return true;
 }
 
+// How long a step waits for the program to answer a key: long, since it waits for what the screen
+// shows and ends as soon as it shows; only a key that was lost or refused waits it out.
+constexpr int STEP_MS = 20000;
+
+// The screen with the cursor's place: changes when the program answers a key, even with a key that
+// moves the cursor alone.
+inline std::string screenAndCursor(const TESTS::Tmux& t) { return t.screenAndCursor(); }
+
 // Enter box by box until the help line names LAST ("αα  85"), typing each text of FILL when the
 // help line names its box. False when LAST did not come.
-// Each Enter waits for the help line to name the next box, so that no Enter is sent while the
-// program is still busy with the last one (a slow box would otherwise be skipped, text and all).
+// No key is sent before the program has answered the last one, so that none reaches a box the
+// program has not opened yet (a slow box would otherwise be skipped, text and all): a text typed
+// waits for the screen to show it; an Enter waits for the help line to name another box, or, on a
+// box that answers Enter in place (a name's look-up fills the party and waits there for the next
+// Enter), for the screen to change and then look the same twice in a row. The terminal is drawn
+// when the program waits for a key, so a screen that stopped changing is one that waits. A key
+// that gets no answer at all fails the test there, with the screen.
 inline bool fillTo(TESTS::Tmux& t, const std::string& last, const std::vector<std::pair<std::string, std::string>>& fill) {
     const auto boxOf = [](const std::string& sc) {
         const size_t at = sc.rfind("αα");
         return at == std::string::npos ? std::string() : sc.substr(at, std::string("αα  85").size());
     };
+    const auto fail = [&](const std::string& what) {
+        ADD_FAILURE() << what << " got no answer (filling up to \"" << last << "\"):\n" << t.screen();
+        return false;
+    };
     for (int i = 0; i < 120; ++i) {
         const std::string sc = t.screen();
         if (sc.find(last) != std::string::npos) break;
-        for (const auto& [at, text] : fill)
-            if (sc.find(at) != std::string::npos) t.text(text);
         const std::string box = boxOf(sc);
+        std::string typed;
+        for (const auto& [at, text] : fill)
+            if (sc.find(at) != std::string::npos) typed += text;
+        if (!typed.empty()) {
+            const std::string before = screenAndCursor(t);
+            t.text(typed);
+            if (!t.waitFor([&](const std::string&) { return screenAndCursor(t) != before; }, STEP_MS))
+                return fail("\"" + typed + "\" typed on \"" + box + "\"");
+        }
+        const std::string before = screenAndCursor(t);
         t.keys("Enter");
-        t.waitFor([&](const std::string& now) { return boxOf(now) != box; }, 2000);
+        std::string seen;
+        const bool answered = t.waitFor(
+            [&](const std::string&) {
+                const std::string now = screenAndCursor(t);
+                if (boxOf(now) != box) return true;
+                if (now == before) return false;
+                const bool settled = now == seen;
+                seen = now;
+                return settled;
+            },
+            STEP_MS);
+        if (!answered) return fail("Enter on \"" + box + "\"");
     }
-    return t.waitFor(last);
+    return t.waitFor(last, STEP_MS);
 }
 
 // Field by field: each text of TEXTS typed (an empty one leaves the field as it is), then Enter.
-inline void typeFields(TESTS::Tmux& t, const std::vector<std::string>& texts) {
+// Each step waits for the program to show the text and then to answer the Enter (the screen or the
+// cursor changed), so that no key reaches a field the program has not opened yet. False, and the
+// test failed with the screen, when a step got no answer.
+inline bool typeFields(TESTS::Tmux& t, const std::vector<std::string>& texts) {
+    const auto answered = [&t](const std::string& before, const std::string& what) {
+        if (t.waitFor([&](const std::string&) { return screenAndCursor(t) != before; }, STEP_MS)) return true;
+        ADD_FAILURE() << what << " got no answer:\n" << t.screen();
+        return false;
+    };
     for (const std::string& text : texts) {
-        if (!text.empty()) t.text(text);
+        if (!text.empty()) {
+            const std::string before = screenAndCursor(t);
+            t.text(text);
+            if (!answered(before, "\"" + text + "\" typed")) return false;
+        }
+        const std::string before = screenAndCursor(t);
         t.keys("Enter");
-        usleep(50000);
+        if (!answered(before, "Enter after \"" + text + "\"")) return false;
     }
+    return true;
 }
 
 // A declaration of KIND numbered NUMBER, dated HM (ddmmyy, box 8), with BOXES filled, stored by

@@ -34,15 +34,16 @@ TEST(ExciseEndToEnd, ASpiritsDeclarationSentToTheStandInClient) {
     t.text("Ν");
     ASSERT_TRUE(t.waitFor("ΑΡΙΘΜΟΣ ΣΦΑΛΜΑΤΩΝ:   0")) << t.screen() << TESTS::readFile(work.file("ERROR.TXT"));
     const std::string copy = work.file("drives/c/jicis/JICIS-INPUT.TXT");
-    for (int i = 0; i < 100 && !TESTS::exists(copy); ++i) usleep(50000);
-    ASSERT_TRUE(TESTS::exists(copy));
+    const std::string sent = DEMOE2E::fileOnce(copy, [](const std::string& s) { return !s.empty(); });
+    ASSERT_FALSE(sent.empty()) << "the stand-in client got the send";
     const std::string golden = std::string(KORVEX_SOURCE_DIR) + "/tests/golden/diskoil/send_e2e.txt";
-    if (std::getenv("KORVEX_UPDATE_GOLDEN")) TESTS::writeFile(golden, TESTS::readFile(copy));
-    EXPECT_EQ(TESTS::readFile(copy), TESTS::readFile(golden));
-    EXPECT_EQ(TESTS::readFile(copy), TESTS::readFile(work.file("inp.txt")));
+    if (std::getenv("KORVEX_UPDATE_GOLDEN")) TESTS::writeFile(golden, sent);
+    EXPECT_EQ(sent, TESTS::readFile(golden));
+    EXPECT_EQ(sent, TESTS::readFile(work.file("inp.txt")));
     t.keys("Space");
-    usleep(300000);
-    EXPECT_NE(TESTS::readFile(work.file("DATABASE/ARXEIO0/ANAF.DAT")).find("42"), std::string::npos);
+    const std::string anaf = DEMOE2E::fileOnce(work.file("DATABASE/ARXEIO0/ANAF.DAT"),
+                                               [](const std::string& s) { return s.find("42") != std::string::npos; });
+    EXPECT_NE(anaf.find("42"), std::string::npos) << anaf;
 }
 
 }  // namespace

@@ -18,18 +18,12 @@ TEST(SubmissionEndToEnd, AnImportSentToTheStandInClient) {
     DEMOE2E::install(work, "41");
     TESTS::Tmux t(work.path(), std::string("KORVEX_JAVA=") + KORVEX_JICIS + " " + KORVEX_BIN + " 1");
     ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "500")) << t.screen();
-    // Box by box to the number of items, then to the reference.
-    for (int i = 0; i < 40 && t.screen().find("αα  18") == std::string::npos; ++i) {
-        const std::string sc = t.screen();
-        if (sc.find("αα  16") != std::string::npos) t.text("1");  // the number of forms
-        // The consignor's name and address (required in an import).
-        for (const char* b : {"αα  12", "αα  13", "αα  14"})
-            if (sc.find(b) != std::string::npos) t.text("ACME");
-        if (sc.find("αα   2") != std::string::npos) t.text("IM A");
-        t.keys("Enter");
-        usleep(50000);
-    }
-    ASSERT_TRUE(t.waitFor("αα  18")) << t.screen();
+    // Box by box to the number of items, then to the reference: the number of forms, the
+    // consignor's name and address (required in an import).
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  18",
+                                {{"αα   2", "IM A"}, {"αα  12", "ACME"}, {"αα  13", "ACME"}, {"αα  14", "ACME"},
+                                 {"αα  16", "1"}}))
+        << t.screen();
     t.text("1");
     ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  20", {})) << t.screen();
     t.keys("Tab");
@@ -42,12 +36,13 @@ TEST(SubmissionEndToEnd, AnImportSentToTheStandInClient) {
     ASSERT_TRUE(t.waitFor("ΑΠΟΣΤΟΛΗ Icinet")) << t.screen();
     t.text("Ν");
     ASSERT_TRUE(t.waitFor("ΑΡΙΘΜΟΣ ΣΦΑΛΜΑΤΩΝ:   0")) << t.screen() << TESTS::readFile(work.file("ERROR.TXT"));
-    const std::string copy = work.file("drives/c/jicis/JICIS-INPUT.TXT");
-    for (int i = 0; i < 100 && !TESTS::exists(copy); ++i) usleep(50000);
-    ASSERT_TRUE(TESTS::exists(copy));
-    EXPECT_EQ(TESTS::readFile(copy), TESTS::readFile(work.file("inp2.txt")));
-    EXPECT_NE(TESTS::readFile(copy).find("0001:1~1~099999999/"), std::string::npos) << TESTS::readFile(copy);
-    EXPECT_NE(TESTS::readFile(copy).find("/42~"), std::string::npos) << TESTS::readFile(copy);
+    // the stand-in client writes its copy whole under its name: once there, it is complete
+    const std::string copy = DEMOE2E::fileOnce(work.file("drives/c/jicis/JICIS-INPUT.TXT"),
+                                               [](const std::string& s) { return !s.empty(); });
+    ASSERT_FALSE(copy.empty()) << "the stand-in client got the send";
+    EXPECT_EQ(copy, TESTS::readFile(work.file("inp2.txt")));
+    EXPECT_NE(copy.find("0001:1~1~099999999/"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("/42~"), std::string::npos) << copy;
     t.keys("Space");
     ASSERT_TRUE(t.waitFor("αα  21")) << t.screen();
     // the editor shows behind the count, so wait for the counter itself
@@ -69,26 +64,17 @@ TEST(SubmissionEndToEnd, AnExportWithAnotherDeclarantWarnsThenWritesItsFile) {
     const std::vector<std::pair<std::string, std::string>> fill = {
         {"αα   2", "EX A"}, {"αα  12", "ACME"}, {"αα  16", "1"}, {"αα  18", "1"}, {"αα  20", "7"},
         {"αα  22", "BUYER LTD"}, {"αα  23", "1 HIGH STREET"}, {"αα  24", "LONDON"}};
-    bool eori = false;
-    for (int i = 0; i < 60 && t.screen().find("αα  34") == std::string::npos; ++i) {
-        const std::string sc = t.screen();
-        if (!eori && sc.find("αα  13") != std::string::npos) {
-            // The exporter's EORI number, typed after the name (the name's look-up fills box 11).
-            eori = true;
-            t.keys("Up");
-            t.keys("Up");
-            ASSERT_TRUE(t.waitFor("αα  11")) << t.screen();
-            t.text("GR123456789");
-            t.keys("Enter");
-            ASSERT_TRUE(t.waitFor("αα  12")) << t.screen();
-            t.keys("Enter");
-            ASSERT_TRUE(t.waitFor("αα  13")) << t.screen();
-        }
-        for (const auto& [at, text] : fill)
-            if (sc.find(at) != std::string::npos) t.text(text);
-        t.keys("Enter");
-        usleep(60000);
-    }
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  13", fill)) << t.screen();
+    // The exporter's EORI number, typed after the name (the name's look-up fills box 11).
+    t.keys("Up");
+    t.keys("Up");
+    ASSERT_TRUE(t.waitFor("αα  11")) << t.screen();
+    t.text("GR123456789");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα  12")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα  13")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  34", fill)) << t.screen();
     ASSERT_TRUE(t.waitFor("αα  34")) << t.screen();
     t.keys("C-u");
     for (int i = 0; i < 12; ++i) t.keys("BSpace");

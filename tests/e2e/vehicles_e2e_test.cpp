@@ -86,8 +86,7 @@ TEST(VehiclesEndToEnd, AnExciseDeclarationOfVehiclesWithItsTotalsWindow) {
     if (std::getenv("KORVEX_UPDATE_GOLDEN")) TESTS::writeFile(golden, TESTS::readFile(out));
     EXPECT_EQ(TESTS::readFile(out), TESTS::readFile(golden));
     t.keys("Space");
-    for (int i = 0; i < 100 && t.screen().find("ΣΥΝΟΛΙΚΑ") != std::string::npos; ++i) usleep(50000);
-    EXPECT_EQ(t.screen().find("ΣΥΝΟΛΙΚΑ"), std::string::npos) << t.screen();
+    EXPECT_TRUE(t.waitGone("ΣΥΝΟΛΙΚΑ", DEMOE2E::STEP_MS)) << t.screen();
 }
 
 // The demo as `make run` lays it out: the kind picked with Tab from its official list, the make,

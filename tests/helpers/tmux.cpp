@@ -124,6 +124,11 @@ void Tmux::text(const std::string& literal) { tmux({"-L", session, "send-keys", 
 
 std::string Tmux::screen() const { return tmux({"-L", session, "capture-pane", "-p", "-t", session}); }
 
+std::string Tmux::screenAndCursor() const {
+    return tmux({"-L", session, "capture-pane", "-p", "-t", session, ";", "display", "-p", "-t", session,
+                 "@#{cursor_x},#{cursor_y}"});
+}
+
 std::string Tmux::format(const std::string& fmt) const {
     std::string r = tmux({"-L", session, "display", "-p", "-t", session, fmt});
     while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();

@@ -13,6 +13,9 @@ public:
     void keys(const std::string& tmuxKeys);   // tmux key names, e.g. "Down", "Enter", "Escape"
     void text(const std::string& literal);    // literal characters
     std::string screen() const;               // the pane as UTF-8 lines
+    // The pane as screen() gives it, then a line "@x,y" with the cursor's place (0-based), taken
+    // together by one tmux client.
+    std::string screenAndCursor() const;
     // A tmux format expanded for the pane, e.g. "#{alternate_on}" (without the final line end).
     std::string format(const std::string& fmt) const;
     // Waits until the screen contains needle; false after timeoutMs.
