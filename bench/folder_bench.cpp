@@ -503,8 +503,10 @@ void folderBench() {
         onDisk[y] = prepare(cache, disk, "d" + std::to_string(y), y ? 7 : 1, true, true, customers);
         const auto d = BENCH::Clock::now();
         measure(onDisk[y], 0, DISK_REPS);
+        const auto e = BENCH::Clock::now();
         fs::remove_all(onDisk[y].root);
-        std::printf("folder: measured on the disk in %.1f s\n", BENCH::msSince(d) / 1000);
+        std::printf("folder: measured on the disk in %.1f s, removed in %.1f s\n",
+                    std::chrono::duration<double>(e - d).count(), BENCH::msSince(e) / 1000);
     }
 
     std::printf("folder: medians of %d runs in memory: ms the time, cpu the part on the processor (ms), listings the "
