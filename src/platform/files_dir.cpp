@@ -48,6 +48,26 @@ bool temporaryName(const std::string& entry, std::string& of) {
     return true;
 }
 
+// A hash of the name's upper-case form (FNV-1a).
+uint32_t caselessHash(const char* s, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = (unsigned char)s[i];
+        h = (h ^ (c >= 'a' && c <= 'z' ? c - 32u : c)) * 16777619u;
+    }
+    return h;
+}
+
+// Whether a begins with the first n bytes of b, without regard to ASCII case.
+bool beginsCaseless(const std::string& a, const std::string& b, size_t n) {
+    if (a.size() < n || b.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x != y && (x >= 'a' && x <= 'z' ? x - 32u : x) != (y >= 'a' && y <= 'z' ? y - 32u : y)) return false;
+    }
+    return true;
+}
+
 // The names of one folder as its listing found them, with the files this process made there since
 // and without those it removed.
 struct Kept {
@@ -59,25 +79,63 @@ struct Kept {
     bool pinned = false;
     struct timespec changed {};
     bool unsure = false;
-    // Each name under its upper-case form, its spellings in byte order.
-    std::map<std::string, std::vector<std::string>> names;
-    // The hidden temporaries of the listing, by the name of the file each was written for.
+    // The names in the order they came ("" for one removed since), and a table of their indexes
+    // (plus one; 0 an empty slot) by the hash of their upper-case form, open addressing: a look-up
+    // is a hash and a few compares, the listing costs no sorting.
+    std::vector<std::string> names;
+    std::vector<uint32_t> table;
+    size_t live = 0;
+    // The hidden temporaries of the listing, by the upper-case form of the name of the file each was
+    // written for.
     std::map<std::string, std::vector<std::string>> temporaries;
 
+    void index(uint32_t i) {
+        const size_t mask = table.size() - 1;
+        size_t at = caselessHash(names[i].data(), names[i].size()) & mask;
+        while (table[at] != 0) at = (at + 1) & mask;
+        table[at] = i + 1;
+    }
+    void rebuild() {
+        size_t want = 16;
+        while (want < names.size() + names.size() / 2 + 2) want *= 2;
+        table.assign(want, 0);
+        for (uint32_t i = 0; i < names.size(); ++i)
+            if (!names[i].empty()) index(i);
+    }
+    // Each entry equal to name without regard to case, given to each(index).
+    template <class F>
+    void alike(const std::string& name, F each) const {
+        if (table.empty()) return;
+        const size_t mask = table.size() - 1;
+        for (size_t at = caselessHash(name.data(), name.size()) & mask; table[at] != 0; at = (at + 1) & mask) {
+            const uint32_t i = table[at] - 1;
+            if (names[i].size() == name.size() && beginsCaseless(names[i], name, name.size())) each(i);
+        }
+    }
     void add(const std::string& name) {
-        std::vector<std::string>& v = names[folded(name)];
-        const auto at = std::lower_bound(v.begin(), v.end(), name);
-        if (at == v.end() || *at != name) v.insert(at, name);
+        bool there = false;
+        alike(name, [&](uint32_t i) { there = there || names[i] == name; });
+        if (there) return;
+        names.push_back(name);
+        ++live;
+        if (names.size() + names.size() / 4 + 2 > table.size())
+            rebuild();
+        else
+            index(uint32_t(names.size() - 1));
     }
     void drop(const std::string& name) {
-        const auto it = names.find(folded(name));
-        if (it != names.end()) {
-            it->second.erase(std::remove(it->second.begin(), it->second.end(), name), it->second.end());
-            if (it->second.empty()) names.erase(it);
+        int64_t gone = -1;
+        alike(name, [&](uint32_t i) {
+            if (names[i] == name) gone = i;
+        });
+        if (gone >= 0) {
+            // Left in the table (its slot keeps the probe chains whole) as an empty name.
+            names[size_t(gone)].clear();
+            --live;
         }
         std::string of;
         if (temporaryName(name, of))
-            if (auto t = temporaries.find(of); t != temporaries.end()) {
+            if (auto t = temporaries.find(folded(of)); t != temporaries.end()) {
                 t->second.erase(std::remove(t->second.begin(), t->second.end(), name), t->second.end());
                 if (t->second.empty()) temporaries.erase(t);
             }
@@ -95,8 +153,9 @@ std::string currentFolder() {
 
 // folder: resolved ("" the working folder), with or without its final "/".
 std::string keyOf(const std::string& folder) {
-    std::string abs = !folder.empty() && folder[0] == '/' ? folder : currentFolder() + "/" + folder;
-    std::string key = std::filesystem::path(abs).lexically_normal().string();
+    std::string key = !folder.empty() && folder[0] == '/' ? folder : currentFolder() + "/" + folder;
+    if (key.find("//") != std::string::npos || key.find("/.") != std::string::npos)
+        key = std::filesystem::path(key).lexically_normal().string();
     if (key.empty() || key.back() != '/') key += '/';
     return key;
 }
@@ -121,11 +180,13 @@ Kept listFolder(const std::string& folder) {
     ++listings;
     while (struct dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        k.add(e->d_name);
+        k.names.emplace_back(e->d_name);
         std::string of;
-        if (temporaryName(e->d_name, of)) k.temporaries[of].push_back(e->d_name);
+        if (e->d_name[0] == '.' && temporaryName(e->d_name, of)) k.temporaries[folded(of)].push_back(e->d_name);
     }
     closedir(d);
+    k.live = k.names.size();
+    k.rebuild();
     return k;
 }
 
@@ -201,11 +262,9 @@ void readFolderOnce(const std::string& dosFolder) {
 std::vector<std::string> namesBeginning(const std::string& dosFolder, const std::string& prefix) {
     const std::string folder = withSlash(resolve(dosFolder));
     const Kept& k = keptFor(folder);
-    const std::string from = folded(prefix);
     std::vector<std::string> out;
-    for (auto it = k.names.lower_bound(from); it != k.names.end() && it->first.compare(0, from.size(), from) == 0; ++it)
-        for (const std::string& n : it->second)
-            if (HOOK::onDisk(folder + n)) out.push_back(n);
+    for (const std::string& n : k.names)
+        if (!n.empty() && beginsCaseless(n, prefix, prefix.size()) && HOOK::onDisk(folder + n)) out.push_back(n);
     // In the folder of an open store, the folder as the store sees it.
     if (HOOK::capFolder(folder)) {
         std::string pattern;
@@ -234,8 +293,10 @@ namespace HOOK {
 
 std::vector<std::string> keptSpellings(const std::string& folder, const std::string& name) {
     const Kept& k = keptFor(folder);
-    const auto it = k.names.find(folded(name));
-    return it == k.names.end() ? std::vector<std::string>() : it->second;
+    std::vector<std::string> out;
+    k.alike(name, [&](uint32_t i) { out.push_back(k.names[i]); });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void named(const std::string& path, bool there) {
@@ -255,7 +316,7 @@ void clearTemporariesOf(const std::string& folder, const std::string& name) {
     if (kept.empty()) return;
     const auto it = kept.find(keyOf(folder));
     if (it == kept.end()) return;
-    const auto t = it->second.temporaries.find(name);
+    const auto t = it->second.temporaries.find(folded(name));
     if (t == it->second.temporaries.end()) return;
     const std::vector<std::string> found = t->second;
     for (const std::string& n : found) removeTemporary(it->second, withSlash(folder), n);

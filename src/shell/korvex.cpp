@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/process.h"
 #include "screen/scr.h"
@@ -63,6 +64,10 @@ void afterChoice() {
     };
     // One workstation at a time runs the sequence on a company folder.
     auto sequenceLock = std::make_unique<REBUILDS::SequenceLock>();
+    // The company folder read once: a name missing as spelled is looked for in this listing, and the
+    // hidden temporaries that stopped whole-file writes left in it are removed.
+    PLAT::readFolderOnce(UMAS::PATH);
+    PLAT::removeStaleTemporaries(UMAS::PATH);
     step("random", [] { std::srand(unsigned(std::time(nullptr))); });
     step("REB_POL", REBUILDS::REB_POL);
     step("REB_PELAT MF", [] { REBUILDS::REB_PELAT("MF"); });
