@@ -93,6 +93,7 @@ protected:
     // Runs the declaration editor with the scripted snaps (as the screen tests do); left with Esc
     // and "Ν" when they are used up. The screens the snaps saw are kept.
     std::vector<std::string> seen;
+    int ypod = 0;  // the editor opened from a template slot
     void edit(std::vector<std::function<void()>> snaps) {
         size_t next = 0;
         bool leaving = false;
@@ -109,7 +110,7 @@ protected:
             con->ch('N');
         };
         try {
-            EK0::DISF("", "IMP", 0);
+            EK0::DISF("", "IMP", ypod);
         } catch (const PLAT::ScriptEnd&) {
             ADD_FAILURE() << "the editor did not return";
         }
@@ -142,8 +143,17 @@ protected:
 
 // ---- A stopped store, another workstation, the completion -------------------------------------
 
-enum class Op { RENUMBER, F4_SIDE, DELETE };
-const char* nameOf(Op op) { return op == Op::RENUMBER ? "renumbering" : op == Op::F4_SIDE ? "F4 with a second box-44 row" : "deletion"; }
+enum class Op { RENUMBER, TEMPLATE, F4_SIDE, DELETE, DELETE_ITEM };
+const char* nameOf(Op op) {
+    switch (op) {
+    case Op::RENUMBER: return "renumbering";
+    case Op::TEMPLATE: return "template copy";
+    case Op::F4_SIDE: return "F4 with a second box-44 row";
+    case Op::DELETE: return "deletion";
+    case Op::DELETE_ITEM: return "item deletion";
+    }
+    return "";
+}
 
 // One case of the table: the store stopped, and the number the other workstation opens (each a
 // test of its own, so that none runs long on a busy machine).
@@ -159,10 +169,12 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
     const std::string opened = GetParam().opened;
     const std::string t44 = rows(1).encode(), t44two = rows(2).encode();
     const std::string o1 = std::string(EKEXTRA::PINAYT::SIZE, 'V'), c02 = std::string(EKEXTRA::CONTBUF::SIZE, 'C');
+    const std::string o2 = std::string(EKEXTRA::PINAYT::SIZE, 'W');
     storeDeclaration(OLD);
     TESTS::writeFile(dir + OLD + ".T44", t44);
     TESTS::writeFile(dir + OLD + ".O1", o1);
-    TESTS::writeFile(dir + OLD + ".02", c02);
+    TESTS::writeFile(dir + OLD + ".02", c02);  // item 02's containers
+    TESTS::writeFile(dir + OLD + ".O2", o2);   // and vehicles
     const KILLRUN::Kept kept(company(0));
 
     // Workstation 1's session, killed after change k of its store (0: not armed).
@@ -173,8 +185,10 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
             con->keys(OLD);
             con->ch(ENTER);
             std::vector<std::function<void()>> snaps;
+            ypod = op == Op::TEMPLATE ? 1 : 0;
             switch (op) {
             case Op::RENUMBER:
+            case Op::TEMPLATE:
                 snaps = {[&] { for (int i = 0; i < 4; ++i) con->key(SC::PGUP); },
                          [&] {
                              con->click(GV.COL(1), GV.ROW(1) + 23 - LL);
@@ -198,6 +212,21 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
                              con->key(SC::F5);
                              con->ch('N');
                          },
+                         [&] { con->ch(ESC); }};
+                break;
+            case Op::DELETE_ITEM:
+                snaps = {[&] {
+                             con->key(SC::F6);
+                             for (const char* k : {"02", "", "02"}) {
+                                 con->keys(k);
+                                 con->ch(ENTER);
+                             }
+                         },
+                         [&] {
+                             con->key(SC::F5);
+                             con->ch('N');
+                         },
+                         [&] { con->ch(ESC); },
                          [&] { con->ch(ESC); }};
                 break;
             }
@@ -241,8 +270,11 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
                 openAndLeave(indexed(NEW) ? NEW : OLD);
                 ASSERT_EQ(PLAT::Journal(UMAS::PATH + STORE::JOURNAL_FILE).read().state, PLAT::Journal::State::CLEAR);
                 EXPECT_FALSE(TESTS::exists(dir + OLD + ".OPN"));
-                const KILLRUN::Checked checked = KILLRUN::dstchk(dir);
-                EXPECT_EQ(checked.rc, 0) << checked.out;
+                // The stores sound, as the store checker (dstchk --strict) finds them.
+                STORE::CheckOptions strict;
+                strict.strict = true;
+                const STORE::Report checked = STORE::check(UMAS::PATH, strict);
+                EXPECT_TRUE(checked.errors.empty()) << checked.errors.front();
                 switch (op) {
                 case Op::RENUMBER: {
                     ASSERT_NE(indexed(OLD), indexed(NEW)) << "one of the numbers holds the declaration";
@@ -250,7 +282,30 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
                     EXPECT_EQ(file(at + ".T44"), t44) << at;
                     EXPECT_EQ(file(at + ".O1"), o1) << at;
                     EXPECT_EQ(file(at + ".02"), c02) << at;
+                    EXPECT_EQ(file(at + ".O2"), o2) << at;
                     EXPECT_TRUE(EKEXTRA::SIDEFILESOF(other).empty()) << other << " keeps a side file";
+                    break;
+                }
+                case Op::TEMPLATE:
+                    // The template stays as it was; the copy has its side files or none.
+                    ASSERT_TRUE(indexed(OLD));
+                    for (const std::string& n : indexed(NEW) ? std::vector<std::string>{OLD, NEW} : std::vector<std::string>{OLD}) {
+                        EXPECT_EQ(file(n + ".T44"), t44) << n;
+                        EXPECT_EQ(file(n + ".O1"), o1) << n;
+                        EXPECT_EQ(file(n + ".02"), c02) << n;
+                        EXPECT_EQ(file(n + ".O2"), o2) << n;
+                    }
+                    if (!indexed(NEW)) {
+                        EXPECT_TRUE(EKEXTRA::SIDEFILESOF(NEW).empty());
+                    }
+                    break;
+                case Op::DELETE_ITEM: {
+                    ASSERT_TRUE(indexed(OLD));
+                    const bool item = !STORE::itemsOf(UMAS::PATH, OLD).items.empty();
+                    EXPECT_EQ(file(OLD + ".T44"), t44);
+                    EXPECT_EQ(file(OLD + ".O1"), o1);
+                    EXPECT_EQ(file(OLD + ".02"), item ? c02 : "(missing)");
+                    EXPECT_EQ(file(OLD + ".O2"), item ? o2 : "(missing)");
                     break;
                 }
                 case Op::F4_SIDE:
@@ -277,15 +332,20 @@ TEST_P(SideFilesStopped, TheStoreIsCompletedBeforeAnotherWorkstationActsOnSideFi
     }
 }
 
+std::string caseName(const ::testing::TestParamInfo<Stopped>& i) {
+    static const char* const ops[] = {"Renumbering", "TemplateCopy", "F4WithSideChange", "Deletion", "ItemDeletion"};
+    return std::string(ops[int(i.param.op)]) + "Then" +
+           (i.param.opened == OLD ? "Old" : i.param.opened == NEW ? "New" : "Free") + "NumberOpened";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SideFilesStopped,
     ::testing::Values(Stopped{Op::RENUMBER, OLD}, Stopped{Op::RENUMBER, NEW}, Stopped{Op::RENUMBER, FREE},
+                      Stopped{Op::TEMPLATE, OLD}, Stopped{Op::TEMPLATE, NEW}, Stopped{Op::TEMPLATE, FREE},
                       Stopped{Op::F4_SIDE, OLD}, Stopped{Op::F4_SIDE, NEW}, Stopped{Op::F4_SIDE, FREE},
-                      Stopped{Op::DELETE, OLD}, Stopped{Op::DELETE, NEW}, Stopped{Op::DELETE, FREE}),
-    [](const ::testing::TestParamInfo<Stopped>& i) {
-        const char* op = i.param.op == Op::RENUMBER ? "Renumbering" : i.param.op == Op::F4_SIDE ? "F4WithSideChange" : "Deletion";
-        return std::string(op) + "Then" + (i.param.opened == OLD ? "Old" : i.param.opened == NEW ? "New" : "Free") + "NumberOpened";
-    });
+                      Stopped{Op::DELETE, OLD}, Stopped{Op::DELETE, NEW}, Stopped{Op::DELETE, FREE},
+                      Stopped{Op::DELETE_ITEM, OLD}, Stopped{Op::DELETE_ITEM, NEW}, Stopped{Op::DELETE_ITEM, FREE}),
+    caseName);
 
 // ---- The free number's clean-up ----------------------------------------------------------------
 
