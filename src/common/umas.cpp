@@ -314,6 +314,10 @@ std::string GETCURTIME() {
 // held, so the OS lock is what keeps workstations apart. A byte of 1 found with the OS lock free
 // was left by a process that died holding it: the lock is simply taken over.
 //
+// A workstation waits for the lock in the kernel, in turn (PLAT::lockInTurn): one that lets a lock
+// go and asks for it again at once queues behind those already waiting, so that no waiter is
+// passed over again and again while others store as fast as they can.
+//
 // Within this process a lock is re-entrant: taking a lock already held counts up, and only the
 // release that matches the first take frees it. A release of a lock not held does nothing.
 
@@ -344,7 +348,7 @@ void release(Held& h) {
     if (h.owner == PLAT::processId()) {
         const uint8_t zero = 0;
         h.file->writeAt(0, &zero, 1);
-        PLAT::unlockFd(h.file->handle());
+        PLAT::unlockInTurn(h.file->handle());
     }
     h.file->close();
 }
@@ -365,7 +369,7 @@ void lockFile(const std::string& dosFile) {
         });
     auto f = std::make_unique<PLAT::File>();
     f->open(dosFile, PLAT::File::READWRITE_CREATE);  // a missing lock file is created (free)
-    while (!PLAT::tryLockFd(f->handle())) PLAT::sleepMs(100);
+    PLAT::lockInTurn(f->handle());
     const uint8_t one = 1;
     f->writeAt(0, &one, 1);
     Held h;

@@ -1,5 +1,6 @@
-// Exclusive whole-file locks on open file descriptions (fcntl F_OFD_SETLK / F_OFD_SETLKW): held by
-// the open file, released when it is closed, and freed by the kernel when the process dies.
+// Exclusive locks on open file descriptions (fcntl F_OFD_SETLK / F_OFD_SETLKW), on a whole file or
+// a range of it: held by the open file, released when it is closed, and freed by the kernel when
+// the process dies.
 #include "platform/oslock.h"
 
 #include <cerrno>
@@ -70,6 +71,17 @@ bool rangeLockedElsewhere(int fd, int64_t start, int64_t len) {
         fatal("lock test", fdName(fd));
     }
 }
+
+// The first byte is the lock itself, the second the turnstile in front of it.
+constexpr int64_t HELD = 0, TURNSTILE = 1;
+
+void lockInTurn(int fd) {
+    lockRange(fd, TURNSTILE, 1);
+    lockRange(fd, HELD, 1);
+    unlockRange(fd, TURNSTILE, 1);
+}
+
+void unlockInTurn(int fd) { unlockRange(fd, HELD, 1); }
 
 bool tryLockFd(int fd) { return tryLockRange(fd, 0, 0); }
 void lockFd(int fd) { lockRange(fd, 0, 0); }

@@ -3,13 +3,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include "common/umas.h"
 #include "helpers/fixture.h"
@@ -444,4 +447,57 @@ TEST_F(MultiLocks, AForkedChildDoesNotFreeItsParentsClaim) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << "still held by the parent";
     UMAS::releaseAllClaims();
     EXPECT_EQ(readFile("CO/NUDI.DAT"), std::string(44, '\0'));
+}
+
+// A workstation asking for a lock that others take and let go in a tight loop gets it in turn: each
+// of them, coming straight back, queues behind the one already waiting. Two workstations loop on
+// the lock (holding it a little each time, as a store does); this one asks for it several times
+// and counts how often they took it while it waited. The loops end once it has been served, or
+// after a bound of takes (a bound on the test, not a speed).
+TEST_F(MultiLocks, AWaiterIsNotPassedOverByWorkstationsTakingTheLockInATightLoop) {
+    constexpr int HOGS = 2, ROUNDS = 5, BOUND = 20000;
+    struct Shared {
+        std::atomic<int> waiting{0};  // 1 while this workstation waits
+        std::atomic<int> passes{0};   // the takes by the others while it waited, this round
+        std::atomic<int> done{0};     // 1 once every round is over
+    };
+    void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    Shared* sh = new (mem) Shared;
+    for (int w = 0; w < HOGS; ++w)
+        spawn([this, sh] {
+            waitGo();
+            for (int i = 0; i < BOUND * ROUNDS && !sh->done.load(); ++i) {
+                UMAS::LOCK("FHOG");
+                if (sh->waiting.load()) sh->passes.fetch_add(1);
+                if (i == 0) signalReady();
+                usleep(100);  // the store's work under the lock
+                UMAS::UNLOC("FHOG");
+            }
+            return sh->done.load() ? 0 : 10;
+        });
+    letGo(HOGS);
+    for (int w = 0; w < HOGS; ++w) waitReady();
+    auto t0 = Clock::now();
+    std::vector<int> passes;
+    for (int r = 1; r <= ROUNDS; ++r) {
+        sh->passes = 0;
+        sh->waiting = 1;
+        UMAS::LOCK("FHOG");
+        sh->waiting = 0;
+        passes.push_back(sh->passes.load());
+        EXPECT_EQ(readFile("CO/FHOG.DAT"), ONE);
+        UMAS::UNLOC("FHOG");
+    }
+    sh->done = 1;
+    for (pid_t p : std::vector<pid_t>(pids)) {
+        int st = wait(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 0) << "10: a workstation ran out its takes while this one waited";
+    }
+    for (int r = 0; r < ROUNDS; ++r)
+        EXPECT_LE(passes[size_t(r)], 50) << "round " << r + 1 << ": passed over " << passes[size_t(r)] << " times";
+    EXPECT_EQ(readFile("CO/FHOG.DAT"), ZERO);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(120)) << "a bound for a hang, not a speed";
+    munmap(mem, sizeof(Shared));
 }
