@@ -3,6 +3,7 @@
 
 #include "common/umas.h"
 #include "platform/fatal.h"
+#include "platform/journal.h"
 
 namespace JOURNALS {
 
@@ -32,6 +33,12 @@ bool registered(unsigned kind) {
     return d.complete && d.tell && d.lines;
 }
 
+// What a completion told, kept over a second completion of the same journal that found nothing.
+void keepTold(APODI::RECOVERY& now, const APODI::RECOVERY& before) {
+    if (!now.DONE) now.DONE = before.DONE;
+    if (now.ASIDE.empty()) now.ASIDE = before.ASIDE;
+}
+
 }  // namespace
 
 bool REGISTER(unsigned kind, const DocumentKind& completion) {
@@ -44,13 +51,18 @@ bool REGISTER(DeclarationsCompletion completion) {
     return true;
 }
 
-Settled::Settled(unsigned kinds) {
+Settled::Settled(unsigned kinds, unsigned sharing) : kinds_(kinds), sharing_(sharing & ~kinds) {
     // Checked before any lock is taken: a missing completion would let a store write over a
     // stopped one.
     for (const Kind& k : KINDS)
-        if ((kinds & k.bit) && !registered(k.bit)) PLAT::fatal("JOURNALS", kindName(k.bit), "no completion registered");
+        if (((kinds | sharing) & k.bit) && !registered(k.bit))
+            PLAT::fatal("JOURNALS", kindName(k.bit), "no completion registered");
+    settle();
+}
+
+void Settled::settle() {
     for (const Kind& k : KINDS) {
-        if (!(kinds & k.bit)) continue;
+        if (!(kinds_ & k.bit)) continue;
         UMAS::LOCK(k.lock);
         held |= k.bit;
         if (k.bit == INVOICES) TIM = invoices.complete();
@@ -61,6 +73,29 @@ Settled::Settled(unsigned kinds) {
 }
 
 Settled::~Settled() { release(); }
+
+bool Settled::sharedClear() const {
+    for (const Kind& k : KINDS) {
+        if (!(sharing_ & k.bit) || k.bit == DECLARATIONS) continue;
+        if (PLAT::Journal(UMAS::PATH + kindName(k.bit)).read().state != PLAT::Journal::State::CLEAR) return false;
+    }
+    return true;
+}
+
+void Settled::widen() {
+    const APODI::RECOVERY tim = TIM, apo = APO;
+    const std::vector<std::string> decl = DECL;
+    release();
+    kinds_ |= sharing_;
+    sharing_ = 0;
+    TIM = {};
+    APO = {};
+    DECL.clear();
+    settle();
+    keepTold(TIM, tim);
+    keepTold(APO, apo);
+    DECL.insert(DECL.begin(), decl.begin(), decl.end());
+}
 
 void Settled::release() {
     for (auto it = std::rbegin(KINDS); it != std::rend(KINDS); ++it)

@@ -17,6 +17,15 @@
 // inside them), and held until the store is made: no store of a kind whose journal was found clear
 // can be stopped meanwhile over a file the store writes.
 //
+// An invoice or a receipt store holds only its own kind's lock for its whole length: the other
+// kind's stores share with it nothing but the customers' files, and those are written, by every
+// store and every completion of either kind, only under "FPEL". So the other kind's journal is
+// looked at again under "FPEL", right before the store writes them (sharedClear): found clear, no
+// store of the other kind can be stopped over them until "FPEL" is let go, and the store writes.
+// Found holding a store, the store lets its locks go, takes both kinds' locks in order and
+// completes both journals (widen), then makes its checks again. Hence, too, at most one of the two
+// journals ever holds a store that writes the customers' files.
+//
 // This module lies below the modules whose stores it completes: each owner registers its kind's
 // completion (REGISTER below) from the translation unit that defines it, when the program starts.
 #pragma once
@@ -38,14 +47,23 @@ enum : unsigned {
 
 // The journals KINDS locked (in the order above) and each pending one completed (or set aside, or
 // left waiting for a missing file, as its kind does); the locks are held until release() or the end
-// of the object.
+// of the object. SHARING: the other kinds whose stores write files this store writes too (the
+// customers' files), looked at again under "FPEL" before those writes (sharedClear), not locked.
 class Settled {
 public:
-    explicit Settled(unsigned kinds);
+    explicit Settled(unsigned kinds, unsigned sharing = 0);
     ~Settled();
     Settled(const Settled&) = delete;
     Settled& operator=(const Settled&) = delete;
     void release();
+
+    // By a holder of "FPEL", right before the store writes the customers' files: true when no
+    // journal of the sharing kinds holds a store (of this version or an older one, or one that fails
+    // its check). False: the store lets "FPEL" go, calls widen() and makes its checks again.
+    bool sharedClear() const;
+    // Every lock let go, then the kinds and the sharing ones locked in order and completed; what
+    // the first completion did is kept to be told, unless the second did the same.
+    void widen();
 
     APODI::RECOVERY TIM, APO;      // what the invoices' and the receipts' completions did
     std::vector<std::string> DECL; // the lines of the declarations' completion
@@ -60,6 +78,8 @@ public:
     std::vector<std::string> lines() const;
 
 private:
+    void settle();
+    unsigned kinds_ = 0, sharing_ = 0;
     unsigned held = 0;
     unsigned settled = 0;  // the kinds completed (their results told by tell() and lines())
 };

@@ -362,78 +362,89 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
 
     // A store or deletion stopped midway on any workstation, of the invoices or of the receipts
     // (which post to the same customers' totals), is completed first (told once the locks are
-    // released).
-    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
-    // Nothing is written into a store with a file missing or damaged; the clerk is told which.
-    APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
-    APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
-    if (!fault) fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
-    if (fault) {
-        late.release();
-        late.tell();
-        APODI::REFUSE(fault, NOSTORE);
-        return false;
-    }
-    TIMJ j;
-    j.KIND = TYPOSPARAST;
-    j.NEW = !APODI::BOO;
-    j.CHECKPAIP = CHECKPAIP;
-    j.APOALLAGI = APOALLAGI;
-    j.FSEIR = FSEIR;
-    j.Z = Z;
-    j.XN = APODI::XN;
-    j.BHM = APODI::BHM;
-    j.BPR = APODI::BPR;
-    j.R = image;
-    if (!APODI::BOO) {
-        const int64_t records = PLAT::fileSize(UMAS::PATH + RECFILE()) / int64_t(TIM0::RTIM::SIZE);
-        // The number must still be free in its series (another workstation may have stored it).
-        PLAT::File ix(UMAS::PATH + INDEXFILE(), PLAT::File::READ);
-        const bool taken = ix.size() >= int64_t(Z + 1) * 2 && APODI::WORDAT(ix, Z) < NONE;
-        PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
-        const uint16_t N = APODI::WORDAT(st, 0);
-        // A free record is taken from the stack; a stack entry beyond the record file is not
-        // followed (the record is appended instead).
-        const uint16_t top = N > 0 && st.size() >= int64_t(N + 1) * 2 ? APODI::WORDAT(st, N) : NONE;
-        const bool full = top >= records && records >= NONE;
-        st.close();
-        ix.close();
-        if (taken || full) {
-            late.release();
-            late.tell();
-            APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ.", NOSTORE);
-            return false;
-        }
-        j.STACKN = N;
-        if (N > 0) j.POP |= 1;
-        if (top < records) {
-            j.XN = top;
-        } else {
-            PLAT::File hdt(UMAS::PATH + "HDT.DAT", PLAT::File::READ);
-            j.HDT0 = APODI::WORDAT(hdt, 0);
-            j.POP |= 2;
-            j.XN = uint16_t(records);
-        }
-    }
-
-    // One commit through the journal: the record, index, stack, counter, series file and
-    // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
-    // (credit notes the other way round). "FTIM" and "FAPO" are held throughout, "FPAR" and "FPEL"
-    // inside them.
-    const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
-    APODI::XN = j.XN;
-    R0 = image;
+    // released): the invoices' under "FTIM", held throughout, the receipts' when their journal is
+    // found holding a store under "FPEL", right before the posting (JOURNALS::Settled).
+    JOURNALS::Settled late(JOURNALS::INVOICES, JOURNALS::RECEIPTS);
     std::pair<APODI::LINKED, APODI::LINKED> links;
     bool posted = true;
-    UMAS::LOCK("FPAR");
-    UMAS::LOCK("FPEL");
-    APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
-        links = APPLYSTORE(j, false, &days, &custs);
-        if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
-        posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
-    });
-    UMAS::UNLOC("FPEL");
-    UMAS::UNLOC("FPAR");
+    for (;;) {
+        // Nothing is written into a store with a file missing or damaged; the clerk is told which.
+        APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
+        APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
+        if (!fault) fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
+        if (fault) {
+            late.release();
+            late.tell();
+            APODI::REFUSE(fault, NOSTORE);
+            return false;
+        }
+        TIMJ j;
+        j.KIND = TYPOSPARAST;
+        j.NEW = !APODI::BOO;
+        j.CHECKPAIP = CHECKPAIP;
+        j.APOALLAGI = APOALLAGI;
+        j.FSEIR = FSEIR;
+        j.Z = Z;
+        j.XN = APODI::XN;
+        j.BHM = APODI::BHM;
+        j.BPR = APODI::BPR;
+        j.R = image;
+        if (!APODI::BOO) {
+            const int64_t records = PLAT::fileSize(UMAS::PATH + RECFILE()) / int64_t(TIM0::RTIM::SIZE);
+            // The number must still be free in its series (another workstation may have stored it).
+            PLAT::File ix(UMAS::PATH + INDEXFILE(), PLAT::File::READ);
+            const bool taken = ix.size() >= int64_t(Z + 1) * 2 && APODI::WORDAT(ix, Z) < NONE;
+            PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
+            const uint16_t N = APODI::WORDAT(st, 0);
+            // A free record is taken from the stack; a stack entry beyond the record file is not
+            // followed (the record is appended instead).
+            const uint16_t top = N > 0 && st.size() >= int64_t(N + 1) * 2 ? APODI::WORDAT(st, N) : NONE;
+            const bool full = top >= records && records >= NONE;
+            st.close();
+            ix.close();
+            if (taken || full) {
+                late.release();
+                late.tell();
+                APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ.", NOSTORE);
+                return false;
+            }
+            j.STACKN = N;
+            if (N > 0) j.POP |= 1;
+            if (top < records) {
+                j.XN = top;
+            } else {
+                PLAT::File hdt(UMAS::PATH + "HDT.DAT", PLAT::File::READ);
+                j.HDT0 = APODI::WORDAT(hdt, 0);
+                j.POP |= 2;
+                j.XN = uint16_t(records);
+            }
+        }
+
+        // One commit through the journal: the record, index, stack, counter, series file and
+        // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
+        // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
+        const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
+        UMAS::LOCK("FPAR");
+        UMAS::LOCK("FPEL");
+        if (!late.sharedClear()) {
+            // A receipt store stopped midway posts to the customers' totals too: it is completed
+            // first, and everything checked again.
+            UMAS::UNLOC("FPEL");
+            UMAS::UNLOC("FPAR");
+            late.widen();
+            continue;
+        }
+        APODI::XN = j.XN;
+        R0 = image;
+        APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
+            links = APPLYSTORE(j, false, &days, &custs);
+            if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
+            posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
+        });
+        UMAS::UNLOC("FPEL");
+        UMAS::UNLOC("FPAR");
+        break;
+    }
     late.release();
     late.tell();
     const auto [dayLink, peLink] = links;
@@ -460,39 +471,47 @@ bool TIMOS::DEL() {
         return false;
     }
     // A store or deletion stopped midway, of the invoices or of the receipts, is completed first
-    // (told once the locks are released).
-    JOURNALS::Settled late(JOURNALS::CUSTOMERS);
-    // Every file the deletion writes must be there before the first of them is written, none of
-    // the kind's files shorter than the last store left it.
-    APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
-    if (!fault) fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
-    if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
-    if (fault) {
-        late.release();
-        late.tell();
-        APODI::REFUSE(fault, NODELETE);
-        return false;
-    }
-    TIMJ j;
-    j.KIND = TYPOSPARAST;
-    j.FSEIR = FSEIR;
-    j.Z = UMAS::S2LO(OLDTM);
-    j.XN = APODI::XN;
-    j.BHM = APODI::BHM;
-    j.BPR = APODI::BPR;
-    j.R = R0;
-    {
-        PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
-        j.STACKN = APODI::WORDAT(st, 0);
-    }
-    // One commit: the index entry, the chains, the record freed, the posting reversed.
+    // (told once the locks are released), as for a store.
+    JOURNALS::Settled late(JOURNALS::INVOICES, JOURNALS::RECEIPTS);
     bool posted = true;
-    UMAS::LOCK("FPEL");
-    APODI::COMMIT(TJOURNAL, j.DOC(true), [&] {
-        APPLYDELETE(j);
-        posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
-    });
-    UMAS::UNLOC("FPEL");
+    for (;;) {
+        // Every file the deletion writes must be there before the first of them is written, none of
+        // the kind's files shorter than the last store left it.
+        APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
+        if (!fault) fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+        if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
+        if (fault) {
+            late.release();
+            late.tell();
+            APODI::REFUSE(fault, NODELETE);
+            return false;
+        }
+        TIMJ j;
+        j.KIND = TYPOSPARAST;
+        j.FSEIR = FSEIR;
+        j.Z = UMAS::S2LO(OLDTM);
+        j.XN = APODI::XN;
+        j.BHM = APODI::BHM;
+        j.BPR = APODI::BPR;
+        j.R = R0;
+        {
+            PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
+            j.STACKN = APODI::WORDAT(st, 0);
+        }
+        // One commit: the index entry, the chains, the record freed, the posting reversed.
+        UMAS::LOCK("FPEL");
+        if (!late.sharedClear()) {
+            UMAS::UNLOC("FPEL");
+            late.widen();
+            continue;
+        }
+        APODI::COMMIT(TJOURNAL, j.DOC(true), [&] {
+            APPLYDELETE(j);
+            posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
+        });
+        UMAS::UNLOC("FPEL");
+        break;
+    }
     late.release();
     late.tell();
     UMAS::MHNU(BTM, "NUTI", 6);
