@@ -1,9 +1,10 @@
 // The real program on the demo: a store stopped on one workstation, then a store of another kind
 // made on a second workstation before any company choice (a new customer, a customer changed, an
 // invoice, a receipt, a declaration). The second store completes the stopped one first when it
-// writes a file the stopped one writes too (the customers' totals and index), else the company
-// choice does: the stopped store is always completed and never set aside, the records end as the
-// two stores made one after the other leave them, and the store checker finds the company sound.
+// writes a file the stopped one writes too (the customers' totals and index): the stopped journal
+// is cleared before the second store's first write. Else the company choice does: the stopped
+// store is always completed and never set aside, the records end as the two stores made one after
+// the other leave them, and the store checker finds the company sound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,17 +45,18 @@ uint16_t customerNumber(const char* name) {
 struct Kind {
     const char* name;
     const char* journal;
+    bool customers;  // writes the customers' files (their totals or their index)
     std::function<bool()> store;
 };
 
 // The stores that are stopped.
 const std::vector<Kind>& stoppedStores() {
     static const std::vector<Kind> k = {
-        {"a declaration", "DJOURNAL.DAT", [] { return declaration("2002", "031226", "GOODS 2002"); }},
-        {"an invoice", "TJOURNAL.DAT", [] { return invoice(2, "031226", 40); }},
-        {"a credit note", "TJOURNAL.DAT", [] { return invoice(1, "031226", 15, 2); }},
-        {"a receipt", "AJOURNAL.DAT", [] { return receipt(2, "071226", "ΑΛΕΞΙΟΥ", "50"); }},
-        {"a customer deletion", "TJOURNAL.DAT",
+        {"a declaration", "DJOURNAL.DAT", false, [] { return declaration("2002", "031226", "GOODS 2002"); }},
+        {"an invoice", "TJOURNAL.DAT", true, [] { return invoice(2, "031226", 40); }},
+        {"a credit note", "TJOURNAL.DAT", true, [] { return invoice(1, "031226", 15, 2); }},
+        {"a receipt", "AJOURNAL.DAT", true, [] { return receipt(2, "071226", "ΑΛΕΞΙΟΥ", "50"); }},
+        {"a customer deletion", "TJOURNAL.DAT", true,
          [] {
              ARP0::RR0 r;
              const uint16_t n = customerNumber("KOSTA");
@@ -69,23 +71,23 @@ const std::vector<Kind>& stoppedStores() {
 // The stores made on the second workstation.
 const std::vector<Kind>& otherStores() {
     static const std::vector<Kind> k = {
-        {"a new customer", "",
+        {"a new customer", "", true,
          [] {
              ARP0::RR0 c;
              c.EA = ARP0::KEY(PLAT::gr("ΝΕΟΣ ΠΕΛΑΤΗΣ"));
              c.DI = PLAT::gr("ΟΔΟΣ 2");
              return ARPEL::STORECUSTOMER(0, c).st == ARP0::Stored::WRITTEN;
          }},
-        {"a customer changed", "",
+        {"a customer changed", "", true,
          [] {
              ARP0::RR0 r;
              if (!ARP0::readRecord(0, customerNumber("ΑΛΕΞΙΟΥ"), r)) return false;
              r.DI = PLAT::gr("ΑΛΛΗ ΟΔΟΣ 9");
              return ARPEL::STORECUSTOMER(0, r).st == ARP0::Stored::WRITTEN;
          }},
-        {"an invoice", "", [] { return invoice(3, "101226", 70); }},
-        {"a receipt", "", [] { return receipt(3, "111226", "ΑΛΕΞΙΟΥ", "12"); }},
-        {"a declaration", "", [] { return declaration("2003", "121226", "GOODS 2003"); }},
+        {"an invoice", "TJOURNAL.DAT", true, [] { return invoice(3, "101226", 70); }},
+        {"a receipt", "AJOURNAL.DAT", true, [] { return receipt(3, "111226", "ΑΛΕΞΙΟΥ", "12"); }},
+        {"a declaration", "DJOURNAL.DAT", false, [] { return declaration("2003", "121226", "GOODS 2003"); }},
     };
     return k;
 }
@@ -161,11 +163,33 @@ protected:
         CRASH::applyEvents(f, std::vector<PLAT::FileEvent>(recorded.events.begin(), recorded.events.begin() + long(recorded.changes[k - 1]) + 1), TWO);
         startFrom(f);
         // Stopped before its journal was cleared, the store waits for its completion.
-        if (k < recorded.cleared) {
-            EXPECT_EQ(PLAT::Journal("DATABASE\\ARXEIO1\\" + std::string(s.journal)).read().state, PLAT::Journal::State::PENDING);
+        const bool pending = k < recorded.cleared;
+        const std::string journal = "DATABASE\\ARXEIO1\\" + std::string(s.journal);
+        if (pending) {
+            EXPECT_EQ(PLAT::Journal(journal).read().state, PLAT::Journal::State::PENDING);
         }
+        PLAT::recordFileEvents(true);
         ASSERT_TRUE(o.store());
+        const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+        PLAT::recordFileEvents(false);
         UMAS::releaseAllLocks();
+        if (pending && s.customers && o.customers && std::string(s.journal) != o.journal) {
+            // Both write the customers' files: the second store completes the stopped one (its
+            // journal cleared) before its own journal is written, and nothing is left to the
+            // company choice.
+            EXPECT_EQ(PLAT::Journal(journal).read().state, PLAT::Journal::State::CLEAR) << "left to the company choice";
+            size_t cleared = events.size(), own = events.size();
+            for (size_t i = 0; i < events.size(); ++i) {
+                if (!isChange(events[i])) continue;
+                const std::string name = upper(fs::path(events[i].path).filename().string());
+                if (name == s.journal) cleared = i;
+                if (name == o.journal && own == events.size()) own = i;
+            }
+            EXPECT_LT(cleared, events.size()) << "the second store did not complete the stopped one";
+            if (*o.journal) {
+                EXPECT_LT(cleared, own) << "the second store wrote its journal before the stopped one was completed";
+            }
+        }
         const std::string told = KILLRUN::choose(work.path(), 1);
         EXPECT_EQ(told.find("ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << told;
         for (const std::string& name : PLAT::findFiles("DATABASE\\ARXEIO1\\?JOURNAL.B*")) ADD_FAILURE() << name << " set aside";
