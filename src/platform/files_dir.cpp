@@ -98,7 +98,10 @@ struct Kept {
     void rebuild() {
         size_t want = 16;
         while (want < names.size() + names.size() / 2 + 2) want *= 2;
-        table.assign(want, 0);
+        if (table.size() == want)
+            std::fill(table.begin(), table.end(), 0u);
+        else
+            table.assign(want, 0);
         for (uint32_t i = 0; i < names.size(); ++i)
             if (!names[i].empty()) index(i);
     }
@@ -164,8 +167,17 @@ bool folderStat(const std::string& folder, struct stat& st) {
     return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Kept listFolder(const std::string& folder) {
-    Kept k;
+// Lists the folder into k, whose memory is used again (a company folder's listing is large, and
+// memory the process takes anew costs more than the listing itself).
+void listFolder(const std::string& folder, Kept& k) {
+    k.dev = 0;
+    k.ino = 0;
+    k.changed = {};
+    k.unsure = false;
+    k.pinned = false;
+    k.names.clear();
+    k.temporaries.clear();
+    k.live = 0;
     struct stat st;
     if (folderStat(folder, st)) {
         k.dev = st.st_dev;
@@ -176,7 +188,10 @@ Kept listFolder(const std::string& folder) {
         k.unsure = now.tv_sec - st.st_mtim.tv_sec <= 1;
     }
     DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return k;
+    if (!d) {
+        k.rebuild();
+        return;
+    }
     ++listings;
     while (struct dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -187,7 +202,6 @@ Kept listFolder(const std::string& folder) {
     closedir(d);
     k.live = k.names.size();
     k.rebuild();
-    return k;
 }
 
 // The kept listing of the folder, read now when there is none, when the folder under that path is
@@ -208,7 +222,8 @@ Kept& keptFor(const std::string& folder) {
         }
         pinned = k.pinned;
     }
-    Kept& k = kept[key] = listFolder(folder);
+    Kept& k = kept[key];
+    listFolder(folder, k);
     k.pinned = pinned;
     return k;
 }
@@ -255,7 +270,8 @@ void removeTemporary(Kept& k, const std::string& folder, const std::string& name
 
 void readFolderOnce(const std::string& dosFolder) {
     const std::string folder = withSlash(resolve(dosFolder));
-    Kept& k = kept[keyOf(folder)] = listFolder(folder);
+    Kept& k = kept[keyOf(folder)];
+    listFolder(folder, k);
     k.pinned = true;
 }
 
