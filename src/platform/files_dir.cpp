@@ -84,7 +84,16 @@ struct Kept {
     // is a hash and a few compares, the listing costs no sorting.
     std::vector<std::string> names;
     std::vector<uint32_t> table;
+    // The same indexes by the hash of the name's stem, its part up to and including its first "."
+    // ("2001." of "2001.T44"): the names of one declaration number are a few probes, not a pass
+    // over a folder of tens of thousands of names. Names without a "." are not in it.
+    std::vector<uint32_t> stems;
     size_t live = 0;
+
+    static size_t stemOf(const std::string& n) {
+        const size_t dot = n.find('.');
+        return dot == std::string::npos ? 0 : dot + 1;
+    }
     // The hidden temporaries of the listing, by the upper-case form of the name of the file each was
     // written for.
     std::map<std::string, std::vector<std::string>> temporaries;
@@ -94,16 +103,36 @@ struct Kept {
         size_t at = caselessHash(names[i].data(), names[i].size()) & mask;
         while (table[at] != 0) at = (at + 1) & mask;
         table[at] = i + 1;
+        if (const size_t n = stemOf(names[i])) {
+            at = caselessHash(names[i].data(), n) & mask;
+            while (stems[at] != 0) at = (at + 1) & mask;
+            stems[at] = i + 1;
+        }
     }
     void rebuild() {
         size_t want = 16;
         while (want < names.size() + names.size() / 2 + 2) want *= 2;
-        if (table.size() == want)
+        if (table.size() == want) {
             std::fill(table.begin(), table.end(), 0u);
-        else
+            std::fill(stems.begin(), stems.end(), 0u);
+        } else {
             table.assign(want, 0);
+            stems.assign(want, 0);
+        }
         for (uint32_t i = 0; i < names.size(); ++i)
             if (!names[i].empty()) index(i);
+    }
+    // Each live entry whose stem equals stem (a name's part up to and including its first ".")
+    // without regard to case, given to each(index).
+    template <class F>
+    void ofStem(const std::string& stem, F each) const {
+        if (stems.empty()) return;
+        const size_t mask = stems.size() - 1;
+        for (size_t at = caselessHash(stem.data(), stem.size()) & mask; stems[at] != 0; at = (at + 1) & mask) {
+            const uint32_t i = stems[at] - 1;
+            if (!names[i].empty() && stemOf(names[i]) == stem.size() && beginsCaseless(names[i], stem, stem.size()))
+                each(i);
+        }
     }
     // Each entry equal to name without regard to case, given to each(index).
     template <class F>
@@ -279,8 +308,13 @@ std::vector<std::string> namesBeginning(const std::string& dosFolder, const std:
     const std::string folder = withSlash(resolve(dosFolder));
     const Kept& k = keptFor(folder);
     std::vector<std::string> out;
-    for (const std::string& n : k.names)
+    auto take = [&](const std::string& n) {
         if (!n.empty() && beginsCaseless(n, prefix, prefix.size()) && HOOK::onDisk(folder + n)) out.push_back(n);
+    };
+    if (!prefix.empty() && Kept::stemOf(prefix) == prefix.size())
+        k.ofStem(prefix, [&](uint32_t i) { take(k.names[i]); });  // a stem: a few probes
+    else
+        for (const std::string& n : k.names) take(n);
     // In the folder of an open store, the folder as the store sees it.
     if (HOOK::capFolder(folder)) {
         std::string pattern;
