@@ -257,6 +257,8 @@ void sideFileStores(int years) {
     side(TEMPLATE + ".T44");
     sync();
     std::filesystem::remove(dir + "/DJOURNAL.DAT");
+    // The company choice lists the company folder once; the stores then find names from that.
+    PLAT::readFolderOnce(UMAS::PATH);
 
     EK0::Disf editor;
     auto fresh = [](int k) { return std::to_string(1 + k % 9) + std::to_string(200000 + k); };
@@ -387,6 +389,7 @@ void storeBench() {
     // The journal file keeps the length of its largest store (tens of MB after these two): gone,
     // as after an installation, so that the stores below are timed as a clerk's are.
     std::filesystem::remove(dir + "/DJOURNAL.DAT");
+    PLAT::readFolderOnce(UMAS::PATH);
 
     std::vector<double> find, load;
     for (int k = 0; k < 500; ++k) {
