@@ -216,19 +216,29 @@ void listFolder(const std::string& folder, Kept& k) {
         clock_gettime(CLOCK_REALTIME, &now);
         k.unsure = now.tv_sec - st.st_mtim.tv_sec <= 1;
     }
-    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         k.rebuild();
         return;
     }
     ++listings;
-    while (struct dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        k.names.emplace_back(e->d_name);
-        std::string of;
-        if (e->d_name[0] == '.' && temporaryName(e->d_name, of)) k.temporaries[folded(of)].push_back(e->d_name);
+    // The entries are read a megabyte at a time: a folder of tens of thousands of names in one or
+    // two reads (a round of network reads each where the folder is shared), not one per 32 KB.
+    static std::vector<char> buf(size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buf.data() + at);
+            at += e->d_reclen;
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            k.names.emplace_back(e->d_name);
+            std::string of;
+            if (e->d_name[0] == '.' && temporaryName(e->d_name, of)) k.temporaries[folded(of)].push_back(e->d_name);
+        }
     }
-    closedir(d);
+    ::close(fd);
     k.live = k.names.size();
     k.rebuild();
 }
