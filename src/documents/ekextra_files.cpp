@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/umas.h"
+#include "declarations/store.h"
 #include "documents/ekextra.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -12,13 +13,9 @@ namespace EKEXTRA {
 
 // ---- Names ------------------------------------------------------------------------------------
 
-std::string SIDENUMBER(const std::string& number) {
-    std::string n;
-    for (char c : number)
-        if (c != ' ') n += c;
-    n.erase(0, std::min(n.find_first_not_of('0'), n.size()));
-    return n;
-}
+// The number as the store matches a record with its key, so that a side file's name and the
+// declaration's key can never disagree.
+std::string SIDENUMBER(const std::string& number) { return STORE::numberText(number); }
 
 std::string DECLNUM() { return SIDENUMBER(BOD::SOB(BOD::DIA, BOD::GV, 1)); }
 
