@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/filehooks.h"
 #include "platform/files.h"
 
 namespace PLAT {
@@ -72,12 +73,12 @@ bool tryWriteWhole(const std::string& dosPath, const std::string& bytes) {
     }
     if (ok && fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && !HOOK::renameName(tmp, p, HOOK::Told::LISTED)) ok = false;
+    if (!ok) HOOK::removeName(tmp, HOOK::Told::LISTED);
     return ok;
 }
 
-bool tryRemove(const std::string& dosPath) { return ::unlink(resolve(dosPath).c_str()) == 0; }
+bool tryRemove(const std::string& dosPath) { return HOOK::removeName(resolve(dosPath), HOOK::Told::LISTED); }
 
 bool canOpenForReading(const std::string& dosPath) {
     std::string p = resolve(dosPath);

@@ -48,9 +48,27 @@ private:
 // without regard to ASCII case, in byte order, not looked for on the disk; the folder is listed
 // when no listing of it is kept (see PLAT::readFolderOnce).
 std::vector<std::string> keptSpellings(const std::string& folder, const std::string& name);
-// This process made the file `path` (resolved), there = true, or removed it: the kept listing of
-// its folder, if any, follows.
-void named(const std::string& path, bool there);
+// ---- The names this process changes in a folder ----
+// Every change this process makes to a folder's names is told through nameChanged, the one place
+// that keeps the folder's kept listing (see PLAT::readFolderOnce) following them: the link, rename
+// and removal calls below, each made nowhere else in the file layer, and every open that makes a
+// file. A name changed without it would leave the listing answering wrongly without a word.
+// (The files a child process makes, its output, are not this process's changes. The hidden
+// temporary of a whole-file write is no name the listing keeps: made, then renamed over its file or
+// removed within the one call, which tells only the name it leaves.)
+//
+// How a change is told besides the kept listing: recorded (the crash tests' file events) and
+// counted towards a test stop (made), recorded only (a whole-file write's temporary, removed once
+// linked to its name), or neither (files written beside no store: the exchange folders', a probe).
+enum class Told { COUNTED, RECORDED, LISTED };
+// A file made (CREATE) or removed (REMOVE) at PATH, or PATH renamed or linked (RENAME, LINK) as TO;
+// the paths resolved.
+void nameChanged(FileEvent::Kind kind, const std::string& path, const std::string& to = "", Told told = Told::COUNTED);
+// The calls that change a folder's names, each told through nameChanged once it is made: false when
+// it failed, errno then holding its error and nothing told.
+bool linkName(const std::string& from, const std::string& to, Told told = Told::COUNTED);
+bool renameName(const std::string& from, const std::string& to, Told told = Told::COUNTED);
+bool removeName(const std::string& path, Told told = Told::COUNTED);
 // Before `name` of `folder` (resolved) is written through a temporary: the temporaries of earlier
 // writes of it that did not end, as the folder's kept listing knows them, removed when stale.
 void clearTemporariesOf(const std::string& folder, const std::string& name);

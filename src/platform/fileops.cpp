@@ -52,13 +52,10 @@ int64_t probeReadWrite(const std::string& dosPath) {
 
 bool linkFile(const std::string& from, const std::string& to) {
     std::string f = resolve(from), t = resolve(to);
-    if (::link(f.c_str(), t.c_str()) != 0) {
+    if (!HOOK::linkName(f, t)) {
         if (errno == EEXIST) return false;
         fatal("link " + f + " as", t);
     }
-    HOOK::record(FileEvent::LINK, f, 0, nullptr, 0, t);
-    HOOK::made(t);
-    HOOK::named(t, true);
     syncFolderOf(t);
     return true;
 }
@@ -72,11 +69,7 @@ void renameFile(const std::string& from, const std::string& to) {
         }
         return;
     }
-    if (::rename(f.c_str(), t.c_str()) != 0) fatal("rename " + f + " to", t);
-    HOOK::record(FileEvent::RENAME, f, 0, nullptr, 0, t);
-    HOOK::made(t);
-    HOOK::named(f, false);
-    HOOK::named(t, true);
+    if (!HOOK::renameName(f, t)) fatal("rename " + f + " to", t);
     syncFolderOf(t);
 }
 

@@ -324,29 +324,23 @@ bool writeWholeVia(const std::string& dosPath, const std::string& bytes, bool on
         fatal("write", target);
     }
     if (onlyNew) {
+        // The link and the removal made before either is told (see HOOK::nameChanged): a stop at the
+        // count of the link leaves no temporary behind.
         int r = link(tmp.c_str(), target.c_str());
         int e = errno;
         unlink(tmp.c_str());
-        if (r == 0) {
-            HOOK::record(FileEvent::LINK, tmp, 0, nullptr, 0, target);
-            HOOK::made(target);
-            HOOK::named(target, true);
-        }
-        HOOK::record(FileEvent::REMOVE, tmp);
+        if (r == 0) HOOK::nameChanged(FileEvent::LINK, tmp, target);
+        HOOK::nameChanged(FileEvent::REMOVE, tmp, "", HOOK::Told::RECORDED);
         if (r != 0) {
             if (e == EEXIST) return false;
             errno = e;
             fatal("create", target);
         }
-    } else if (rename(tmp.c_str(), target.c_str()) != 0) {
+    } else if (!HOOK::renameName(tmp, target)) {
         int e = errno;
         unlink(tmp.c_str());
         errno = e;
         fatal("rename", target);
-    } else {
-        HOOK::record(FileEvent::RENAME, tmp, 0, nullptr, 0, target);
-        HOOK::made(target);
-        HOOK::named(target, true);
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -370,12 +364,7 @@ bool removeFile(const std::string& dosPath) {
         HOOK::capRemove(r);
         return true;
     }
-    if (unlink(r.c_str()) == 0) {
-        HOOK::record(FileEvent::REMOVE, r);
-        HOOK::made(r);
-        HOOK::named(r, false);
-        return true;
-    }
+    if (HOOK::removeName(r)) return true;
     if (errno == ENOENT) return false;
     fatal("erase", r);
 }
@@ -429,10 +418,12 @@ bool File::open(const std::string& dosPath, Mode mode, bool mustExist) {
                 // A file the capture holds as missing is there from now on, empty.
                 if (HOOK::capSize(name) < 0 || mode == CREATE) HOOK::capCut(name, 0);
             } else {
-                if (creating && !existed) HOOK::record(FileEvent::CREATE, name);
-                if (mode == CREATE && existed) HOOK::record(FileEvent::CUT, name, 0);
-                if ((creating && !existed) || (mode == CREATE && existed)) HOOK::made(name);
-                if (creating && !existed) HOOK::named(name, true);
+                if (creating && !existed) {
+                    HOOK::nameChanged(FileEvent::CREATE, name);
+                } else if (mode == CREATE) {
+                    HOOK::record(FileEvent::CUT, name, 0);
+                    HOOK::made(name);
+                }
             }
             return true;
         }

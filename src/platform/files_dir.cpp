@@ -1,6 +1,8 @@
 // Renaming files, listing a folder by pattern, and the folder listings the process keeps: each
 // folder's names read once (at the company choice for the company folder, on first need for
-// another), so that a name missing as spelled is looked for without reading the folder again.
+// another), so that a name missing as spelled is looked for without reading the folder again. The
+// names this process changes meanwhile are told to the listings in one place (HOOK::nameChanged),
+// through which every link, rename, removal and creation of the file layer goes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -296,13 +298,24 @@ bool stale(const std::string& path) {
 void removeTemporary(Kept& k, const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
     if (!stale(path)) return;
-    if (::unlink(path.c_str()) == 0) {
-        HOOK::record(FileEvent::REMOVE, path);
-        HOOK::made(path);
-    } else if (errno != ENOENT) {
-        fatal("erase", path);
-    }
+    if (HOOK::removeName(path)) return;
+    if (errno != ENOENT) fatal("erase", path);
+    // Removed meanwhile by another workstation's clean-up.
     k.drop(name);
+}
+
+// The kept listing of the file's folder, if any, with the file made (there = true) or removed.
+void named(const std::string& path, bool there) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || kept.empty()) return;
+    const auto it = kept.find(keyOf(folder));
+    if (it == kept.end()) return;
+    if (there)
+        it->second.add(name);
+    else
+        it->second.drop(name);
 }
 
 }  // namespace
@@ -359,17 +372,31 @@ std::vector<std::string> keptSpellings(const std::string& folder, const std::str
     return out;
 }
 
-void named(const std::string& path, bool there) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (name.empty() || kept.empty()) return;
-    const auto it = kept.find(keyOf(folder));
-    if (it == kept.end()) return;
-    if (there)
-        it->second.add(name);
-    else
-        it->second.drop(name);
+void nameChanged(FileEvent::Kind kind, const std::string& path, const std::string& to, Told told) {
+    const bool two = kind == FileEvent::RENAME || kind == FileEvent::LINK;
+    if (told != Told::LISTED) record(kind, path, 0, nullptr, 0, two ? to : std::string());
+    if (told == Told::COUNTED) made(two ? to : path);
+    if (kind == FileEvent::REMOVE || kind == FileEvent::RENAME) named(path, false);
+    if (kind == FileEvent::CREATE) named(path, true);
+    if (two) named(to, true);
+}
+
+bool linkName(const std::string& from, const std::string& to, Told told) {
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    nameChanged(FileEvent::LINK, from, to, told);
+    return true;
+}
+
+bool renameName(const std::string& from, const std::string& to, Told told) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    nameChanged(FileEvent::RENAME, from, to, told);
+    return true;
+}
+
+bool removeName(const std::string& path, Told told) {
+    if (::unlink(path.c_str()) != 0) return false;
+    nameChanged(FileEvent::REMOVE, path, "", told);
+    return true;
 }
 
 void clearTemporariesOf(const std::string& folder, const std::string& name) {
@@ -389,11 +416,7 @@ bool renameExisting(const std::string& fromDosPath, const std::string& toDosPath
     if (!fileExists(fromDosPath)) return false;
     std::string to = resolve(toDosPath);
     if (HOOK::captured(from) || HOOK::captured(to)) return HOOK::capRename(from, to);
-    if (std::rename(from.c_str(), to.c_str()) != 0) fatal("rename", from);
-    HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
-    HOOK::made(to);
-    HOOK::named(from, false);
-    HOOK::named(to, true);
+    if (!HOOK::renameName(from, to)) fatal("rename", from);
     return true;
 }
 

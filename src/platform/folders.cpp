@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/filehooks.h"
 #include "platform/files.h"
 
 namespace PLAT {
@@ -35,7 +36,7 @@ bool canCreate(const std::string& dosPath) {
         return true;
     }
     close(fd);
-    unlink(p.c_str());
+    HOOK::removeName(p, HOOK::Told::LISTED);
     return true;
 }
 

@@ -76,14 +76,10 @@ void writeRecord(const std::string& path, const std::string& rec, bool flush = t
 // (should the ops have written it) going with it; false when it is missing (renamed already).
 bool renameOp(const std::string& dir, const JournalOp& op, std::map<std::string, std::unique_ptr<File>>& open) {
     const std::string from = dir + op.file, to = dir + op.bytes;
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (!HOOK::renameName(from, to)) {
         if (errno == ENOENT) return false;
         fatal("rename " + from + " to", to);
     }
-    HOOK::record(FileEvent::RENAME, from, 0, nullptr, 0, to);
-    HOOK::made(to);
-    HOOK::named(from, false);
-    HOOK::named(to, true);
     open.erase(op.bytes);
     auto it = open.find(op.file);
     if (it != open.end()) {
@@ -137,13 +133,7 @@ std::map<std::string, int64_t> applyOps(const std::string& dir, const std::vecto
         if (op.kind == JournalOp::REMOVE) {
             if (it != open.end()) open.erase(it);
             const std::string p = resolve(dir + op.file);
-            if (::unlink(p.c_str()) == 0) {
-                HOOK::record(FileEvent::REMOVE, p);
-                HOOK::made(p);
-                HOOK::named(p, false);
-            } else if (errno != ENOENT) {
-                fatal("erase", p);
-            }
+            if (!HOOK::removeName(p) && errno != ENOENT) fatal("erase", p);
             removed.insert(op.file);
             created = true;  // the folder changed: flushed at the end
             continue;
@@ -414,9 +404,7 @@ std::string Journal::setAside() {
         char ext[8];
         std::snprintf(ext, sizeof ext, ".B%02d", k);
         const std::string name = base + ext;
-        if (::link(path.c_str(), (dir + name).c_str()) == 0) {
-            HOOK::record(FileEvent::LINK, path, 0, nullptr, 0, dir + name);
-            HOOK::made(dir + name);
+        if (HOOK::linkName(path, dir + name)) {
             syncFolder(dir);
             // The damaged journal is kept under the new name (the same file); a clear journal, a
             // new file, takes the journal's name.

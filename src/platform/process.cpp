@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -122,11 +123,13 @@ void writeAll(int fd, const char* p, size_t n, const std::string& name) {
 // Opens a path for writing: a regular file is emptied (O_TRUNC) or written on at its end
 // (O_APPEND); a device takes the bytes either way. Fatal on failure.
 int openOut(const std::string& path, int how = O_TRUNC) {
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) fatal("open", path);
+    if (!existed) HOOK::nameChanged(FileEvent::CREATE, path, "", HOOK::Told::LISTED);
     return fd;
 }
 
@@ -175,7 +178,7 @@ RunResult runCommand(const std::string& command, const std::string& input, const
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) fatal("create", tmpl);
-    unlink(name.data());
+    HOOK::removeName(name.data(), HOOK::Told::LISTED);
     writeAll(fd, input.data(), input.size(), name.data());
     if (lseek(fd, 0, SEEK_SET) != 0) {
         ::close(fd);

@@ -13,6 +13,7 @@
 
 #include "helpers/fixture.h"
 #include "platform/fatal.h"
+#include "platform/fileops.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/oslock.h"
@@ -152,6 +153,36 @@ TEST_F(KeptListing, TheFilesThisProcessMakesAndRemovesAreFollowed) {
     EXPECT_EQ(PLAT::resolve(at("2020.t44")), onDisk("2020.T44"));
     EXPECT_EQ(PLAT::resolve(at("2021.t44")), onDisk("2021.T44"));
     EXPECT_EQ(PLAT::resolve(at("2002.t44")), onDisk("2002.t44"));
+    EXPECT_EQ(PLAT::folderListings(), listed);
+}
+
+// The other ways the file layer changes a folder's names are followed alike: a file linked or
+// renamed where it is kept, a file a store's journal removes, a damaged journal set aside under a
+// name of its own.
+TEST_F(KeptListing, EveryOtherChangeOfANameIsFollowed) {
+    PLAT::readFolderOnce("ARXEIO0\\");
+    const uint64_t listed = PLAT::folderListings();
+    ASSERT_TRUE(PLAT::linkFile(at("PARDISK.dat"), at("PARDISK.BAK")));
+    PLAT::renameFile(at("2001.O12"), at("2001.O13"));
+    std::vector<PLAT::JournalOp> ops;
+    {
+        PLAT::Capture cap(at(""));
+        ASSERT_TRUE(PLAT::removeFile(at("2002.T44")));
+        ops = cap.take();
+    }
+    PLAT::Journal(at("ZJOURNAL.DAT")).commit(ops, "TEST");
+    writeFile("ARXEIO0/YJOURNAL.DAT", "not a journal");
+    ASSERT_EQ(PLAT::Journal(at("YJOURNAL.DAT")).setAside(), "YJOURNAL.B01");
+    const struct {
+        std::string asked, resolved;
+    } cases[] = {
+        {"pardisk.bak", "PARDISK.BAK"}, {"2001.o13", "2001.O13"},         {"2001.o12", "2001.o12"},
+        {"2002.t44", "2002.t44"},       {"yjournal.b01", "YJOURNAL.B01"}, {"pardisk.DAT", "PARDISK.dat"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PLAT::resolve(at(c.asked)), onDisk(c.resolved)) << c.asked;
+    EXPECT_EQ(PLAT::namesBeginning(at(""), "2001."), (std::vector<std::string>{"2001.O13", "2001.t44"}));
+    EXPECT_TRUE(PLAT::namesBeginning(at(""), "2002.").empty());
+    EXPECT_EQ(PLAT::namesBeginning(at(""), "YJOURNAL."), (std::vector<std::string>{"YJOURNAL.B01", "YJOURNAL.DAT"}));
     EXPECT_EQ(PLAT::folderListings(), listed);
 }
 
