@@ -1,6 +1,8 @@
 // JOURNALS: a journal of any kind completed before a store writes a file it names.
 #include "common/journals.h"
 
+#include <iterator>
+
 #include "common/umas.h"
 #include "platform/fatal.h"
 #include "platform/journal.h"
@@ -123,6 +125,36 @@ std::vector<std::string> Settled::lines() const {
         for (const std::string& l : receipts.lines(APO, "ΑΠΟΔΕΙΞΕΩΝ")) out.push_back(l);
     out.insert(out.end(), DECL.begin(), DECL.end());
     return out;
+}
+
+Refusal STORE(unsigned own, std::initializer_list<const char*> locks, const std::function<Refusal()>& check,
+              const std::function<void()>& write) {
+    Settled late(own, CUSTOMERS & ~own);
+    auto letGo = [&] {
+        for (auto it = std::rbegin(locks); it != std::rend(locks); ++it) UMAS::UNLOC(*it);
+    };
+    for (;;) {
+        Refusal refused;
+        refused.FAULT = late.fault(own);
+        if (!refused) refused = check();
+        if (refused) {
+            late.release();
+            late.tell();
+            return refused;
+        }
+        for (const char* l : locks) UMAS::LOCK(l);
+        if (!late.sharedClear()) {
+            letGo();
+            late.widen();
+            continue;
+        }
+        write();
+        letGo();
+        break;
+    }
+    late.release();
+    late.tell();
+    return {};
 }
 
 }  // namespace JOURNALS

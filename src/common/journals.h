@@ -29,6 +29,8 @@
 // This module lies below the modules whose stores it completes: each owner registers its kind's
 // completion (REGISTER below) from the translation unit that defines it, when the program starts.
 #pragma once
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,33 @@ private:
     unsigned held = 0;
     unsigned settled = 0;  // the kinds completed (their results told by tell() and lines())
 };
+
+// ---- A store of the invoices or the receipts ------------------------------------------------------
+// The loop every store and deletion of an invoice kind or of the receipts goes through, written once
+// here so that none of them can leave a step out.
+//
+// What refused such a store, told by the store itself once every lock is let go and the
+// completions are told: a file missing or damaged (FAULT), else the first line of the notice the
+// store gives for a reason of its own (LINE: its number stored meanwhile, its record file full).
+struct Refusal {
+    APODI::FILEFAULT FAULT;
+    const char* LINE = nullptr;
+    explicit operator bool() const { return bool(FAULT) || LINE != nullptr; }
+};
+
+// One store or deletion of the kind OWN (INVOICES or RECEIPTS), which writes the customers' files
+// beside the stores of the other kind:
+// 1. OWN's journal locked and completed (Settled(OWN, the other kind)), its lock held throughout;
+// 2. the completions' faults (Settled::fault), then CHECK: everything that can refuse the store,
+//    read from the files as they stand now (it prepares the store's journal record);
+// 3. LOCKS taken in the order given, "FPEL" last, and the other kind's journal looked at under it
+//    (sharedClear). Found holding a store: LOCKS let go, both journals completed (widen), and back
+//    to 2, since the completion may have changed what CHECK read;
+// 4. WRITE (the commit through OWN's journal), then LOCKS let go.
+// Every lock is let go and the completions told (Settled::tell) before it returns: nothing when the
+// store was made, else what refused it, nothing written.
+Refusal STORE(unsigned own, std::initializer_list<const char*> locks, const std::function<Refusal()>& check,
+              const std::function<void()>& write);
 
 // ---- The owners' completions ----------------------------------------------------------------------
 // The completion of a document kind's journal (INVOICES or RECEIPTS) by a holder of its lock, how

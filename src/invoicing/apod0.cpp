@@ -548,22 +548,18 @@ bool APODS::KTT() {
     // A store or deletion stopped midway on any workstation, of the receipts or of the invoices
     // (which post to the same customers' totals), is completed first (told once the locks are
     // released): the receipts' under "FAPO", held throughout, the invoices' when their journal is
-    // found holding a store under "FPEL", right before the posting (JOURNALS::Settled).
-    JOURNALS::Settled late(JOURNALS::RECEIPTS, JOURNALS::INVOICES);
+    // found holding a store under "FPEL", right before the posting (JOURNALS::STORE).
     std::pair<APODI::LINKED, APODI::LINKED> links;
     bool posted = true;
-    for (;;) {
+    std::optional<APODI::CHAINFILE> days, custs;
+    RJ j;
+    auto check = [&]() -> JOURNALS::Refusal {
         // Nothing is written into receipt files with one missing or damaged; the clerk is told which.
-        APODI::CHAINFILE days("AH"), custs("APE");
-        APODI::FILEFAULT fault = late.fault(JOURNALS::RECEIPTS);
-        if (!fault) fault = storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
-        if (fault) {
-            late.release();
-            late.tell();
-            APODI::REFUSE(fault, NOSTORE);
-            return false;
-        }
-        RJ j;
+        days.emplace("AH");
+        custs.emplace("APE");
+        if (auto fault = storeFault(UMAS::HMVAL(img.HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
+            return {fault};
+        j = RJ{};
         j.BBB = BBB;
         j.NEW = !APODI::BOO;
         j.Z = Z;
@@ -577,38 +573,32 @@ bool APODS::KTT() {
             const bool taken = SLOT_LOCKED(Z) != NONE;
             // A new record number must fit a WORD below 65000 (65000 marks an empty slot).
             const bool full = records >= NONE;
-            if (taken || full) {
-                late.release();
-                late.tell();
-                APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΑΠΟΔΕΙΞΕΩΝ ΓΕΜΑΤΟ.", NOSTORE);
-                return false;
-            }
+            if (taken || full) return {{}, taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΑΠΟΔΕΙΞΕΩΝ ΓΕΜΑΤΟ."};
             PLAT::File hda(data(HDA), PLAT::File::READ);
             j.HDA0 = APODI::WORDAT(hda, 0);
             j.XN = uint16_t(records);
         }
-        // One commit through the journal: the files, then the posting (the old version reversed, the
-        // new one posted), then the kind's last number. "FAPO" is held throughout, "FPEL" inside it.
-        UMAS::LOCK("FPEL");
-        if (!late.sharedClear()) {
-            // An invoice store stopped midway posts to the customers' totals too: it is completed
-            // first, and everything checked again.
-            UMAS::UNLOC("FPEL");
-            late.widen();
-            continue;
-        }
+        return {};
+    };
+    // One commit through the journal: the files, then the posting (the old version reversed, the
+    // new one posted), then the kind's last number. "FAPO" is held throughout, "FPEL" inside it.
+    const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::RECEIPTS, {"FPEL"}, check, [&] {
         APODI::XN = j.XN;
         APODI::COMMIT(AJOURNAL, j.DOC(false), [&] {
-            links = applyStore(j, false, &days, &custs);
+            links = applyStore(j, false, &*days, &*custs);
             if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
             posted = APODI::MAIN(APODI::PR, 0, newPost) && posted;
             RAISELAST(j.BBB, j.Z);
         });
-        UMAS::UNLOC("FPEL");
-        break;
+    });
+    if (refused.FAULT) {
+        APODI::REFUSE(refused.FAULT, NOSTORE);
+        return false;
     }
-    late.release();
-    late.tell();
+    if (refused) {
+        APODI::NOTICE42(refused.LINE, NOSTORE);
+        return false;
+    }
     const auto [dayLink, peLink] = links;
 
     AP = img;
@@ -635,43 +625,32 @@ bool APODS::DEL() {
     }
     // A store or deletion stopped midway, of the receipts or of the invoices, is completed first
     // (told once the locks are released), as for a store.
-    JOURNALS::Settled late(JOURNALS::RECEIPTS, JOURNALS::INVOICES);
     bool posted = true;
-    for (;;) {
+    auto check = [&]() -> JOURNALS::Refusal {
         // Every file the deletion writes must be there before the first of them is written.
-        APODI::FILEFAULT fault = late.fault(JOURNALS::RECEIPTS);
-        if (!fault) fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+        APODI::FILEFAULT fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(DOCFILES::KIND::RECEIPTS);
-        if (fault) {
-            late.release();
-            late.tell();
-            APODI::REFUSE(fault, NODELETE);
-            return false;
-        }
-        // The receipt's own number (the number field may hold another one, typed but not taken).
-        RJ j;
-        j.BBB = BBB;
-        j.Z = AP.KV;
-        j.XN = APODI::XN;
-        j.BHM = APODI::BHM;
-        j.BPR = APODI::BPR;
-        j.R = AP;
-        // One commit: the index slot, the chains, the posting reversed.
-        UMAS::LOCK("FPEL");
-        if (!late.sharedClear()) {
-            UMAS::UNLOC("FPEL");
-            late.widen();
-            continue;
-        }
+        return {fault};
+    };
+    // The receipt's own number (the number field may hold another one, typed but not taken).
+    RJ j;
+    j.BBB = BBB;
+    j.Z = AP.KV;
+    j.XN = APODI::XN;
+    j.BHM = APODI::BHM;
+    j.BPR = APODI::BPR;
+    j.R = AP;
+    // One commit: the index slot, the chains, the posting reversed.
+    const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::RECEIPTS, {"FPEL"}, check, [&] {
         APODI::COMMIT(AJOURNAL, j.DOC(true), [&] {
             applyDelete(j);
             posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
         });
-        UMAS::UNLOC("FPEL");
-        break;
+    });
+    if (refused) {
+        APODI::REFUSE(refused.FAULT, NODELETE);
+        return false;
     }
-    late.release();
-    late.tell();
     UMAS::MHNU(BKV, "NUAP", 5);
     KV.clear();
     BKV.clear();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/journals.h"
 #include "common/umas.h"
@@ -363,22 +364,18 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     // A store or deletion stopped midway on any workstation, of the invoices or of the receipts
     // (which post to the same customers' totals), is completed first (told once the locks are
     // released): the invoices' under "FTIM", held throughout, the receipts' when their journal is
-    // found holding a store under "FPEL", right before the posting (JOURNALS::Settled).
-    JOURNALS::Settled late(JOURNALS::INVOICES, JOURNALS::RECEIPTS);
+    // found holding a store under "FPEL", right before the posting (JOURNALS::STORE).
     std::pair<APODI::LINKED, APODI::LINKED> links;
     bool posted = true;
-    for (;;) {
+    std::optional<APODI::CHAINFILE> days, custs;
+    TIMJ j;
+    auto check = [&]() -> JOURNALS::Refusal {
         // Nothing is written into a store with a file missing or damaged; the clerk is told which.
-        APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
-        APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
-        if (!fault) fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, days, custs);
-        if (fault) {
-            late.release();
-            late.tell();
-            APODI::REFUSE(fault, NOSTORE);
-            return false;
-        }
-        TIMJ j;
+        days.emplace(DAYCHAIN());
+        custs.emplace(PECHAIN());
+        if (auto fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
+            return {fault};
+        j = TIMJ{};
         j.KIND = TYPOSPARAST;
         j.NEW = !APODI::BOO;
         j.CHECKPAIP = CHECKPAIP;
@@ -402,12 +399,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
             const bool full = top >= records && records >= NONE;
             st.close();
             ix.close();
-            if (taken || full) {
-                late.release();
-                late.tell();
-                APODI::NOTICE42(taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ.", NOSTORE);
-                return false;
-            }
+            if (taken || full) return {{}, taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΟ."};
             j.STACKN = N;
             if (N > 0) j.POP |= 1;
             if (top < records) {
@@ -419,34 +411,29 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
                 j.XN = uint16_t(records);
             }
         }
-
-        // One commit through the journal: the record, index, stack, counter, series file and
-        // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
-        // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
-        const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
-        UMAS::LOCK("FPAR");
-        UMAS::LOCK("FPEL");
-        if (!late.sharedClear()) {
-            // A receipt store stopped midway posts to the customers' totals too: it is completed
-            // first, and everything checked again.
-            UMAS::UNLOC("FPEL");
-            UMAS::UNLOC("FPAR");
-            late.widen();
-            continue;
-        }
+        return {};
+    };
+    // One commit through the journal: the record, index, stack, counter, series file and
+    // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
+    // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
+    const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
+    const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::INVOICES, {"FPAR", "FPEL"}, check, [&] {
         APODI::XN = j.XN;
         R0 = image;
         APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
-            links = APPLYSTORE(j, false, &days, &custs);
+            links = APPLYSTORE(j, false, &*days, &*custs);
             if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
             posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
         });
-        UMAS::UNLOC("FPEL");
-        UMAS::UNLOC("FPAR");
-        break;
+    });
+    if (refused.FAULT) {
+        APODI::REFUSE(refused.FAULT, NOSTORE);
+        return false;
     }
-    late.release();
-    late.tell();
+    if (refused) {
+        APODI::NOTICE42(refused.LINE, NOSTORE);
+        return false;
+    }
     const auto [dayLink, peLink] = links;
 
     APODI::BOO = true;
@@ -472,21 +459,15 @@ bool TIMOS::DEL() {
     }
     // A store or deletion stopped midway, of the invoices or of the receipts, is completed first
     // (told once the locks are released), as for a store.
-    JOURNALS::Settled late(JOURNALS::INVOICES, JOURNALS::RECEIPTS);
     bool posted = true;
-    for (;;) {
+    TIMJ j;
+    auto check = [&]() -> JOURNALS::Refusal {
         // Every file the deletion writes must be there before the first of them is written, none of
         // the kind's files shorter than the last store left it.
-        APODI::FILEFAULT fault = late.fault(JOURNALS::INVOICES);
-        if (!fault) fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+        APODI::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
-        if (fault) {
-            late.release();
-            late.tell();
-            APODI::REFUSE(fault, NODELETE);
-            return false;
-        }
-        TIMJ j;
+        if (fault) return {fault};
+        j = TIMJ{};
         j.KIND = TYPOSPARAST;
         j.FSEIR = FSEIR;
         j.Z = UMAS::S2LO(OLDTM);
@@ -494,26 +475,21 @@ bool TIMOS::DEL() {
         j.BHM = APODI::BHM;
         j.BPR = APODI::BPR;
         j.R = R0;
-        {
-            PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
-            j.STACKN = APODI::WORDAT(st, 0);
-        }
-        // One commit: the index entry, the chains, the record freed, the posting reversed.
-        UMAS::LOCK("FPEL");
-        if (!late.sharedClear()) {
-            UMAS::UNLOC("FPEL");
-            late.widen();
-            continue;
-        }
+        PLAT::File st(UMAS::PATH + STACKFILE(), PLAT::File::READ);
+        j.STACKN = APODI::WORDAT(st, 0);
+        return {};
+    };
+    // One commit: the index entry, the chains, the record freed, the posting reversed.
+    const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::INVOICES, {"FPEL"}, check, [&] {
         APODI::COMMIT(TJOURNAL, j.DOC(true), [&] {
             APPLYDELETE(j);
             posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
         });
-        UMAS::UNLOC("FPEL");
-        break;
+    });
+    if (refused) {
+        APODI::REFUSE(refused.FAULT, NODELETE);
+        return false;
     }
-    late.release();
-    late.tell();
     UMAS::MHNU(BTM, "NUTI", 6);
     BTM.clear();
     TIM0::TM.clear();
