@@ -58,8 +58,10 @@ std::optional<std::string> tryReadWhole(const std::string& dosPath) {
 bool tryWriteWhole(const std::string& dosPath, const std::string& bytes) {
     std::string p = resolve(dosPath);
     std::string tmp = p + "~";
+    const bool existed = ::access(tmp.c_str(), F_OK) == 0;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    if (!existed) HOOK::nameChanged(FileEvent::CREATE, tmp, "", HOOK::Told::LISTED);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {

@@ -35,6 +35,7 @@ bool canCreate(const std::string& dosPath) {
         close(w);
         return true;
     }
+    HOOK::nameChanged(FileEvent::CREATE, p, "", HOOK::Told::LISTED);
     close(fd);
     HOOK::removeName(p, HOOK::Told::LISTED);
     return true;
