@@ -432,6 +432,7 @@ TEST_F(SideFilesOpened, ADeletedNumberIsFreeOnceTheFreeAreasAreLost) {
         SCOPED_TRACE(c.what);
         storeDeclaration(OLD, false);
         storeDeclaration("1700", false);
+        const int32_t p1700 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("1700", 10)).pos;
         const STORE::Found f = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU(OLD, 10));
         ASSERT_TRUE(f.found);
         const char first = TESTS::readFile(dir + "DISM.DAT")[size_t(f.pos) + 4];
@@ -480,6 +481,11 @@ TEST_F(SideFilesOpened, ADeletedNumberIsFreeOnceTheFreeAreasAreLost) {
               },
               [&] {
                   shown = con->dump();
+                  // Refused, the form is back on 1700's stored version: F4 would replace it.
+                  if (c.zeroed) {
+                      EXPECT_TRUE(BOO);
+                      EXPECT_EQ(XN, p1700);
+                  }
                   con->ch(ESC);
               }});
         EXPECT_NE(indexed(OLD), c.zeroed);

@@ -698,6 +698,7 @@ TEST_F(Renumber, OntoANumberWhoseEntryLeadsElsewhereNothingIsReplaced) {
     makeStored("300");
     makeStored("500");
     const auto sound = TESTS::folderFiles(company(0), true);
+    const STORE::Found f100 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("100", 10));
     const STORE::Found f300 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("300", 10));
     const STORE::Found f500 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("500", 10));
     ASSERT_TRUE(f300.found && f500.found);
@@ -745,6 +746,8 @@ TEST_F(Renumber, OntoANumberWhoseEntryLeadsElsewhereNothingIsReplaced) {
                          [&] {
                              EXPECT_EQ(box(1), "100") << "the form is back on its own number";
                              EXPECT_EQ(box(2), "IM");
+                             EXPECT_TRUE(BOO) << "and its stored version";
+                             EXPECT_EQ(XN, f100.pos);
                              con->ch(ESC);
                          }},
                  c.op == Op::TEMPLATE ? "100" : "", c.op == Op::TEMPLATE ? 1 : 0);
