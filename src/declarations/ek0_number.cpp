@@ -309,8 +309,25 @@ void Disf::box1() {
             PLAT::con().gotoXY(1, 1);
             Opening opening;
             putBackStopped(opening, TM, told);
+            const Kept stored;  // the form's own stored version, before the new number is looked up
             const STORE::Found free = CHO();
-            if (BOO) {
+            // A number whose entry does not lead to a sound record of it (another number's record,
+            // past the end of the record file, a damaged record) is never replaced: the clerk is
+            // told, naming the file, and not asked to replace what he cannot open.
+            const std::string unsound = BOO ? STORE::replaceRefusal(UMAS::PATH, TM) : std::string();
+            if (!unsound.empty()) {
+                opening.release(told);
+                for (const std::string& l : told) message(l);
+                told.clear();
+                message(unsound);
+                UMAS::ELDI(TM, BTM, "NUDI", 10);
+                TM = BTM;
+                BOS(DIA, GV, 1, TM);
+                VV = 1;
+                K = 1;
+                stored.restore();
+                resetChange = false;
+            } else if (BOO) {
                 opening.release(told);
                 for (const std::string& l : told) message(l);
                 told.clear();
@@ -319,7 +336,7 @@ void Disf::box1() {
                 SCR::PRINT(42, 23, PLAT::gr("ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ (Ν/Ο) ?"));
                 if (PRNS::YES(78, 23)) {
                     UMAS::LOCK("FDIA");
-                    const Kept kept;
+                    const Kept& kept = stored;
                     OTM = TM;
                     const Shown shown;
                     const std::vector<int> ownItems = itemNumbers(BTM), replacedItems = itemNumbers(OTM);
@@ -330,7 +347,7 @@ void Disf::box1() {
                         UMAS::LOCK("FBIS");
                         STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
                         readToDelete();
-                        DELD();
+                        DELD(true);
                         DALLB(false, true, OTM);
                         bool moved = false;  // a stored version under the old number went
                         if (YPOD == 0) {
@@ -373,7 +390,7 @@ void Disf::box1() {
                 }
                 SCR::RECALL();
             } else {
-                const Kept kept;
+                const Kept& kept = stored;
                 OTM = TM;
                 // No declaration holds the new number: it takes none of the side files left under it.
                 // Where the record file holds a declaration of it all the same, nothing is removed

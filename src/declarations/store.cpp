@@ -8,6 +8,7 @@
 #include "declarations/store_journal.h"
 #include "declarations/store_tx.h"
 #include "platform/codec.h"
+#include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 
@@ -253,6 +254,39 @@ Chain readChain(const Source& src, int32_t pos, bool sheet) {
     }
     c.ok = true;
     return c;
+}
+
+Lead leadOf(const Source& records, int32_t pos, const std::string& number) {
+    if (pos < 0 || int64_t(pos) + 4 > records.size) return Lead::PAST_END;
+    // A chain that cannot be read: its header damaged, or its areas running past the end of the
+    // file (cut there, or a header damaged to a size it never had: the two look alike).
+    const Chain c = readChain(records, pos, false);
+    if (!c.ok) return Lead::DAMAGED;
+    // Every field as the store checker reads it: box 1, the boxes, the customer, the tax texts.
+    FieldReader fr(c.data);
+    const std::string box1 = fr.next();
+    if (fr.bad()) return Lead::DAMAGED;
+    if (numberText(box1) != numberText(number)) return Lead::OTHER;
+    for (int i = 2; i <= MAIN_BOXES; ++i) fr.skip();
+    const std::string cust = fr.next();
+    for (int i = 0; i < 10; ++i) fr.skip();
+    uint8_t eif[8];
+    fr.raw(eif, 8);
+    for (int i = 0; i < 7; ++i) fr.skip();
+    if (fr.bad() || cust.empty() || cust.size() > 5 || cust.find_first_not_of("0123456789") != std::string::npos ||
+        std::stol(cust) > 65535)
+        return Lead::DAMAGED;
+    return Lead::SOUND;
+}
+
+std::string notReplaced(Lead lead) {
+    switch (lead) {
+    case Lead::SOUND: return "";
+    case Lead::OTHER: return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + DECL.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ (dstchk)");
+    case Lead::PAST_END:
+    case Lead::DAMAGED: break;
+    }
+    return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + DECL.M + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ (dstchk)");
 }
 
 // ---- Index and chains, read only ---------------------------------------------------------------

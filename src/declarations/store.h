@@ -192,6 +192,11 @@ struct Old {
     // not known: its entries are looked for by position in every day and customer chain, and its
     // areas are not freed.
     bool unread = false;
+    // Removed so that another declaration takes its number (a renumbering or a template copy onto
+    // it, "ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ"): its entry must lead to a sound record of the number (see leadOf),
+    // else the update is refused and nothing is written. A replacement by F4 (a Request's old) is
+    // refused where the entry leads to another number's record or past the end of the record file.
+    bool replacing = false;
 };
 struct Request {
     std::string key;      // BOD.TM / BOD.BM
@@ -217,6 +222,24 @@ Result deleteDecl(const std::string& dir, const Old& old);
 Result deleteSheet(const std::string& dir, const Old& old);
 // BOD.CLEARDISD: "DISD.DAT" as 1000 zero words; words: 2000 for DIAS.ERRORFILE.
 void clearFree(const std::string& dir, int words = 1000);
+
+// A declaration's areas freed by its deletion keep their bytes: once the list of free areas is
+// lost (cleared as above), they would read as the declaration still stored. The deletion (or the
+// replacement) that frees them therefore also writes FREED_MARK over the first byte of the first
+// area's data, where box 1 began, in the same store: a field tag no store writes, so that the
+// record reads as damaged, holds no number, and no reader takes it for a declaration. Freed areas
+// are free space: the next store that takes one writes it whole.
+constexpr uint8_t FREED_MARK = 0xFF;
+
+// What the index entry of a number leads to: a sound record of the number (its chain read, box 1
+// holding the number, every box and the customer number decoded), another number's record (the
+// index damaged), a position past the end of the record file (the file cut, or the entry
+// damaged), or a damaged record.
+enum class Lead { SOUND, OTHER, PAST_END, DAMAGED };
+Lead leadOf(const Source& records, int32_t pos, const std::string& number);
+// The refusal of a renumbering, template copy or replacement onto a number whose entry leads to
+// `lead` (CP737, naming the file at fault); empty for a sound record.
+std::string notReplaced(Lead lead);
 
 // ---- All or nothing ----------------------------------------------------------------------------
 // Every update above is one store of the journal "DJOURNAL.DAT" of the company folder: its writes,
@@ -310,10 +333,21 @@ std::string storedState(const std::string& dir, const std::string& number);
 // has no entry for it (an index restored from an older copy, an entry zeroed): found is then true
 // and pos its first area. Reads the record file once, front to back in pieces, and the free-area
 // list; meant for the rare case where a number the index calls free has files to remove.
+//
+// A record is no declaration when it was deleted: its area marked FREED_MARK, or (a deletion by an
+// older version, which did not mark it, once the free-area list was lost) an index record that no
+// list links still holds the number and names the record (the entry the deletion unlinked, its
+// slot not taken since), and no day or customer chain names its position (the deletion took it
+// off them). Without that evidence it counts as a declaration the index lost: the caller keeps
+// the files and tells the damage.
 struct Unindexed {
     bool found = false;
     int32_t pos = 0;
 };
 Unindexed unindexedRecord(const std::string& dir, const std::string& number);
+// Before a renumbering, template copy or replacement onto NUMBER: its refusal (CP737, see
+// notReplaced) when the index has an entry for the number that does not lead to a sound record of
+// it; empty when the entry leads to one, or when the number has no entry.
+std::string replaceRefusal(const std::string& dir, const std::string& number);
 
 }  // namespace STORE

@@ -1,4 +1,7 @@
 // The store checker: every rule of the two stores verified on a company folder, read only.
+// A free area is free space: only where it lies is checked, never its bytes (a deletion marks the
+// first byte of the record it frees, STORE::FREED_MARK, and the next store writes the area whole),
+// and bytes of the record file that no entry and no free area names are no error.
 #include <algorithm>
 #include <map>
 #include <set>

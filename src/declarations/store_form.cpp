@@ -186,7 +186,9 @@ namespace BOD {
 
 uint8_t INS(char C) { return STORE::INS(C); }
 
-STORE::Result DELD() { return STORE::deleteDecl(UMAS::PATH, STORE::Old{XN, OO, BHM, uint16_t(BPR), BUNREAD}); }
+STORE::Result DELD(bool replacing) {
+    return STORE::deleteDecl(UMAS::PATH, STORE::Old{XN, OO, BHM, uint16_t(BPR), BUNREAD, replacing});
+}
 
 void CLEARDISD() { STORE::clearFree(UMAS::PATH, 1000); }
 

@@ -30,8 +30,10 @@ uint8_t INS(char C);
 namespace BOD {
 
 // Deletes the stored declaration at BOD::XN: its index entry (under BOD::OO), day-chain entry
-// (BOD::BHM), customer-chain entry (BOD::BPR), then frees its areas.
-STORE::Result DELD();
+// (BOD::BHM), customer-chain entry (BOD::BPR), then frees its areas. replacing: it goes so that
+// another declaration takes its number, and only where its entry leads to a sound record of it
+// (STORE::Old::replacing).
+STORE::Result DELD(bool replacing = false);
 // Forgets every free area of "DISM.DAT".
 void CLEARDISD();
 uint8_t INS(char C);

@@ -61,6 +61,64 @@ std::vector<std::pair<int64_t, int64_t>> freeAreas(const std::string& path, int6
     return out;
 }
 
+// Whether the record of NUMBER at pos was deleted by a version that did not mark it: an index
+// record that no list links holds the number and names pos (the entry its deletion unlinked, its
+// slot not taken since), and neither the day chain of its date nor its customer's chain names pos
+// (its deletion took it off them). Read where a record of the number lies outside every free
+// area while the index names none: the rare case only.
+bool deletedUnmarked(const std::string& dir, const Chain& c, int32_t pos, const std::string& number) {
+    const auto index = PLAT::readWhole(dir + DECL.I);
+    if (!index) return false;
+    const auto* b = reinterpret_cast<const uint8_t*>(index->data());
+    const int64_t recs = int64_t(index->size()) / DECL.recSize;
+    // The records holding the number and naming pos.
+    std::vector<int64_t> held;
+    for (int64_t r = 0; r < recs; ++r) {
+        if (r % DECL.stride == 0) continue;
+        const uint8_t* e = b + r * DECL.recSize;
+        if (PLAT::getL(e) != pos || e[6] == 0 || e[6] > DECL.keyLen) continue;
+        if (numberText(decodeEntry(DECL, e).KL) == number) held.push_back(r);
+    }
+    if (held.empty()) return false;
+    // None of them linked: the list of the number's partition walked whole (a broken list tells
+    // nothing, and the record counts as stored).
+    const int d = partitionOf(number);
+    if (d == 0) return false;
+    std::set<int64_t> linked;
+    int64_t R = PLAT::getW(b + int64_t(d - 1) * DECL.stride * DECL.recSize + 4);
+    for (int64_t steps = 0; R != 0; ++steps) {
+        if (R < 0 || R >= recs || steps > recs) return false;
+        linked.insert(R);
+        R = PLAT::getW(b + R * DECL.recSize + 4);
+    }
+    for (const int64_t r : held)
+        if (linked.count(r)) return false;
+    // Off its day and customer chains. A record whose date or customer cannot be read is not
+    // called deleted.
+    FieldReader fr(c.data);
+    std::string date;
+    for (int i = 1; i <= MAIN_BOXES; ++i) {
+        std::string s = fr.next();
+        if (i == 8) date = s;
+    }
+    const std::string cust = fr.next();
+    if (fr.bad() || cust.empty() || cust.size() > 5 || cust.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    auto names = [&](const char* file, int heads, int32_t head) {
+        const Source src = fileSource(dir + file);
+        if (src.size < int64_t(heads) * int64_t(RR1::SIZE)) return true;
+        bool found = false;
+        const bool whole = walkNodes(src, heads, head, [&](int32_t hr) { return !(found = hr == pos); });
+        return found || !whole;
+    };
+    if (const auto day = dayKey(date.substr(0, std::min<size_t>(6, date.size())))) {
+        if (names("DISH.DAT", DAY_HEADS, *day)) return false;
+    }
+    const long cn = std::stol(cust);
+    if (cn < CUST_HEADS && names("DIPE.DAT", CUST_HEADS, int32_t(cn))) return false;
+    return true;
+}
+
 }  // namespace
 
 bool settledForSideFiles(const std::string& dirIn) {
@@ -129,11 +187,21 @@ Unindexed unindexedRecord(const std::string& dirIn, const std::string& number) {
         bool isFree = false;
         for (const auto& [from, to] : freed) isFree = isFree || (pos >= from && pos < to);
         if (isFree) continue;
+        if (deletedUnmarked(dir, readChain(src, int32_t(pos), false), int32_t(pos), n)) continue;
         r.found = true;
         r.pos = int32_t(pos);
         return r;
     }
     return r;
+}
+
+std::string replaceRefusal(const std::string& dirIn, const std::string& number) {
+    const std::string dir = withSlash(dirIn);
+    const std::string n = numberText(number);
+    if (n.empty()) return "";
+    const Found f = find(dir, DECL, padKey(n, DECL.keyLen));
+    if (!f.found) return "";
+    return notReplaced(leadOf(pieceSource(dir + DECL.M), f.pos, n));
 }
 
 }  // namespace STORE

@@ -61,9 +61,11 @@ std::string folderKey(std::string d) {
 }
 
 // The file a store wrote, named when it is told: the declarations' or the sheets' record file,
-// else their index (a deletion), else the first file it wrote.
-std::string recordFile(const std::vector<PLAT::JournalOp>& ops) {
-    for (const char* f : {DECL.M, SHEET.M, DECL.I, SHEET.I})
+// else their index, else the first file it wrote. A deletion is named by the index it left (its
+// write into the record file only marks the area it freed).
+std::string recordFile(const std::vector<PLAT::JournalOp>& ops, bool deletion) {
+    const std::initializer_list<const char*> stored{DECL.M, SHEET.M, DECL.I, SHEET.I}, deleted{DECL.I, SHEET.I};
+    for (const char* f : deletion ? deleted : stored)
         for (const PLAT::JournalOp& op : ops)
             if (strcasecmp(op.file.c_str(), f) == 0) return op.file;
     return ops.empty() ? std::string(JOURNAL_FILE) : ops.front().file;
@@ -75,7 +77,7 @@ std::string docOf(const std::string& what) {
 bool deletionOf(const std::string& what) { return !what.empty() && what[0] == DELETION_MARK; }
 
 std::string completedLine(const PLAT::Journal::Read& r) {
-    return JNOTICES::COMPLETED(docOf(r.what), deletionOf(r.what), recordFile(r.ops));
+    return JNOTICES::COMPLETED(docOf(r.what), deletionOf(r.what), recordFile(r.ops, deletionOf(r.what)));
 }
 
 // A file the pending store writes into that is gone: the store cannot be made again (a write

@@ -290,30 +290,43 @@ struct Index {
     }
 
     // BOD.DEL / EKDO.DEBL: unlinks the entry at pos from the partition of key. False when the list
-    // is damaged before the entry is met (then nothing is changed).
+    // is damaged before the entry is met (then nothing is changed). Where a damaged index has two
+    // entries naming pos, the one under key goes (the first naming pos when none is under key):
+    // never another number's entry.
     bool unlink(const std::string& key, int32_t pos, std::string* unlinked = nullptr, int64_t* unlinkedRec = nullptr) {
         int d = partitionOf(key);
         if (d == 0) return true;
+        const std::string k = padKey(key, L.keyLen);
         int64_t P = partitionHead(d);
         int64_t R = link(P);
+        int64_t firstP = -1, firstR = -1;  // the first entry naming pos, under another key
         for (int64_t steps = 0; R != 0; ++steps) {
-            if (R >= recs || steps > recs) return false;
+            if (R >= recs || steps > recs) {
+                if (firstR >= 0) break;
+                return false;
+            }
             RecBuf b = rec(R);
-            Entry e{PLAT::getL(b.data()), PLAT::getW(b.data() + 4), {}};
-            if (e.RE == pos) {
-                if (unlinked) *unlinked = decodeEntry(L, b.data()).KL;
-                if (unlinkedRec) *unlinkedRec = R;
-                setLink(P, e.AL);
-                int64_t w = int64_t(d - 1) * FREED_PER_PARTITION;
-                uint16_t C = word(w);
-                if (C >= FREED_KEPT) return true;
-                putWord(w + C + 1, uint16_t(R));
-                putWord(w, uint16_t(C + 1));
-                return true;
+            const int32_t RE = PLAT::getL(b.data());
+            if (RE == pos) {
+                if (sameKey(L, b, k)) {
+                    firstP = P, firstR = R;
+                    break;
+                }
+                if (firstR < 0) firstP = P, firstR = R;
             }
             P = R;
-            R = e.AL;
+            R = PLAT::getW(b.data() + 4);
         }
+        if (firstR < 0) return true;
+        const RecBuf b = rec(firstR);
+        if (unlinked) *unlinked = decodeEntry(L, b.data()).KL;
+        if (unlinkedRec) *unlinkedRec = firstR;
+        setLink(firstP, PLAT::getW(b.data() + 4));
+        int64_t w = int64_t(d - 1) * FREED_PER_PARTITION;
+        uint16_t C = word(w);
+        if (C >= FREED_KEPT) return true;
+        putWord(w + C + 1, uint16_t(firstR));
+        putWord(w, uint16_t(C + 1));
         return true;
     }
 };
@@ -629,6 +642,11 @@ void verifyEnd(Tx& tx, Index& ix, int M, bool sheet, bool sizeKnown) {
 void planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::string* unlinked = nullptr) {
     int M = tx.open(DECL.M, true);
     int D = tx.open(DECL.D, true);
+    // A declaration replaced by another of its number goes only where its entry leads to a sound
+    // record of the number: else the clerk would replace one he could not open, and the files of
+    // the declaration the entry lost (its side files, its items) would go with it.
+    if (old.replacing)
+        if (const Lead l = leadOf(txSource(tx, M), old.pos, old.key); l != Lead::SOUND) throw Refused{notReplaced(l)};
     Chain c = readChain(txSource(tx, M), old.pos, false);
     // The chains first: a declaration that is still indexed and missing from a list can be found
     // and stored again; a list entry must never name one that is gone.
@@ -663,6 +681,8 @@ void planDeleteDecl(Tx& tx, Index& ix, const Old& old, std::string* unlinked = n
     std::vector<Span> spans;
     for (const Area& a : c.areas) spans.push_back(Span{a.pos, int64_t(a.pos) + std::min(a.SIZ, a.REM)});
     if (!liveNaming(ix, spans, rec).empty()) return;
+    // Its own areas, freed: marked so that they never read as the declaration (see FREED_MARK).
+    tx.write(M, int64_t(c.areas.front().pos) + 4, &FREED_MARK, 1);
     uint8_t b[6];
     tx.read(D, 0, b, 6);
     RD0 top = RD0::decode(b);
@@ -844,6 +864,15 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
         if (r.old && partitionOf(r.old->key) != 0 && partitionOf(r.old->key) != partitionOf(key))
             ix.verify(partitionOf(r.old->key), M);
         verifyFree(tx, D, mSize);
+        if (r.old && !r.old->replacing) {
+            // F4 over the version the form was opened from: an entry that leads to another number's
+            // record, or past the end of the record file, is the index's damage (or the file's),
+            // and the declaration of the number may lie elsewhere in the record file; a damaged
+            // record of the number is replaced (the clerk was told and typed it again).
+            const Lead l = leadOf(txSource(tx, M), r.old->pos, r.old->key);
+            if (l == Lead::OTHER) tx.damaged(ix.I, "the entry of " + r.old->key + " leads to another number's record");
+            if (l == Lead::PAST_END) tx.damaged(M, "shorter than the record of " + r.old->key);
+        }
         if (r.old) planDeleteDecl(tx, ix, *r.old);
         verifyEnd(tx, ix, M, false, JOURNAL::sizeChecked(dir, DECL.M));
 

@@ -3,7 +3,8 @@
 // of a new declaration or item naming the file as cut, with every store file as it was and the store
 // checker naming the short file; an index entry that names another declaration's record opens as
 // damaged, never as that declaration, and F5 on it frees none of its bytes; an item whose record
-// lies beyond a cut "BISM.DAT" is told in Greek within row 23.
+// lies beyond a cut "BISM.DAT" is told in Greek within row 23; a renumbering onto a number whose
+// entry names another declaration's record is refused before the clerk is asked to replace it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,51 @@ TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherN
     auto [rc2, out2] = checker(dir);
     EXPECT_EQ(rc2, 0) << out2;
     EXPECT_EQ(out2.find("not in its day chain"), std::string::npos) << out2;
+}
+
+// 2001's index entry damaged to name 1500's record: 1500 renumbered to 2001 is refused naming the
+// index before the clerk is asked to replace 2001, and no store file nor 2001's side file changes.
+TEST(StoreDamageEndToEnd, ARenumberingOntoAnEntryLeadingToAnotherRecordIsRefused) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "2001", "010126", {{12, "GOODS OF 2001"}}));
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500"}}));
+    TESTS::writeFile(dir + "/2001.T44", "ROWS OF 2001");
+    const STORE::Found of1500 = STORE::find(dir + "/", STORE::DECL, "1500");
+    const STORE::Found of2001 = STORE::find(dir + "/", STORE::DECL, "2001");
+    ASSERT_TRUE(of1500.found && of2001.found);
+    {
+        uint8_t b[4];
+        PLAT::putL(b, of1500.pos);
+        PLAT::File i(dir + "/DISI.DAT", PLAT::File::READWRITE);
+        i.writeAt(int64_t(of2001.slot) * 17, b, 4);
+    }
+    const auto before = storeFiles(dir);
+    {
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "1500")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("GOODS OF 1500")) << t.screen();
+        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        t.keys("Up");
+        ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+        t.keys("C-y");
+        t.text("2001");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("ΝΑ ΑΛΛΑΞΕΙ Ο ΑΡΙΘΜΟΣ (Ν/Ο)")) << t.screen();
+        t.text("Ν");
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ")) << t.screen();
+        EXPECT_EQ(t.screen().find("ΥΠΑΡΧΕΙ ΗΔΗ"), std::string::npos) << t.screen();
+        t.keys("Enter");  // the message read
+        ASSERT_TRUE(t.waitGone("ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ")) << t.screen();
+        EXPECT_NE(t.screen().find("GOODS OF 1500"), std::string::npos) << "the form stays 1500\n" << t.screen();
+        endFromForm(t);
+    }
+    EXPECT_EQ(storeFiles(dir), before);
+    EXPECT_EQ(TESTS::readFile(dir + "/2001.T44"), "ROWS OF 2001");
+    EXPECT_TRUE(STORE::find(dir + "/", STORE::DECL, "1500").found);
 }
 
 TEST(StoreDamageEndToEnd, ACutSheetFileRefusesTheStoreOfAnItem) {

@@ -415,6 +415,104 @@ TEST_F(SideFilesOpened, TheCleanUpKeepsASideFileWhenTheRecordFileHoldsTheNumber)
     EXPECT_EQ(told.find("DISI.DAT"), std::string::npos) << told;
 }
 
+// The free-area list lost after 2001 was deleted ("DISD.DAT" cleared, as the lists clear it on a
+// damaged chain): 2001's record bytes are still in the record file. Deleted by this version (its
+// record marked) or by an older one (unmarked: the entry its deletion unlinked still names it, no
+// chain does), opening 2001 gives a new form without a word and removes the leftover, and 1700
+// renumbered onto 2001 takes the number. An entry zeroed with the free areas lost still keeps the
+// leftover and tells it, and the renumbering onto the number is refused, nothing written.
+TEST_F(SideFilesOpened, ADeletedNumberIsFreeOnceTheFreeAreasAreLost) {
+    const struct {
+        const char* what;
+        bool unmark;   // deleted by an older version
+        bool zeroed;   // not deleted: its entry zeroed
+    } cases[] = {{"deleted", false, false}, {"deleted by an older version", true, false}, {"the entry zeroed", false, true}};
+    const std::string t44 = rows(1).encode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeDeclaration(OLD, false);
+        storeDeclaration("1700", false);
+        const int32_t p1700 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("1700", 10)).pos;
+        const STORE::Found f = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU(OLD, 10));
+        ASSERT_TRUE(f.found);
+        const char first = TESTS::readFile(dir + "DISM.DAT")[size_t(f.pos) + 4];
+        if (c.zeroed) {
+            std::string z = TESTS::readFile(dir + "DISI.DAT");
+            std::fill_n(z.begin() + f.slot * STORE::DECL.recSize, STORE::DECL.recSize, '\0');
+            TESTS::writeFile(dir + "DISI.DAT", z);
+        } else {
+            // Deleted the way the editor deletes it.
+            TM = UMAS::LEJU(OLD, 10);
+            ASSERT_TRUE(EK0::CHO().found);
+            ASSERT_TRUE(EK0::DISF_RUF(true));
+            UMAS::LOCK("FDIA");
+            ASSERT_TRUE(BOD::DELD().refusal.empty());
+            UMAS::releaseAllLocks();
+        }
+        UMAS::LOCK("FDIA");
+        BOD::CLEARDISD();
+        UMAS::releaseAllLocks();
+        if (c.unmark) {
+            std::string m = TESTS::readFile(dir + "DISM.DAT");
+            m[size_t(f.pos) + 4] = first;
+            TESTS::writeFile(dir + "DISM.DAT", m);
+        }
+        ASSERT_FALSE(indexed(OLD));
+        TESTS::writeFile(dir + OLD + ".T44", t44);
+        PLAT::readFolderOnce(UMAS::PATH);
+        openAndLeave(OLD);
+        EXPECT_EQ(told.find("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ") == std::string::npos, !c.zeroed) << told;
+        EXPECT_EQ(file(OLD + ".T44"), c.zeroed ? t44 : "(missing)");
+
+        // 1700 renumbered onto 2001.
+        TESTS::writeFile(dir + OLD + ".T44", t44);
+        PLAT::readFolderOnce(UMAS::PATH);
+        const auto before = TESTS::folderFiles(dir, true);
+        con->keys("1700");
+        con->ch(ENTER);
+        std::string shown;
+        edit({[&] { for (int i = 0; i < 4; ++i) con->key(SC::PGUP); },
+              [&] {
+                  con->click(GV.COL(1), GV.ROW(1) + 23 - LL);
+                  con->ch(25);
+                  con->keys(OLD);
+                  con->ch(ENTER);
+                  con->ch('N');
+              },
+              [&] {
+                  shown = con->dump();
+                  // Refused, the form is back on 1700's stored version: F4 would replace it.
+                  if (c.zeroed) {
+                      EXPECT_TRUE(BOO);
+                      EXPECT_EQ(XN, p1700);
+                  }
+                  con->ch(ESC);
+              }});
+        EXPECT_NE(indexed(OLD), c.zeroed);
+        EXPECT_EQ(indexed("1700"), c.zeroed);
+        if (c.zeroed) {
+            EXPECT_NE(shown.find("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos) << shown;
+            EXPECT_EQ(TESTS::folderFiles(dir, true), before) << "nothing written";
+            break;  // the last case
+        }
+        {
+            EXPECT_TRUE(EKEXTRA::SIDEFILESOF(OLD).empty()) << "the leftover went";
+            STORE::CheckOptions strict;
+            strict.strict = true;
+            const STORE::Report rep = STORE::check(UMAS::PATH, strict);
+            EXPECT_TRUE(rep.errors.empty()) << rep.errors.front();
+        }
+        for (const std::string& n : {OLD, std::string("1700")}) {
+            TM = UMAS::LEJU(n, 10);
+            if (!EK0::CHO().found) continue;
+            ASSERT_TRUE(EK0::DISF_RUF(true));
+            UMAS::LOCK("FDIA");
+            ASSERT_TRUE(BOD::DELD().refusal.empty());
+            UMAS::releaseAllLocks();
+        }
+    }
+}
+
 // Opening a free number with nothing left under it looks at the names the company choice listed:
 // it lists no folder. A renumbering to a free number neither.
 TEST_F(SideFilesOpened, OpeningAFreeNumberListsNoFolder) {

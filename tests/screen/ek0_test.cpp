@@ -676,6 +676,88 @@ TEST_F(Renumber, ARefusedRenumberingWritesNothingAndKeepsTheOldNumber) {
     EXPECT_FALSE(sheetStored("2000202"));
 }
 
+// 300's index entry leads to another number's record (500's), past the end of "DISM.DAT", or to a
+// damaged record: 100 renumbered onto 300, template 100 copied onto 300, and F4 on the form that
+// opened under 300 are refused before anything is written, naming the file at fault; the clerk is
+// never asked to replace what he could not open. (F4 over a damaged record of 300's own replaces
+// it: ADamagedDeclarationIsDeletedOrReplaced.)
+TEST_F(Renumber, OntoANumberWhoseEntryLeadsElsewhereNothingIsReplaced) {
+    enum class Lead { OTHER, PAST_END, DAMAGED };
+    enum class Op { RENUMBER, TEMPLATE, F4 };
+    const struct {
+        Lead lead;
+        Op op;
+        const char* file;  // the file the refusal names
+    } cases[] = {
+        {Lead::OTHER, Op::RENUMBER, "DISI.DAT"},    {Lead::OTHER, Op::TEMPLATE, "DISI.DAT"},
+        {Lead::OTHER, Op::F4, "DISI.DAT"},          {Lead::PAST_END, Op::RENUMBER, "DISM.DAT"},
+        {Lead::PAST_END, Op::TEMPLATE, "DISM.DAT"}, {Lead::PAST_END, Op::F4, "DISM.DAT"},
+        {Lead::DAMAGED, Op::RENUMBER, "DISM.DAT"},  {Lead::DAMAGED, Op::TEMPLATE, "DISM.DAT"},
+    };
+    makeStored("100");
+    makeStored("300");
+    makeStored("500");
+    const auto sound = TESTS::folderFiles(company(0), true);
+    const STORE::Found f100 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("100", 10));
+    const STORE::Found f300 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("300", 10));
+    const STORE::Found f500 = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("500", 10));
+    ASSERT_TRUE(f300.found && f500.found);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op == Op::RENUMBER ? "renumbering" : c.op == Op::TEMPLATE ? "template copy" : "F4") +
+                     " onto an entry leading to " +
+                     (c.lead == Lead::OTHER ? "500's record" : c.lead == Lead::PAST_END ? "past the end" : "a damaged record"));
+        for (const auto& [name, bytes] : sound) TESTS::writeFile(path(name), bytes);
+        if (c.lead == Lead::DAMAGED) {
+            PLAT::File m(path("DISM.DAT"), PLAT::File::READWRITE);
+            const uint8_t bad[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            m.writeAt(f300.pos, bad, 4);
+        } else {
+            const int32_t to = c.lead == Lead::OTHER ? f500.pos : int32_t(sound.at("DISM.DAT").size()) + 100;
+            PLAT::File ix(path("DISI.DAT"), PLAT::File::READWRITE);
+            uint8_t b[4];
+            PLAT::putL(b, to);
+            ix.writeAt(int64_t(f300.slot) * STORE::DECL.recSize, b, 4);
+        }
+        const auto before = TESTS::folderFiles(company(0), true);
+        std::string told;
+        auto tell = [&] {
+            told += con->dump();
+            con->ch(' ');
+        };
+        if (c.op == Op::F4) {
+            type("300");
+            enter();
+            edit("IMP", {tell, [&] {
+                             click(2);
+                             type("TYPED AGAIN");
+                             enter();
+                             key(SC::F4);
+                         },
+                         tell});
+        } else {
+            if (c.op == Op::RENUMBER) type("100");
+            enter();  // the template's number is in box 1
+            click(1);
+            con->keys(std::string(1, char(25)));
+            type("300");
+            enter();
+            con->ch('N');  // yes: the number 300
+            edit("IMP", {tell,
+                         [&] {
+                             EXPECT_EQ(box(1), "100") << "the form is back on its own number";
+                             EXPECT_EQ(box(2), "IM");
+                             EXPECT_TRUE(BOO) << "and its stored version";
+                             EXPECT_EQ(XN, f100.pos);
+                             con->ch(ESC);
+                         }},
+                 c.op == Op::TEMPLATE ? "100" : "", c.op == Op::TEMPLATE ? 1 : 0);
+            EXPECT_EQ(told.find("ΥΠΑΡΧΕΙ ΗΔΗ"), std::string::npos) << "never asked\n" << told;
+        }
+        EXPECT_NE(told.find(std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos) << told;
+        EXPECT_EQ(TESTS::folderFiles(company(0), true), before) << "nothing written";
+    }
+}
+
 // After F5 deleted the declaration the cleared form has nothing to lose: Esc leaves at once.
 TEST_F(Renumber, EscAfterADeletionAsksNothing) {
     makeStored("100");

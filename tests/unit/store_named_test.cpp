@@ -230,6 +230,167 @@ TEST_F(DeclStore, ASheetFileShorterThanAnyEntryNamesRefusesTheStore) {
     EXPECT_TRUE(EKDO::RUFB(23, false));
 }
 
+// 2001's entry leads to 1500's record, past the end of "DISM.DAT", or to a damaged record. Its
+// replacement by another declaration of the number (a renumbering or template copy onto it) is
+// refused naming the file at fault, as is F4 over the version the form opened where the entry
+// leads to another number's record or past the end; no byte of any store file changes. F4 over a
+// damaged record of the number's own replaces it. The look-up before the question says the same.
+TEST_F(DeclStore, AReplacementThroughAnEntryLeadingElsewhereIsRefused) {
+    newDeclaration("1500");
+    setDate("020126");
+    const int32_t p1500 = store().pos;
+    newDeclaration("2001");
+    setDate("010126");
+    setBox(2, "THE REAL ONE");
+    const int32_t p2001 = store().pos;
+    EXPECT_EQ(STORE::replaceRefusal("CO/", "2001"), "") << "a sound record";
+    EXPECT_EQ(STORE::replaceRefusal("CO/", "2002"), "") << "no entry";
+    const auto sound = snapshot();
+    enum class How { REPLACING, F4 };
+    const struct {
+        const char* lead;
+        How how;
+        const char* file;  // the file the refusal names
+        bool refused;
+    } cases[] = {
+        {"1500's record", How::REPLACING, "DISI.DAT", true},   {"1500's record", How::F4, "DISI.DAT", true},
+        {"past the end", How::REPLACING, "DISM.DAT", true},    {"past the end", How::F4, "DISM.DAT", true},
+        {"a damaged record", How::REPLACING, "DISM.DAT", true}, {"a damaged record", How::F4, "DISM.DAT", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how == How::F4 ? "F4" : "replacing") + " through an entry leading to " + c.lead);
+        for (auto& [f, b] : sound) TESTS::writeFile("CO/" + f, b);
+        const std::string lead = c.lead;
+        int32_t at = p2001;
+        if (lead == "a damaged record") {
+            PLAT::File m("CO/DISM.DAT", PLAT::File::READWRITE);
+            const uint8_t bad[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            m.writeAt(p2001, bad, 4);
+        } else {
+            at = lead == "past the end" ? int32_t(sound.at("DISM.DAT").size()) + 100 : p1500;
+            pointEntry(STORE::DECL, "2001", at);
+        }
+        const auto before = snapshot();
+        const std::string told = PLAT::cp737ToUtf8(STORE::replaceRefusal("CO/", "2001"));
+        EXPECT_NE(told.find(std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos) << told;
+        STORE::Old old;
+        old.pos = at;
+        old.key = STORE::padKey("2001", 10);
+        old.unread = true;  // as the editor holds a declaration it could not load
+        STORE::Result r;
+        if (c.how == How::REPLACING) {
+            old.replacing = true;
+            r = STORE::deleteDecl("CO/", old);
+        } else {
+            newDeclaration("2001");
+            setBox(2, "TYPED AGAIN");
+            STORE::Request q;
+            q.key = BOD::TM;
+            q.data = EK0::KATD_DATA();
+            q.old = old;
+            r = STORE::storeDecl("CO/", q);
+        }
+        if (!c.refused) {
+            EXPECT_TRUE(r.stored) << PLAT::cp737ToUtf8(r.refusal);
+            EXPECT_TRUE(STORE::check("CO/").errors.empty()) << errors(STORE::check("CO/"));
+            continue;
+        }
+        EXPECT_FALSE(r.stored);
+        EXPECT_NE(PLAT::cp737ToUtf8(r.refusal).find(std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos)
+            << PLAT::cp737ToUtf8(r.refusal);
+        EXPECT_EQ(snapshot(), before) << "nothing written";
+    }
+}
+
+// Two entries of one partition naming one record (2600's entry damaged to name 2500's): deleting
+// 2600 unlinks 2600's entry, never 2500's, whichever comes first in the list.
+TEST_F(DeclStore, ADeletionUnlinksTheEntryOfItsOwnNumber) {
+    newDeclaration("2500");
+    const int32_t p2500 = store().pos;
+    newDeclaration("2600");
+    store();
+    pointEntry(STORE::DECL, "2600", p2500);
+    STORE::Old old;
+    old.pos = p2500;
+    old.key = STORE::padKey("2600", 10);
+    old.unread = true;
+    ASSERT_TRUE(STORE::deleteDecl("CO/", old).stored);
+    EXPECT_FALSE(STORE::find("CO/", STORE::DECL, "2600").found);
+    const STORE::Found f = STORE::find("CO/", STORE::DECL, "2500");
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.pos, p2500);
+    EXPECT_TRUE(STORE::check("CO/", STORE::CheckOptions{true, ""}).errors.empty()) << errors(STORE::check("CO/"));
+}
+
+// 2001 stored (with a date, or with neither date nor customer) and deleted, then the free-area list
+// lost ("DISD.DAT" cleared). The deletion marked the record's first data byte: it holds no number,
+// and the record file holds no declaration 2001 the index lost. A record deleted by an older
+// version (unmarked) counts as deleted where the entry the deletion unlinked still names it and no
+// chain does; an entry zeroed, a day chain that still names the record or the unlinked slot taken
+// by a later store leave it a declaration the index lost.
+TEST_F(DeclStore, ADeletedDeclarationIsNoneOnceTheFreeAreasAreLost) {
+    const struct {
+        const char* what;
+        bool dated;
+        bool unmark;      // deleted by an older version: the mark taken off again
+        bool found;       // the record file still holds a declaration 2001 the index lost
+    } cases[] = {
+        {"deleted", true, false, false},
+        {"deleted, no date", false, false, false},
+        {"deleted by an older version", true, true, false},
+        {"deleted by an older version, no date", false, true, false},
+        {"the entry zeroed", true, false, true},
+        {"the day chain still names it", true, true, true},
+        {"the unlinked slot taken since", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("CO");
+        std::filesystem::create_directories("CO");
+        STORE::installFiles("CO/");
+        newDeclaration("1500");
+        store();
+        newDeclaration("2001");
+        if (c.dated) setDate("010126");
+        setBox(2, "DELETED");
+        const int32_t pos = store().pos;
+        const std::string first = file("DISM.DAT").substr(size_t(pos) + 4, 1);
+        const std::string dish = file("DISH.DAT");
+        const STORE::Found f = STORE::find("CO/", STORE::DECL, "2001");
+        ASSERT_TRUE(f.found);
+        const std::string what = c.what;
+        if (what == "the entry zeroed") {
+            std::string z = file("DISI.DAT");
+            std::fill_n(z.begin() + f.slot * STORE::DECL.recSize, STORE::DECL.recSize, '\0');
+            TESTS::writeFile("CO/DISI.DAT", z);
+        } else {
+            STORE::Old old;
+            old.pos = pos;
+            old.key = STORE::padKey("2001", 10);
+            old.date = c.dated ? "010126" : "";
+            ASSERT_TRUE(STORE::deleteDecl("CO/", old).stored);
+            EXPECT_EQ(uint8_t(file("DISM.DAT")[size_t(pos) + 4]), STORE::FREED_MARK) << "marked";
+            EXPECT_TRUE(STORE::check("CO/", STORE::CheckOptions{true, ""}).errors.empty()) << errors(STORE::check("CO/"));
+        }
+        STORE::clearFree("CO/");
+        if (what == "the unlinked slot taken since") {
+            newDeclaration("2002");  // appended (no free area left), in the slot 2001's deletion freed
+            store();
+        }
+        if (c.unmark) {
+            std::string m = file("DISM.DAT");
+            m[size_t(pos) + 4] = first[0];
+            TESTS::writeFile("CO/DISM.DAT", m);
+        }
+        if (what == "the day chain still names it") TESTS::writeFile("CO/DISH.DAT", dish);
+        const STORE::Unindexed u = STORE::unindexedRecord("CO/", "2001");
+        EXPECT_EQ(u.found, c.found);
+        if (c.found) EXPECT_EQ(u.pos, pos);
+        if (!c.unmark && what != "the entry zeroed")
+            EXPECT_TRUE(STORE::check("CO/", STORE::CheckOptions{true, ""}).errors.empty()) << errors(STORE::check("CO/"));
+    }
+}
+
 // The number tests a record is matched with its key by.
 TEST(StoreNumbers, BoxesAndKeysHoldTheirNumbers) {
     EXPECT_EQ(STORE::numberText("  0500 "), "500");

@@ -625,7 +625,10 @@ TEST_F(DeclStore, DeletionUnlinksAndFreesExactly) {
     EK0::CHO();
     ASSERT_TRUE(EK0::DISF_RUF(false));
     ASSERT_TRUE(BOD::DELD().stored);
-    EXPECT_EQ(file("DISM.DAT"), dism);  // the data stay; only the stack knows the area is free
+    // The data stay, but for the first byte of the freed record: marked, so that the record holds
+    // no number once the stack is lost; the stack knows the area is free.
+    dism[4] = char(STORE::FREED_MARK);
+    EXPECT_EQ(file("DISM.DAT"), dism);
     std::string disd = file("DISD.DAT");
     EXPECT_EQ(freeAt(disd, 0).RP, 1);
     EXPECT_EQ(freeAt(disd, 1).RP, 0);
