@@ -67,7 +67,7 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
             });
             if (b.AT > 0) T.K1.push_back(std::move(b));
         }
-        T.FAULTS.add(chains.fault());
+        T.FAULTS.add(chains);
     }
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");
