@@ -298,6 +298,13 @@ struct Editor {
             f = withSeries ? F::SERIES : F::PROPOSE;
             return;
         }
+        // F1 on the number of a document changed and not stored (its store refused, say, because
+        // the number was stored meanwhile) stores it as F1 anywhere else does, or tells again why
+        // not: never a key that silently does nothing.
+        if (k == 7 && !t.BTM.empty() && TIM0::TM == t.BTM && unsaved()) {
+            common(k);
+            return;
+        }
         if ((k != 0 && k != 2) || blank(TIM0::TM)) return;
         if (TIM0::TM != t.BTM) {
             if (UMAS::ELDI(t.BTM, TIM0::TM, "NUTI", 6)) {
