@@ -139,7 +139,9 @@ struct Screen {
                 if (field > 1) --field;
                 break;
             case F1:
-                if (field > 1) {
+                // On the number too, for a changed receipt under its own number (its store refused,
+                // say): stored, or told again why not, never a key that silently does nothing.
+                if (field > 1 || (!a.BKV.empty() && a.KV == a.BKV && unsaved())) {
                     store();
                     field = 1;
                 }
