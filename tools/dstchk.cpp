@@ -43,7 +43,7 @@
 // folder itself is never written.
 //
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
-// Exit code: 0 sound, 1 errors found, 2 usage.
+// Exit code: 0 sound, 1 errors found, 2 usage (or no temporary copy could be made).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +116,7 @@ public:
         tmp_ = tmpl;
         dir_ = tmp_ + "/company";
         std::error_code ec;
-        fs::copy(dir, dir_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        fs::copy(dir, dir_, fs::copy_options::recursive, ec);  // links followed: the copy shares no file
         if (ec) {
             std::fprintf(stderr, "dstchk: %s not copied: %s\n", dir.c_str(), ec.message().c_str());
             fs::remove_all(tmp_, ec);
