@@ -36,12 +36,19 @@
 // found by number, only left off that list. It is no damage: one note line per full file counts
 // them, and they leave the exit code alone.
 //
+// A store stopped midway (a journal pending) is judged as its completion will leave the files: the
+// company folder is copied whole into a temporary folder, the pending journals are completed there
+// as the next company choice completes them, and the copy is checked; one warning per journal tells
+// it. So the verdict beside a stopped store is the verdict after its completion, and the company
+// folder itself is never written.
+//
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
-// Exit code: 0 sound, 1 errors found, 2 usage.
+// Exit code: 0 sound, 1 errors found, 2 usage (or no temporary copy could be made).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,9 +58,11 @@
 #include "config/params.h"
 #include "customers/arp0.h"
 #include "declarations/store.h"
+#include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "platform/process.h"
 #include "upgrades/rebuilds.h"
 
@@ -77,6 +86,60 @@ struct OffLists {
         ++count[file];
         return true;
     }
+};
+
+// The company folder as its pending journals' completions will leave it: a copy in a temporary
+// folder (removed with the object) where the stopped stores are completed, or the folder itself
+// when no journal is pending. The warnings name each pending journal.
+class Judged {
+public:
+    explicit Judged(const std::string& dir) : dir_(dir) {
+        struct Kind {
+            const char* journal;
+            unsigned bit;
+        };
+        static constexpr Kind kinds[] = {{TIM::TJOURNAL, 1}, {APOD0::AJOURNAL, 2}, {STORE::JOURNAL_FILE, 4}};
+        unsigned pending = 0;
+        for (const Kind& k : kinds)
+            if (PLAT::Journal(dir + "/" + k.journal).read().state == PLAT::Journal::State::PENDING) {
+                pending |= k.bit;
+                warnings.push_back(std::string(k.journal) +
+                                   ": a stopped store waits for its completion; the files are judged as it will leave them");
+            }
+        if (!pending) return;
+        namespace fs = std::filesystem;
+        std::string tmpl = (fs::temp_directory_path() / "dstchk.XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            std::fprintf(stderr, "dstchk: no temporary folder for the copy of %s\n", dir.c_str());
+            std::exit(2);
+        }
+        tmp_ = tmpl;
+        dir_ = tmp_ + "/company";
+        std::error_code ec;
+        fs::copy(dir, dir_, fs::copy_options::recursive, ec);  // links followed: the copy shares no file
+        if (ec) {
+            std::fprintf(stderr, "dstchk: %s not copied: %s\n", dir.c_str(), ec.message().c_str());
+            fs::remove_all(tmp_, ec);
+            std::exit(2);
+        }
+        // The completions in their order, as the company choice runs them, on the copy.
+        UMAS::PATH = dir_ + "/";
+        if (pending & 1) (void)TIM::RECOVER();
+        if (pending & 2) (void)APOD0::RECOVER();
+        if (pending & 4) (void)STORE::recover(UMAS::PATH);
+        UMAS::releaseAllLocks();
+    }
+    ~Judged() {
+        std::error_code ec;
+        if (!tmp_.empty()) std::filesystem::remove_all(tmp_, ec);
+    }
+    Judged(const Judged&) = delete;
+    Judged& operator=(const Judged&) = delete;
+    const std::string& dir() const { return dir_; }
+    std::vector<std::string> warnings;
+
+private:
+    std::string dir_, tmp_;
 };
 
 }  // namespace
@@ -105,7 +168,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dstchk [--strict] [--expect FILE] [--quiet] [--euro RATE] FOLDER\n");
         return 2;
     }
+    const Judged judged(dir);
+    dir = judged.dir();
     STORE::Report r = STORE::check(dir, o);
+    r.warnings.insert(r.warnings.begin(), judged.warnings.begin(), judged.warnings.end());
     OffLists off{dir, {}};
     std::erase_if(r.errors, [&](const std::string& e) { return off.declaration(e); });
     std::erase_if(r.warnings, [&](const std::string& w) { return off.declaration(w); });

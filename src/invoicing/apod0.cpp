@@ -261,10 +261,16 @@ LAST READLAST(bool collection) {
 int32_t LASTNUMBER(bool collection) { return READLAST(collection).N; }
 
 PROPOSAL PROPOSE(bool collection) {
+    // A receipt store stopped midway on any workstation is completed first, under "FAPO", as a
+    // store does (JOURNALS::Settled): its files half written (a number indexed whose last number is
+    // not yet raised) are no damage, and the number it stored is never proposed again. The files
+    // are then read under the same lock, so that no store can be stopped over them meanwhile.
+    JOURNALS::Settled late(JOURNALS::RECEIPTS);
+    PROPOSAL p;
+    p.LATE = late.APO;
     const LAST last = READLAST(collection);
     // The numbers whose slot names a receipt, and the highest of them holding one of the kind (a
     // slot past the end of "AM.DAT" counts as taken, of no kind).
-    UMAS::LOCK("FAPO");
     const std::vector<bool> stored = DOCFILES::STOREDNUMBERS(AIX);
     int32_t highest = -1;
     {
@@ -281,14 +287,22 @@ PROPOSAL PROPOSE(bool collection) {
             }
         }
     }
-    UMAS::UNLOC("FAPO");
-    PROPOSAL p;
+    late.release();
     p.N = DOCFILES::FIRSTFREE(stored, std::max({last.N, highest, int32_t(0)}), NUMBERS);
-    if (last.STATE == LAST::BAD || (last.STATE == LAST::OK && last.N < highest))
+    // A stopped store that could not be completed (a file it writes is missing) is what the clerk
+    // is told of, not the last number it has yet to raise.
+    if (p.LATE.WAITING)
+        p.FAULT = p.LATE.STUCK;
+    else if (last.STATE == LAST::BAD || (last.STATE == LAST::OK && last.N < highest))
         p.FAULT = APODI::DAMAGED(LASTFILE(collection));
     else if (last.STATE == LAST::MISSING && highest >= 0)
         p.FAULT = {LASTFILE(collection), true};
     return p;
+}
+
+void TELL(const PROPOSAL& p) {
+    APODI::TELLRECOVERY(p.LATE);
+    DOCFILES::TELLCOUNTER(p.FAULT, p.N);
 }
 
 int32_t GETARA(bool collection) { return PROPOSE(collection).N; }

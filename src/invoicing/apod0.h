@@ -89,12 +89,19 @@ int32_t LASTNUMBER(bool collection);
 // and after the highest receipt of the kind stored whose "AI.DAT" slot holds no receipt (of either
 // kind), so that taking it never opens a stored receipt; 1 in a company without receipts of the
 // kind. FAULT names the last-number file when it is missing while receipts of the kind are stored,
-// cannot be read, or is behind them: the clerk is told (DOCFILES::TELLCOUNTER).
+// cannot be read, or is behind them: the clerk is told (DOCFILES::TELLCOUNTER). A receipt store
+// stopped midway on any workstation is completed first (LATE), so that its files are judged as it
+// leaves them and its number is not proposed; while it waits for a missing file, FAULT names that
+// file.
 struct PROPOSAL {
     int32_t N = 1;
     APODI::FILEFAULT FAULT;
+    APODI::RECOVERY LATE;
 };
 PROPOSAL PROPOSE(bool collection);
+// The proposal told as the Tab on the number tells it, on mask 42 until Esc: the completion of a
+// stopped store, then FAULT and the number proposed.
+void TELL(const PROPOSAL& p);
 int32_t GETARA(bool collection);  // PROPOSE(collection).N
 // Raises the kind's last number to KV (creates the file when missing; never lowers it).
 void RAISELAST(bool collection, int32_t KV);

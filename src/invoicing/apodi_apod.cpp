@@ -1,6 +1,7 @@
 // APODI: the receipt book screen (collection and payment receipts).
 #include <functional>
 
+#include "common/journals.h"
 #include "config/params.h"
 #include "customers/pelat.h"
 #include "invoicing/apod0.h"
@@ -138,7 +139,9 @@ struct Screen {
                 if (field > 1) --field;
                 break;
             case F1:
-                if (field > 1) {
+                // On the number too, for a changed receipt under its own number (its store refused,
+                // say): stored, or told again why not, never a key that silently does nothing.
+                if (field > 1 || (!a.BKV.empty() && a.KV == a.BKV && unsaved())) {
                     store();
                     field = 1;
                 }
@@ -175,7 +178,7 @@ struct Screen {
             if (K == ESC) return quit();
             if (K == TAB) {
                 const APOD0::PROPOSAL p = APOD0::PROPOSE(a.BBB);
-                DOCFILES::TELLCOUNTER(p.FAULT, p.N);
+                APOD0::TELL(p);
                 t = std::to_string(p.N);
                 continue;
             }
@@ -208,7 +211,14 @@ struct Screen {
                     }
                 }
                 const std::string typed = a.KV;
-                a.CHO();
+                {
+                    // A receipt store stopped midway on any workstation is completed first and
+                    // told: the number is found as that store leaves it, never half written.
+                    JOURNALS::Settled late(JOURNALS::RECEIPTS);
+                    a.CHO();
+                    late.release();
+                    late.tell();
+                }
                 if (BOO) {
                     bool zb = false;
                     a.RUF(zb);

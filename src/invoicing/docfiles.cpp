@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apod0.h"
@@ -201,6 +202,12 @@ APODI::FILEFAULT CUTFAULT(KIND k) {
 // ---- Walking the chains -----------------------------------------------------------------------------
 
 CHAINWALK::CHAINWALK(KIND k, bool days) : k_(k) {
+    // The kind's lock is held already (taken again, counted): the completion runs under it, as
+    // before a store.
+    {
+        const JOURNALS::Settled late(k == KIND::RECEIPTS ? JOURNALS::RECEIPTS : JOURNALS::INVOICES);
+        completed_ = k == KIND::RECEIPTS ? late.APO : late.TIM;
+    }
     const KINDFILES& f = FILES(k);
     chain_ = std::string(days ? f.DAY : f.CUST) + ".DAT";
     heads_ = days ? APODI::DAYHEADS : APODI::PEHEADS;
@@ -268,7 +275,14 @@ std::string said(const FAULT& f) { return f.FILE + (f.MISSING ? " ΔΕΝ ΥΠΑ�
 
 }  // namespace
 
+void FAULTS::add(const CHAINWALK& w) {
+    add(w.fault());
+    const APODI::RECOVERY& r = w.completed();
+    if (r.DONE || !r.ASIDE.empty()) completions.push_back(r);
+}
+
 void TELLFAULTS(const FAULTS& f) {
+    for (const APODI::RECOVERY& r : f.completions) APODI::TELLRECOVERY(r);
     for (const FAULT& g : f.list) APODI::NOTICE42((" ΑΡΧΕΙΟ " + said(g) + ".").c_str(), "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.");
 }
 

@@ -77,8 +77,10 @@ APODI::FILEFAULT CUTFAULT(KIND k);
 using FAULT = APODI::FILEFAULT;
 
 // The documents of kind K along its chains by day (DAYS) or by customer, for a reader that holds the
-// kind's lock ("FTIM" or "FAPO") from construction to the last walk. The chain file is read whole at
-// construction and the record file opened. What loses documents is noted as a fault, the first one
+// kind's lock ("FTIM" or "FAPO") from construction to the last walk. A store of the kind stopped
+// midway on any workstation is completed first (COMPLETED tells what that did), so that its own
+// half-written state is never taken for damage. The chain file is read whole at construction and
+// the record file opened. What loses documents is noted as a fault, the first one
 // kept: the chain file missing while the kind holds documents, shorter than its heads, a next link
 // outside the node area or back to a node walked already; a node naming a record of a missing record
 // file, or past the record file's end (the record file blamed when it is short, RECORDSSHORT, else
@@ -90,6 +92,7 @@ public:
     // until it returns false. A head at or beyond the heads gives nothing.
     void walk(int64_t K, const std::function<bool(uint16_t, const uint8_t*)>& ROW);
     const FAULT& fault() const { return fault_; }
+    const APODI::RECOVERY& completed() const { return completed_; }
 
 private:
     void note(const std::string& file, bool missing = false);
@@ -102,16 +105,22 @@ private:
     std::vector<bool> walked_;
     int short_ = -1;  // RECORDSSHORT, read once when first needed
     FAULT fault_;
+    APODI::RECOVERY completed_;
 };
 
-// The faults met by the walks of a report, each file once, in the order met.
+// The faults met by the walks of a report, each file once, in the order met; and what the walks'
+// completions of stopped stores did, to be told with them.
 struct FAULTS {
     std::vector<FAULT> list;
+    std::vector<APODI::RECOVERY> completions;
     void add(const FAULT& f);
+    // The walk's fault and its completion.
+    void add(const CHAINWALK& w);
     bool empty() const { return list.empty(); }
 };
-// The notice of a report that met damaged files: for each, on mask 42 until Esc,
-// " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." (or "ΔΕΝ ΥΠΑΡΧΕΙ.") and "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.".
+// The notice of a report once its locks are let go: each completion of a stopped store as the
+// stores tell it, then for each damaged file, on mask 42 until Esc, " ΑΡΧΕΙΟ <file>
+// ΚΑΤΕΣΤΡΑΜΜΕΝΟ." (or "ΔΕΝ ΥΠΑΡΧΕΙ.") and "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.".
 void TELLFAULTS(const FAULTS& f);
 // The line that says the totals shown lack documents of a damaged file (code page 737).
 std::string INCOMPLETELINE(const FAULTS& f);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,13 @@ double VATTOTAL();
 bool COMPLETEDATE(std::string& S, std::string* why = nullptr);
 // The weekday abbreviation of a DDMMYY date (two blanks when it is no date).
 std::string WEEKDAYOF(const std::string& HM);
+
+// The number proposed for a new document of T's kind in the series TIM0::SEIRA, as the editor's
+// number field is given it (the series' next number, or the first free one after the highest used
+// when that number is used or the series file is at fault, told on mask 42), once a store of the
+// kind stopped midway on any workstation has been completed and told; nullopt, with nothing told
+// but that completion, for a series the series file does not hold.
+std::optional<int32_t> PROPOSENUMBER(const TIMOS& t);
 
 // The invoice files an installation supplies, in folder dir (a Linux path), written only where
 // missing: "TM.DAT" empty, "TI.DAT" 100000 entries of 65000, "TD.DAT" a stack of 1000 zero WORDs,

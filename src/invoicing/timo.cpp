@@ -2,7 +2,9 @@
 // lines, with the keys that store, delete and open the statement, the rate table and the
 // calculator.
 #include <cstdio>
+#include <optional>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "customers/arp0.h"
@@ -67,6 +69,62 @@ void notice56(const std::string& cp737) {
 }
 
 }  // namespace
+
+// ---- The number proposed -----------------------------------------------------------------------------
+
+std::optional<int32_t> PROPOSENUMBER(const TIMOS& t) {
+    // An invoice or credit-note store stopped midway on any workstation is completed first, under
+    // "FTIM", as a store does (JOURNALS::Settled): the number it stored, and the series' counter it
+    // raises, are then read as it leaves them, and never proposed again. The completion is told
+    // once the lock is let go, before the proposal's own notice.
+    JOURNALS::Settled late(JOURNALS::INVOICES);
+    UMAS::LOCK("FPAR");
+    auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
+    UMAS::UNLOC("FPAR");
+    APODI::FILEFAULT fault;
+    int slot = -1;
+    PARAMS::RECSEIRES r;
+    if (!img) {
+        fault = {t.SERIESFILE(), true};
+    } else if (img->size() < PARAMS::SEIRES_SIZE) {
+        fault = APODI::DAMAGED(t.SERIESFILE());
+    } else {
+        const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
+        if (TIM0::SEIRA.empty())
+            slot = 0;
+        else
+            for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
+                if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+        if (slot >= 0) r = s[size_t(slot)];
+    }
+    if (!fault && slot < 0) {
+        late.release();
+        late.tell();
+        return std::nullopt;
+    }
+    // A signing series keeps its counter (an unsigned document may be stored under it); in any
+    // other the number proposed never opens a stored document: a counter lost, or at or below
+    // the highest number stored (typed so on the series screen, or a series file from an older
+    // copy), gives way to the first free number after that one, and is told: a series file
+    // missing, cut or holding a negative number as the file's fault, a number already used as
+    // used.
+    int32_t n = r.AA;
+    bool used = false;
+    DOCFILES::NUMBERUSE u;
+    if (fault || r.FORMIX == 0) {
+        u = DOCFILES::NUMBERUSED(t.INDEXFILE(), r.AA);
+        if (!fault && r.AA < 0) fault = APODI::DAMAGED(t.SERIESFILE());
+        used = !fault && u.USED(r.AA);
+        if (fault || used) n = u.PROPOSED();
+    }
+    late.release();
+    late.tell();
+    if (used)
+        DOCFILES::TELLUSED(u, r.AA);
+    else
+        DOCFILES::TELLCOUNTER(fault, n);
+    return n;
+}
 
 // ---- Dates -----------------------------------------------------------------------------------------
 
@@ -222,51 +280,8 @@ struct Editor {
     }
 
     void propose() {
-        UMAS::LOCK("FPAR");
-        auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
-        UMAS::UNLOC("FPAR");
-        APODI::FILEFAULT fault;
-        int slot = -1;
-        PARAMS::RECSEIRES r;
-        if (!img) {
-            fault = {t.SERIESFILE(), true};
-        } else if (img->size() < PARAMS::SEIRES_SIZE) {
-            fault = APODI::DAMAGED(t.SERIESFILE());
-        } else {
-            const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
-            if (TIM0::SEIRA.empty())
-                slot = 0;
-            else
-                for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
-                    if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
-            if (slot >= 0) r = s[size_t(slot)];
-        }
-        if (!fault && slot < 0) {
-            f = F::NUMBER;
-            return;
-        }
-        // A signing series keeps its counter (an unsigned document may be stored under it); in any
-        // other the number proposed never opens a stored document: a counter lost, or at or below
-        // the highest number stored (typed so on the series screen, or a series file from an older
-        // copy), gives way to the first free number after that one, and is told: a series file
-        // missing, cut or holding a negative number as the file's fault, a number already used as
-        // used.
-        int32_t n = r.AA;
-        bool used = false;
-        DOCFILES::NUMBERUSE u;
-        if (fault || r.FORMIX == 0) {
-            UMAS::LOCK("FTIM");
-            u = DOCFILES::NUMBERUSED(t.INDEXFILE(), r.AA);
-            UMAS::UNLOC("FTIM");
-            if (!fault && r.AA < 0) fault = APODI::DAMAGED(t.SERIESFILE());
-            used = !fault && u.USED(r.AA);
-            if (fault || used) n = u.PROPOSED();
-        }
-        TIM0::TM = padTo(n >= 0 && n <= 99999 ? std::to_string(n) : "", 6);
-        if (used)
-            DOCFILES::TELLUSED(u, r.AA);
-        else
-            DOCFILES::TELLCOUNTER(fault, n);
+        if (const std::optional<int32_t> n = PROPOSENUMBER(t))
+            TIM0::TM = padTo(*n >= 0 && *n <= 99999 ? std::to_string(*n) : "", 6);
         f = F::NUMBER;
     }
 
@@ -281,6 +296,13 @@ struct Editor {
         }
         if (k == 1) {
             f = withSeries ? F::SERIES : F::PROPOSE;
+            return;
+        }
+        // F1 on the number of a document changed and not stored (its store refused, say, because
+        // the number was stored meanwhile) stores it as F1 anywhere else does, or tells again why
+        // not: never a key that silently does nothing.
+        if (k == 7 && !t.BTM.empty() && TIM0::TM == t.BTM && unsaved()) {
+            common(k);
             return;
         }
         if ((k != 0 && k != 2) || blank(TIM0::TM)) return;
@@ -302,12 +324,16 @@ struct Editor {
                 }
                 TIM0::TM = typed;
             }
-            UMAS::LOCK("FTIM");
+            // A store of the kind stopped midway on any workstation is completed first, under
+            // "FTIM" (JOURNALS::Settled), and told: the number is then found as that store leaves
+            // it (stored, when the stopped store was of this number), never half written.
+            JOURNALS::Settled late(JOURNALS::INVOICES);
             t.CHO();
             if (APODI::BOO) {
                 t.RUF();
                 if (t.AKNUM > 0) {
-                    UMAS::UNLOC("FTIM");
+                    late.release();
+                    late.tell();
                     DRAWFORM(t);
                     title();
                     t.SHOWCANCELLED();
@@ -318,7 +344,8 @@ struct Editor {
             } else {
                 t.CLLS();
             }
-            UMAS::UNLOC("FTIM");
+            late.release();
+            late.tell();
             DRAWFORM(t);
             title();
             t.BTM = TIM0::TM;

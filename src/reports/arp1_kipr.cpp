@@ -64,7 +64,7 @@ KIPRLIST KIPRCOLLECT(int KB, int32_t Z0, int32_t Z1, int CAP) {
                 L.rows.push_back(std::move(b));
                 return true;
             });
-        L.FAULTS.add(days.fault());
+        L.FAULTS.add(days);
     }
     UMAS::UNLOC("FTIM");
     std::vector<int64_t> keys;

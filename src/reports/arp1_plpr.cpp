@@ -70,7 +70,7 @@ PERIODLIST PERIODWALK(MODE MO, const std::string& H1, const std::string& H2, int
             });
             if (!full) whole = L.rows.size();
         }
-        L.FAULTS.add(days.fault());
+        L.FAULTS.add(days);
     }
     UMAS::UNLOC("FTIM");
     // a row per invoice: the list holds the days walked whole (the first invoices of the first day

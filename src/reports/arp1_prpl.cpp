@@ -17,13 +17,14 @@ bool ELE(const std::string& S1, const std::string& S2) { return ARP0::compareNam
 
 TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, int32_t Z1, bool summary) {
     TURNOVER T;
-    // "FTIM" before "FPEL", the one order of every workstation
+    // "FTIM" before "FPEL", the one order of every workstation: the walk, which completes a
+    // stopped store of the kind first (taking "FPAR" and "FPEL" for it), is made before "FPEL".
     UMAS::LOCK("FTIM");
-    UMAS::LOCK("FPEL");
     int damaged = 0;
     {
-        const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
         DOCFILES::CHAINWALK chains(DOCFILES::KIND::INVOICES, false);
+        UMAS::LOCK("FPEL");
+        const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
         const std::string e1 = padTo(E1, 30), e2 = padTo(E2, 30);
         const int first = e1[0] == ' ' ? 0 : int(ARP0::INS(e1[0])) - 1;
         bool inRange = false;
@@ -67,7 +68,7 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
             });
             if (b.AT > 0) T.K1.push_back(std::move(b));
         }
-        T.FAULTS.add(chains.fault());
+        T.FAULTS.add(chains);
     }
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");

@@ -74,7 +74,7 @@ void documents(KARPCARD& C, DOCFILES::KIND kind, uint16_t PR, const std::string&
         }
         return true;
     });
-    C.FAULTS.add(chains.fault());
+    C.FAULTS.add(chains);
 }
 
 // The pass over the receipt chain of customer PR, under "FAPO".
@@ -98,7 +98,7 @@ void receipts(KARPCARD& C, uint16_t PR, const std::string& EA, const std::string
             }
             return true;
         });
-        C.FAULTS.add(chains.fault());
+        C.FAULTS.add(chains);
     }
     UMAS::UNLOC("FAPO");
 }

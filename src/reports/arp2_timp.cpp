@@ -30,7 +30,7 @@ TIMPLIST TIMPSEARCH(uint16_t PR, const std::string& EA, const std::string& AF, i
             L.rows.push_back(std::move(k));
             return true;
         });
-        L.FAULTS.add(chains.fault());
+        L.FAULTS.add(chains);
     }
     UMAS::UNLOC("FTIM");
     std::vector<int64_t> keys;

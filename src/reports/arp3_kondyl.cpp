@@ -41,7 +41,7 @@ ITEMLIST KONDYLCOLLECT(int J, int32_t Z0, int32_t Z1, int CAP) {
             });
             if (!full) whole = L.rows.size();
         }
-        L.FAULTS.add(days.fault());
+        L.FAULTS.add(days);
     }
     UMAS::UNLOC("FTIM");
     // the walk goes by day: the list holds the days walked whole (the first rows of the first day

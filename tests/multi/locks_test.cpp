@@ -449,55 +449,90 @@ TEST_F(MultiLocks, AForkedChildDoesNotFreeItsParentsClaim) {
     EXPECT_EQ(readFile("CO/NUDI.DAT"), std::string(44, '\0'));
 }
 
-// A workstation asking for a lock that others take and let go in a tight loop gets it in turn: each
-// of them, coming straight back, queues behind the one already waiting. Two workstations loop on
-// the lock (holding it a little each time, as a store does); this one asks for it several times
-// and counts how often they took it while it waited. The loops end once it has been served, or
-// after a bound of takes (a bound on the test, not a speed).
+// A workstation asking for a lock gets it before every workstation that asks after it, those that
+// let the lock go and ask again at once included: checked by the order the lock is taken in, not by
+// a count under a time bound. This process holds the lock; a waiter W asks and is seen queued
+// (blocked in the kernel with the turnstile held, or, were there no turnstile, asleep in its wait);
+// two more workstations ask after it and are seen blocked; this one lets go and asks again at once,
+// as do the two others each time they have it. W's take must come first, in every round. A lock
+// that is polled gives it, nearly every time, to the one that lets go and asks again at once.
 TEST_F(MultiLocks, AWaiterIsNotPassedOverByWorkstationsTakingTheLockInATightLoop) {
-    constexpr int HOGS = 2, ROUNDS = 5, BOUND = 20000;
+    constexpr int ROUNDS = 3, OTHERS = 2, AGAIN = 3, TAKERS = 2 + OTHERS;
     struct Shared {
-        std::atomic<int> waiting{0};  // 1 while this workstation waits
-        std::atomic<int> passes{0};   // the takes by the others while it waited, this round
-        std::atomic<int> done{0};     // 1 once every round is over
+        std::atomic<int> seq{0};
+        std::atomic<int> asking[TAKERS];       // 1 once the workstation is about to ask
+        std::atomic<int> order[TAKERS][AGAIN]; // the sequence number of each of its takes (0: none)
     };
     void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mem, MAP_FAILED);
     Shared* sh = new (mem) Shared;
-    for (int w = 0; w < HOGS; ++w)
-        spawn([this, sh] {
-            waitGo();
-            for (int i = 0; i < BOUND * ROUNDS && !sh->done.load(); ++i) {
-                UMAS::LOCK("FHOG");
-                if (sh->waiting.load()) sh->passes.fetch_add(1);
-                if (i == 0) signalReady();
-                usleep(100);  // the store's work under the lock
-                UMAS::UNLOC("FHOG");
-            }
-            return sh->done.load() ? 0 : 10;
-        });
-    letGo(HOGS);
-    for (int w = 0; w < HOGS; ++w) waitReady();
-    auto t0 = Clock::now();
-    std::vector<int> passes;
+    // The state letter of a process's /proc stat line ('S': asleep, as a waiter in the kernel is).
+    auto state = [](pid_t p) {
+        const std::string st = readFile("/proc/" + std::to_string(p) + "/stat");
+        const size_t r = st.rfind(')');
+        return r == std::string::npos || r + 2 >= st.size() ? '?' : st[r + 2];
+    };
+    // Until P asks and sleeps in its wait; with TURNSTILE, until the turnstile (the lock file's
+    // second byte) is held by some other workstation too, when that lock has one.
+    auto queued = [&](pid_t p, int slot, bool turnstile) {
+        const auto t0 = Clock::now();
+        PLAT::File f("CO/FHOG.DAT", PLAT::File::READ);
+        for (;;) {
+            const bool asleep = sh->asking[slot].load() && state(p) == 'S';
+            const bool inTurn = !turnstile || PLAT::rangeLockedElsewhere(f.handle(), 1, 1);
+            // A lock without a turnstile: a waiter asleep for a while is waiting.
+            if (asleep && (inTurn || Clock::now() - t0 > std::chrono::seconds(3))) return;
+            ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "workstation " << slot << " never waited";
+            usleep(1000);
+        }
+    };
     for (int r = 1; r <= ROUNDS; ++r) {
-        sh->passes = 0;
-        sh->waiting = 1;
+        for (int i = 0; i < TAKERS; ++i) {
+            sh->asking[i] = 0;
+            for (int k = 0; k < AGAIN; ++k) sh->order[i][k] = 0;
+        }
+        sh->seq = 0;
+        // Slot 0: this process, the holder; slot 1: W; slots 2..: the others.
+        auto taker = [sh](int slot, int times) {
+            return [sh, slot, times] {
+                sh->asking[slot] = 1;
+                for (int k = 0; k < times; ++k) {
+                    UMAS::LOCK("FHOG");
+                    sh->order[slot][k] = ++sh->seq;
+                    UMAS::UNLOC("FHOG");
+                }
+                return 0;
+            };
+        };
         UMAS::LOCK("FHOG");
-        sh->waiting = 0;
-        passes.push_back(sh->passes.load());
-        EXPECT_EQ(readFile("CO/FHOG.DAT"), ONE);
+        const pid_t w = spawn(taker(1, 1));
+        queued(w, 1, true);
+        if (HasFatalFailure()) break;
+        std::vector<pid_t> others;
+        for (int o = 0; o < OTHERS; ++o) {
+            others.push_back(spawn(taker(2 + o, AGAIN)));
+            queued(others.back(), 2 + o, false);
+            if (HasFatalFailure()) break;
+        }
+        if (HasFatalFailure()) break;
+        // Let go and ask again at once, a few times.
         UMAS::UNLOC("FHOG");
+        for (int k = 0; k < AGAIN; ++k) {
+            UMAS::LOCK("FHOG");
+            sh->order[0][k] = ++sh->seq;
+            UMAS::UNLOC("FHOG");
+        }
+        for (pid_t p : std::vector<pid_t>(pids)) {
+            int st = wait(p);
+            ASSERT_TRUE(WIFEXITED(st));
+            EXPECT_EQ(WEXITSTATUS(st), 0);
+        }
+        // W took it first of all the takes after this process let go.
+        EXPECT_EQ(sh->order[1][0].load(), 1) << "round " << r << ": the waiter was passed over";
+        for (int i = 0; i < TAKERS; ++i)
+            for (int k = 0; k < (i == 1 ? 1 : AGAIN); ++k) EXPECT_GT(sh->order[i][k].load(), 0) << i << " " << k;
+        EXPECT_EQ(sh->seq.load(), 1 + AGAIN * (TAKERS - 1));
+        EXPECT_EQ(readFile("CO/FHOG.DAT"), ZERO);
     }
-    sh->done = 1;
-    for (pid_t p : std::vector<pid_t>(pids)) {
-        int st = wait(p);
-        ASSERT_TRUE(WIFEXITED(st));
-        EXPECT_EQ(WEXITSTATUS(st), 0) << "10: a workstation ran out its takes while this one waited";
-    }
-    for (int r = 0; r < ROUNDS; ++r)
-        EXPECT_LE(passes[size_t(r)], 50) << "round " << r + 1 << ": passed over " << passes[size_t(r)] << " times";
-    EXPECT_EQ(readFile("CO/FHOG.DAT"), ZERO);
-    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(120)) << "a bound for a hang, not a speed";
     munmap(mem, sizeof(Shared));
 }

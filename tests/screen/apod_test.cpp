@@ -288,6 +288,48 @@ TEST_F(ReceiptScreen, ARefusedStoreKeepsTheReceiptOnTheForm) {
     EXPECT_EQ(bytes("NUAP.DAT"), std::string(24, '\0'));
 }
 
+// F1 with the cursor back on the number of a changed receipt whose store was refused stores it, or
+// tells again why not: never a key that silently does nothing.
+TEST_F(ReceiptScreen, F1OnTheNumberOfARefusedReceiptStoresItOrTellsWhyNot) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    const std::string ah = bytes("AH.DAT");
+    std::filesystem::remove(file("AH.DAT"));
+    con->keys("2\r\r\r");
+    con->keys(gr("ΑΛΦΑ") + "\r\r");
+    con->keys("5\r");
+    con->key(SC::F1);
+    std::vector<std::string> notices;
+    auto notice = [&] {
+        notices.push_back(con->text(3, 22, 36));
+        con->ch(27);
+    };
+    std::vector<std::function<void()>> stages{
+        notice,  // F1 on the amount: refused, the cursor back on the number
+        [&] { con->key(SC::F1); },
+        notice,  // F1 on the number: refused again, and told
+        [&] {
+            TESTS::writeFile(file("AH.DAT"), ah);
+            con->key(SC::F1);  // on the number: stored
+        },
+        [&] { con->ch(27); },
+    };
+    size_t next = 0;
+    con->onIdle = [&] {
+        if (next < stages.size()) stages[next++]();
+    };
+    APODI::APOD(true);
+    con->onIdle = nullptr;
+    EXPECT_EQ(next, stages.size());
+    const std::string refusal = UMAS::padTo(gr(" ΑΡΧΕΙΟ AH.DAT ΔΕΝ ΥΠΑΡΧΕΙ."), 36);
+    EXPECT_EQ(notices, (std::vector<std::string>{refusal, refusal}));
+    const std::string am = bytes("AM.DAT");
+    ASSERT_EQ(am.size(), 153u);
+    const APOD0::TRECAP r = APOD0::TRECAP::decode(reinterpret_cast<const uint8_t*>(am.data()));
+    EXPECT_EQ(r.KV, 2);
+    EXPECT_EQ(r.PS, 500);
+    EXPECT_EQ(bytes("ARAP1.DAT"), "2\r\n");
+}
+
 TEST_F(ReceiptScreen, DownOnAConfirmedNameStepsToTheNextCustomer) {
     TESTS::addCustomer("ΑΛΦΑ");
     TESTS::addCustomer("ΒΗΤΑ");

@@ -370,6 +370,48 @@ TEST_F(InvoiceEditor, ARefusedStoreKeepsTheDocumentOnScreen) {
     EXPECT_EQ(bytes("NUTI.DAT").find("2     "), std::string::npos);
 }
 
+// F1 with the cursor back on the number of a changed document whose store was refused stores it,
+// or tells again why not: the clerk never presses a key that silently does nothing.
+TEST_F(InvoiceEditor, F1OnTheNumberOfARefusedDocumentStoresItOrTellsWhyNot) {
+    TESTS::addCustomer("ΠΑΠΑΔΟΠΟΥΛΟΣ");
+    const std::string th = bytes("TH.DAT");
+    std::filesystem::remove(file("TH.DAT"));
+    toLine1("π");
+    enter();
+    typed("10");
+    enter();
+    con->key(SC::F1);
+    std::vector<std::string> notices;
+    auto notice = [&] {
+        notices.push_back(con->text(3, 22, 36));
+        esc();
+    };
+    stages({
+        notice,  // F1 on line 1: refused, the cursor back on the number
+        [&] {
+            EXPECT_EQ(at(20, 2, 5), "1....");
+            con->key(SC::F1);
+        },
+        notice,  // F1 on the number: refused again, and told
+        [&] {
+            EXPECT_EQ(at(20, 2, 5), "1....");
+            TESTS::writeFile(file("TH.DAT"), th);
+            con->key(SC::F1);  // on the number: stored
+        },
+        [&] {
+            EXPECT_EQ(bytes("TM.DAT").size(), TIM0::RTIM::SIZE);
+            esc();
+        },
+    });
+    run();
+    const std::string refusal = UMAS::padTo(gr(" ΑΡΧΕΙΟ TH.DAT ΔΕΝ ΥΠΑΡΧΕΙ."), 36);
+    EXPECT_EQ(notices, (std::vector<std::string>{refusal, refusal}));
+    ASSERT_EQ(bytes("TM.DAT").size(), TIM0::RTIM::SIZE);
+    EXPECT_EQ(record(0).TM, "1     ");
+    EXPECT_EQ(record(0).XR[1], 1000);
+    EXPECT_EQ(indexEntry(1), 0);
+}
+
 // A missing table of item headings (at the company choice) or print layout is told on the message
 // bar of row 23 when the editor opens, and the layout again when a document is to be printed,
 // before it is stored: the parameter service's own line, until a key, which goes to nothing else.
