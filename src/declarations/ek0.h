@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace EK0 {
 
@@ -25,6 +26,9 @@ std::string DATEST();
 void SAVENODIAS(const std::string& KD);
 // The first line of "DAR.DAT" (fatal when the file is missing).
 std::string READNODIAS();
+// The number proposed for a new declaration: READNODIAS once a stopped declaration store is
+// completed (told in `told`), past the numbers the index holds.
+std::string PROPOSENODIAS(std::vector<std::string>& told);
 
 // Prints the main page on the pre-printed form (print-form id 1) after the endorsement lines (an
 // export or transit with general switch 4 = 1) and the question; advances the print counter.

@@ -123,6 +123,28 @@ void SAVENODIAS(const std::string& KD) {
     }
 }
 
+// The number proposed for a new declaration: "DAR.DAT" as the last store raised it, read once a
+// declaration store stopped on any workstation is completed (its completion joins `told`). The
+// number is raised after its store, outside it: a store stopped or completed before the raise
+// leaves its own number there, so a number the index already holds is passed over, and the next
+// free one proposed.
+std::string PROPOSENODIAS(std::vector<std::string>& told) {
+    JOURNALS::Settled settled(JOURNALS::DECLARATIONS);
+    const std::string line = READNODIAS();
+    std::string n = numberText(line);
+    std::string proposed = line;
+    if (!n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos) {
+        int64_t v = std::stoll(n);
+        for (int step = 0; step < 1000 && v < 999999999 && STORE::storedState(UMAS::PATH, n) != "-"; ++step) {
+            n = std::to_string(++v);
+            proposed = UMAS::LEJU(n, 10);
+        }
+    }
+    settled.release();
+    told.insert(told.end(), settled.DECL.begin(), settled.DECL.end());
+    return proposed;
+}
+
 // ---- Box rules -----------------------------------------------------------------------------------
 
 bool Disf::hasHint(int V) const {
@@ -256,8 +278,10 @@ void Disf::box1() {
             PLAT::con().refresh();
             PLAT::con().readKey();
         }
-        BOS(DIA, GV, 1, READNODIAS());
+        std::vector<std::string> told;
+        BOS(DIA, GV, 1, PROPOSENODIAS(told));
         redraw();
+        for (const std::string& l : told) message(l);
     }
     TM = UMAS::LEJU(numberText(SOB(DIA, GV, 1)), 10);
     if (UMAS::EVAL(TM) == 0 && K != 3) {

@@ -394,6 +394,32 @@ TEST_F(Editor, TabProposesTheNumberAndF4AdvancesIt) {
                   }});
 }
 
+// The last number is raised after its store, outside it: a store stopped (and completed since) or
+// a workstation stopped between the two leaves "DAR.DAT" on a number the index holds. Tab passes
+// over the held numbers and proposes the next free one; nothing is raised by the proposal itself.
+TEST_F(Editor, TabPassesOverNumbersStoredBeforeTheirRaise) {
+    for (const char* n : {"1240", "1241"}) {
+        type(n);
+        enter();
+        edit("IMP", {[&] {
+            enter();
+            type("X");
+            enter();
+            key(SC::F4);
+            con->ch(ESC);
+        }});
+    }
+    ASSERT_TRUE(stored("1240"));
+    ASSERT_TRUE(stored("1241"));
+    TESTS::writeFile(path("DAR.DAT"), "1240      \r\n");
+    con->ch(TAB);
+    edit("IMP", {[&] {
+        EXPECT_EQ(box(1), "1242");
+        con->ch(ESC);
+    }});
+    EXPECT_EQ(PLAT::readLines(path("DAR.DAT"))->at(0), "1240      ");
+}
+
 // A missing last-number file is said on row 24; the proposal starts from 1 and F4 creates the file.
 TEST_F(Editor, AMissingLastNumberFileProposesOne) {
     std::remove(path("DAR.DAT").c_str());
