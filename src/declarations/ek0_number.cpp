@@ -439,7 +439,7 @@ void Disf::box1() {
 void Disf::openOther() {
     // The declaration left is dropped as it was opened, its side files too.
     EKEXTRA::KEEPRESTORE({});
-    std::vector<std::string> told;
+    std::vector<std::string> told = EKEXTRA::KEEPTOLD();
     Opening opening;
     putBackStopped(opening, TM, told);
     const std::string notice = FERE(opening.sound);

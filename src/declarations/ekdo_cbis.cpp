@@ -363,7 +363,8 @@ void Cbis::store() {
         return;
     }
     const EKEXTRA::SIDESCOPE item{EKEXTRA::SIDESCOPE::ITEM, itemNumber()};
-    if (BOB && KATB_DATA() == storedData) {
+    const bool same = BOB && KATB_DATA() == storedData;
+    if (same && !EKEXTRA::KEEPCHANGED(item)) {
         // its side files stand as they are now
         EKEXTRA::KEEPCOMMIT(item);
         BSM = CSUSHEET();
@@ -378,7 +379,9 @@ void Cbis::store() {
     if (EKEXTRA::KEEPPENDING()) {
         // The item's side files written since it was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::itemDoc(BM), false);
-        r = KATB();
+        // The item unchanged, its side files alone are stored: a store of the declaration's number
+        // all the same (a snapshot taken before it must no longer match).
+        r = same ? STORE::countSideStore(UMAS::PATH, EKEXTRA::DECLNUM()) : KATB();
         if (g.holds()) EKEXTRA::KEEPCOMMIT(item);
         r = STORE::joined(r, g.end());
     } else {
@@ -393,6 +396,7 @@ void Cbis::store() {
         return;
     }
     storedData = KATB_DATA();
+    BSM = CSUSHEET();
 }
 
 void Cbis::DIAB() {
