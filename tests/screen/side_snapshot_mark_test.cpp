@@ -85,6 +85,9 @@ public:
     // Runs the declaration editor with the snaps (as the side-change tests do); when they are used
     // up it is left with Esc and "Ν". The screens of the notices met on the way are kept.
     std::vector<std::string> shown;
+    // A file whose content is kept at each notice shown (name in the folder; "" none).
+    std::string watch;
+    std::vector<std::string> watched;
     bool leftByRunner = false;
     void edit(std::vector<std::function<void()>> snaps) {
         size_t next = 0;
@@ -93,10 +96,12 @@ public:
         con->onIdle = [&] {
             if (con->pending() > 0) return;
             const std::string screen = con->dump();
-            if ((screen.find("ΦΥΛΑΧΤΗΚΕ") != std::string::npos || screen.find("ΑΝΑΜΟΝΗ") != std::string::npos ||
-                 screen.find("ΕΜΕΙΝΑΝ") != std::string::npos || screen.find("ΓΡΑΦΤΗΚΕ ΞΑΝΑ") != std::string::npos) &&
-                ++notices < 20) {
+            bool notice = false;
+            for (const char* t : {"ΦΥΛΑΧΤΗΚΕ", "ΑΝΑΜΟΝΗ", "ΕΜΕΙΝΑΝ", "ΓΡΑΦΤΗΚΕ ΞΑΝΑ", "ΚΑΤΕΣΤΡΑΜΜΕΝΟ", "ΑΛΛΟΙΩΘΕΙ"})
+                notice = notice || screen.find(t) != std::string::npos;
+            if (notice && ++notices < 20) {
                 shown.push_back(screen);
+                if (!watch.empty()) watched.push_back(read(watch));
                 con->ch(ENTER);
                 return;
             }
@@ -344,4 +349,201 @@ TEST_F(SnapshotMark, AFolderWithoutCountsReadsAsBefore) {
     EXPECT_TRUE(TESTS::exists(disk(STORE::GENERATIONS_FILE)));
     EXPECT_NE(EK0::STOREDSTATE("2001"), state);
     EXPECT_TRUE(STORE::check(company(0) + "/").errors.empty());
+}
+
+namespace {
+
+// How the session's snapshot file is found when the session looks at it again.
+struct Replaced {
+    const char* what;
+    // Makes it so; the bytes put under the name ("-": none).
+    std::function<std::string(const std::string& path, const std::string& backup)> make;
+    std::string notice;  // what the clerk is told (UTF-8)
+};
+
+const Replaced REPLACED[] = {
+    {"the backup's copy put over it",
+     [](const std::string& path, const std::string& backup) {
+         TESTS::writeFile(path, backup);
+         return backup;
+     },
+     "201.OPN ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1"},
+    {"damaged bytes put over it",
+     [](const std::string& path, const std::string&) {
+         TESTS::writeFile(path, "NOT A SNAPSHOT");
+         return std::string("NOT A SNAPSHOT");
+     },
+     "201.OPN ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1"},
+    {"removed",
+     [](const std::string& path, const std::string&) {
+         std::remove(path.c_str());
+         return std::string("-");
+     },
+     "201.OPN ΔΕΝ ΥΠΗΡΧΕ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+};
+
+}  // namespace
+
+// A session's snapshot replaced (a backup's copy, damaged bytes) or removed while it works: the
+// session tells it the next time it looks (its next side write, its store, its leaving), keeps
+// what stood there aside, writes its own again, and leaving unstored still puts back what it
+// changed; a stop after the next look is put back by the next opening.
+TEST_F(SnapshotMark, ASessionFindsItsSnapshotReplacedTellsItAndStillUndoes) {
+    enum Next { SIDE_WRITE, STORE_CHECK, LEAVE };
+    const struct {
+        const char* what;
+        Next next;
+    } nexts[] = {{"its next side write", SIDE_WRITE}, {"its store", STORE_CHECK}, {"its leaving", LEAVE}};
+    for (const Replaced& r : REPLACED)
+        for (const auto& n : nexts) {
+            SCOPED_TRACE(std::string(r.what) + ", told at " + n.what);
+            storeDeclaration("201");
+            TESTS::writeFile(disk("201.T44"), "STORED");
+            const std::string state = EK0::STOREDSTATE("201");
+            // An earlier session's snapshot, as a backup made during the day holds it.
+            EKEXTRA::KEEPBEGIN("201", state);
+            EKEXTRA::WRITET44(UMAS::PATH + "201.T44", EKEXTRA::THESI44{});
+            const std::string backup = read("201.OPN");
+            EKEXTRA::KEEPRESTORE({});
+            EKEXTRA::KEEPBEGIN("", "");
+            ASSERT_EQ(read("201.T44"), "STORED");
+
+            EKEXTRA::KEEPBEGIN("201", state);
+            EKEXTRA::THESI44 row;
+            row.CODE[0] = "N935";
+            EKEXTRA::WRITET44(UMAS::PATH + "201.T44", row);
+            const std::string put = r.make(disk("201.OPN"), backup);
+            switch (n.next) {
+            case SIDE_WRITE: EKEXTRA::WRITETIT(UMAS::PATH + "201.TIT", EKEXTRA::ST_TIR{}); break;
+            case STORE_CHECK: EKEXTRA::KEEPCHECK(); break;
+            case LEAVE: EKEXTRA::KEEPRESTORE({}); break;
+            }
+            const std::vector<std::string> told = EKEXTRA::KEEPTOLD();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], gr(("ΑΡΧΕΙΟ " + r.notice).c_str()));
+            EXPECT_EQ(read("201.OP1"), put) << "what stood there kept aside whole";
+            if (n.next != LEAVE) {
+                EXPECT_TRUE(EKEXTRA::KEEPCHANGED({}));
+                EXPECT_TRUE(EKEXTRA::KEEPTOLD().empty()) << "told once";
+                // Stopped here: the next opening puts back the session's own snapshot.
+                EKEXTRA::KEEPBEGIN("", "");
+                EXPECT_EQ(EKEXTRA::KEEPRECOVER("201", EK0::STOREDSTATE("201")), "");
+            }
+            EXPECT_EQ(read("201.T44"), "STORED") << "the session's change undone";
+            EXPECT_EQ(read("201.TIT"), "-");
+            EXPECT_EQ(read("201.OPN"), "-");
+            EKEXTRA::KEEPBEGIN("", "");
+            for (const char* e : {".OP1", ".T44"}) std::remove(disk(std::string("201") + e).c_str());
+        }
+}
+
+// Issue's case through the editor: the backup's "201.OPN" copied over the live one while 201 is
+// open with a box-44 row written; Esc asks, tells the replacement, and Ν leaves with the row
+// undone. Stored with F4 instead, the row stays and no snapshot is left but the one kept aside.
+TEST_F(SnapshotMark, TheEditorTellsAReplacedSnapshotAndUndoesTheRow) {
+    for (const bool store : {false, true}) {
+        SCOPED_TRACE(store ? "F4" : "Esc, Ν");
+        storeDeclaration("201");
+        TESTS::writeFile(disk("201.T44"), "STORED");
+        EKEXTRA::KEEPBEGIN("201", EK0::STOREDSTATE("201"));
+        EKEXTRA::WRITET44(UMAS::PATH + "201.T44", EKEXTRA::THESI44{});
+        const std::string backup = read("201.OPN");
+        EKEXTRA::KEEPRESTORE({});
+        EKEXTRA::KEEPBEGIN("", "");
+        std::string written;
+        bool askedOnEsc = false;
+        shown.clear();
+        con->keys("201");
+        con->ch(ENTER);
+        std::vector<std::function<void()>> snaps = {
+            [&] {
+                EKEXTRA::THESI44 row;
+                row.CODE[0] = "N935";
+                EKEXTRA::WRITET44(EKEXTRA::SIDEFILE(".T44"), row);
+                written = read("201.T44");
+                TESTS::writeFile(disk("201.OPN"), backup);
+                if (store)
+                    con->key(SC::F4);
+                else
+                    con->ch(ESC);
+            },
+            [&] {
+                if (store) {
+                    con->ch(ESC);
+                    return;
+                }
+                askedOnEsc = con->dump().find("ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ") != std::string::npos;
+                con->ch('N');
+            },
+        };
+        edit(snaps);
+        EXPECT_FALSE(leftByRunner);
+        EXPECT_TRUE(told("201.OPN ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1")) << shown.size();
+        EXPECT_EQ(read("201.OP1"), backup);
+        EXPECT_EQ(read("201.OPN"), "-");
+        if (store) {
+            EXPECT_EQ(read("201.T44"), written) << "stored";
+        } else {
+            EXPECT_TRUE(askedOnEsc);
+            EXPECT_EQ(read("201.T44"), "STORED") << "the discarded row undone";
+        }
+        for (const char* e : {".OP1", ".T44"}) std::remove(disk(std::string("201") + e).c_str());
+    }
+}
+
+// The stores held back (a damaged journal set aside, the checker blaming a file) with a stopped
+// session's sound snapshot of 2001 waiting: a new session on 2001 cannot keep its own. The clerk is
+// told before its first side write, Esc asks about the change, and leaving tells that it stayed;
+// the stopped session's snapshot is left for the claim that puts it back.
+TEST_F(SnapshotMark, HeldBackStoresWithAWaitingSnapshotTellTheClerkBeforeTheFirstSideWrite) {
+    storeDeclaration("2001");
+    TESTS::writeFile(disk("2001.TIT"), "STORED");
+    EKEXTRA::KEEPBEGIN("2001", EK0::STOREDSTATE("2001"));
+    EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
+    EKEXTRA::KEEPBEGIN("", "");  // stopped
+    const std::string stopped = read("2001.OPN");
+    ASSERT_NE(stopped, "-");
+    // The stores held back: a damaged journal set aside, and the checker blames the freed slots.
+    std::string disn = TESTS::readFile(disk("DISN.DAT"));
+    disn[2 * 2 * STORE::FREED_PER_PARTITION] = char(60);
+    TESTS::writeFile(disk("DISN.DAT"), disn);
+    TESTS::writeFile(disk(STORE::JOURNAL_HELD), "DJOURNAL.B01\r\n");
+    ASSERT_FALSE(STORE::settledForSideFiles(company(0) + "/"));
+
+    bool askedOnEsc = false;
+    watch = "2001.01";
+    shown.clear();
+    con->keys("2001");
+    con->ch(ENTER);
+    edit({[&] {
+              pageTo(GV.ROW(72), FRONTLINES - 23);
+              if (con->pending() == 0) con->key(SC::PGUP);
+          },
+          [&] {
+              con->click(GV.COL(72), GV.ROW(72) + 23 - LL);
+              con->key(SC::F10);  // the container list opens, and writes its file: told first
+          },
+          [&] {
+              con->keys("CSQU305438");
+              con->ch(ENTER);
+              con->key(SC::F4);
+              con->ch(ESC);
+          },
+          [&] {
+              EXPECT_NE(read("2001.01"), "-") << "written";
+              con->ch(ESC);
+          },
+          [&] {
+              askedOnEsc = con->dump().find("ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ") != std::string::npos;
+              con->ch('N');
+          }});
+    EXPECT_FALSE(leftByRunner);
+    EXPECT_TRUE(askedOnEsc) << "the side file's change counts";
+    ASSERT_TRUE(told("2001.OPN ΣΕ ΑΝΑΜΟΝΗ - ΟΙ ΑΛΛΑΓΕΣ ΘΑ ΜΕΙΝΟΥΝ ΚΑΙ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ"));
+    ASSERT_FALSE(watched.empty());
+    EXPECT_EQ(watched[0], "-") << "told before the side file was written";
+    EXPECT_TRUE(told("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ 2001 ΕΜΕΙΝΑΝ - ΔΕΝ ΑΝΑΙΡΕΘΗΚΑΝ"));
+    EXPECT_NE(read("2001.01"), "-") << "the change stays";
+    EXPECT_EQ(read("2001.OPN"), stopped) << "the stopped session's snapshot waits still";
+    EXPECT_EQ(read("2001.OP1"), "-");
 }
