@@ -5,6 +5,7 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "declarations/ek0.h"
 #include "declarations/ekdo.h"
 #include "declarations/ekdo_cbis.h"
 #include "declarations/store_form.h"
@@ -397,6 +398,15 @@ void Cbis::store() {
     }
     storedData = KATB_DATA();
     BSM = CSUSHEET();
+    keepOverStored();
+}
+
+void Cbis::keepOverStored() {
+    // The item's store moved the declaration number's stored state on: the side files still kept
+    // (the main page's, other items') are kept over the state it left, so that a stop now is put
+    // back at the next opening, not kept aside.
+    const std::string n = EKEXTRA::DECLNUM();
+    EKEXTRA::KEEPOVER(n, EK0::STOREDSTATE(n));
 }
 
 void Cbis::DIAB() {
@@ -426,6 +436,7 @@ void Cbis::DIAB() {
             say(r.refusal);
             return;
         }
+        keepOverStored();
         XBIS();
         BOB = false;
         storedData.clear();

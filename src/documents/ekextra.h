@@ -107,6 +107,10 @@ std::string KEEPRECOVER(const std::string& number, const std::string& storedStat
 // taken over it (else a stop would find the snapshot over a state no longer stored, and keep it
 // aside instead of putting it back).
 void KEEPBEGIN(const std::string& number, const std::string& storedState);
+// KEEPBEGIN again for the declaration in the editor after a store that wrote under its number and
+// did not go through it (a continuation item stored or deleted): nothing when NUMBER is not the
+// declaration in the editor.
+void KEEPOVER(const std::string& number, const std::string& storedState);
 // Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state is
 // kept (in memory and in the snapshot) when it is a file of the declaration in the editor not kept
 // yet. A file under the snapshot's name that is not the session's own is kept aside first and told;

@@ -337,8 +337,14 @@ void KEEPBEGIN(const std::string& number, const std::string& storedState) {
     if (!number.empty()) {
         const Found f = readSnapshot(number);
         const auto folder = f.kind == Found::SOUND ? folderIdentity() : std::nullopt;
-        waiting = f.kind == Found::SOUND && f.s.number == number && folder && f.s.folder == *folder;
+        // One taken over another state is no more to be put back: the first write keeps it aside.
+        waiting = f.kind == Found::SOUND && f.s.number == number && f.s.state == storedState && folder &&
+                  f.s.folder == *folder;
     }
+}
+
+void KEEPOVER(const std::string& number, const std::string& storedState) {
+    if (!number.empty() && number == sessionNumber) KEEPBEGIN(number, storedState);
 }
 
 void KEEP(const std::string& path) {

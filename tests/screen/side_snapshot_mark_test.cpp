@@ -547,3 +547,45 @@ TEST_F(SnapshotMark, HeldBackStoresWithAWaitingSnapshotTellTheClerkBeforeTheFirs
     EXPECT_EQ(read("2001.OPN"), stopped) << "the stopped session's snapshot waits still";
     EXPECT_EQ(read("2001.OP1"), "-");
 }
+
+// An item stored with F4 moves the declaration number's state on; the side files the session still
+// keeps (the main page's box-44 list) are then kept over the state it left: a stop right after is
+// put back at the next opening, not kept aside.
+TEST_F(SnapshotMark, AfterAnItemsStoreTheSessionKeepsOverTheStateItLeft) {
+    storeDeclaration();
+    TESTS::writeFile(disk(NUMBER + ".T44"), "STORED");
+    std::string atStop, t44AtStop, v2AtStop;
+    con->keys(NUMBER);
+    con->ch(ENTER);
+    edit({[&] {
+              EKEXTRA::THESI44 row;
+              row.CODE[0] = "N935";
+              EKEXTRA::WRITET44(EKEXTRA::SIDEFILE(".T44"), row);
+              openItem2();
+          },
+          [&] {
+              EKEXTRA::VASTABLE v;
+              v.L[0].VASCODE = "555";
+              EKEXTRA::WRITEVAS(UMAS::PATH + NUMBER + ".V2", v);
+              con->key(SC::F4);  // the item stored: its side file alone changed
+          },
+          [&] {
+              // The disk as a stop here leaves it.
+              atStop = read(NUMBER + ".OPN");
+              t44AtStop = read(NUMBER + ".T44");
+              v2AtStop = read(NUMBER + ".V2");
+              con->ch(ESC);
+          },
+          [&] { con->ch(ESC); },
+          [&] { con->ch('N'); }});
+    ASSERT_NE(atStop, "-");
+    ASSERT_NE(v2AtStop, "-");
+    EXPECT_EQ(read(NUMBER + ".T44"), "STORED") << "left unstored";
+    EXPECT_EQ(read(NUMBER + ".V2"), v2AtStop) << "stored with the item";
+    TESTS::writeFile(disk(NUMBER + ".OPN"), atStop);
+    TESTS::writeFile(disk(NUMBER + ".T44"), t44AtStop);
+    EXPECT_EQ(EKEXTRA::KEEPRECOVER(NUMBER, EK0::STOREDSTATE(NUMBER)), "");
+    EXPECT_EQ(read(NUMBER + ".T44"), "STORED");
+    EXPECT_EQ(read(NUMBER + ".V2"), v2AtStop);
+    EXPECT_EQ(read(NUMBER + ".OPN"), "-");
+}
