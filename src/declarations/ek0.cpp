@@ -469,6 +469,7 @@ void Disf::DIAG(bool YP) {
     if (!BOO) return;
     SCR::CALLM(YP ? 75 : 57, true);
     if (PRNS::YES(36, 23)) {
+        tellKeeping();
         UMAS::LOCK("FDIA");
         STORE::Result r;
         const std::vector<int> items = itemNumbers(TM);
