@@ -77,6 +77,9 @@ void DISF(const std::string& KD, const std::string& EXT, int YPOD) {
 void Disf::run() {
     BTM.clear();
     EKEXTRA::KEEPBEGIN("", "");  // no declaration yet: no side file is kept
+    // What the keeping of the side files finds as the side editors write is told at once.
+    EKEXTRA::KEEPTELLER(message);
+    EKEXTRA::KEEPTOLD();
     BOO = false;
     BUNREAD = false;
     PR = NO_CUSTOMER;
@@ -118,6 +121,8 @@ void Disf::run() {
     // freed, while no other workstation can work on it).
     EKEXTRA::KEEPRESTORE({});
     EKEXTRA::KEEPBEGIN("", "");
+    for (const std::string& n : EKEXTRA::KEEPTOLD()) message(n);
+    EKEXTRA::KEEPTELLER(nullptr);
     // Only this workstation's own claim is freed: the number it confirmed.
     UMAS::MHNU(BTM, "NUDI", 10);
     std::copy(saved.begin(), saved.end(), &c.cells[0][0]);
@@ -408,6 +413,8 @@ void Disf::dispatch() {
 void Disf::store() {
     // A form whose number was never confirmed (box 1) has no claim and no place in the store.
     if (BTM.find_first_not_of(' ') == std::string::npos) return;
+    // The snapshot of the side files looked at first: one replaced meanwhile is told now.
+    tellKeeping();
     UMAS::LOCK("FDIA");
     SCR::PRINT(2, 24, PLAT::gr("ΚΑΤΑΧΩΡΗΣΗ ..."));
     PLAT::con().refresh();
@@ -416,7 +423,12 @@ void Disf::store() {
         // The side files written since the declaration was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::declDoc(TM), false);
         r = KATD();
-        if (g.holds()) EKEXTRA::KEEPCOMMIT({});
+        if (g.holds()) {
+            // The record unchanged (not written), the side files alone are stored: a store of the
+            // number all the same, which a snapshot taken before it must no longer match.
+            if (!r.stored && r.refusal.empty()) r = STORE::countSideStore(UMAS::PATH, TM);
+            EKEXTRA::KEEPCOMMIT({});
+        }
         r = STORE::joined(r, g.end());
     } else {
         r = KATD();
@@ -436,7 +448,13 @@ void Disf::store() {
         SAVENODIAS(TM);
 }
 
+void Disf::tellKeeping() {
+    EKEXTRA::KEEPCHECK();
+    for (const std::string& n : EKEXTRA::KEEPTOLD()) message(n);
+}
+
 void Disf::leaveAsk() {
+    tellKeeping();
     // A side file written since the declaration was opened or stored is a change too.
     if (ALLAMAIN() || EKEXTRA::KEEPCHANGED({})) {
         SCR::CALLM(65, true);
@@ -451,6 +469,7 @@ void Disf::DIAG(bool YP) {
     if (!BOO) return;
     SCR::CALLM(YP ? 75 : 57, true);
     if (PRNS::YES(36, 23)) {
+        tellKeeping();
         UMAS::LOCK("FDIA");
         STORE::Result r;
         const std::vector<int> items = itemNumbers(TM);

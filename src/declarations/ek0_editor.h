@@ -39,6 +39,8 @@ struct Disf {
     bool countChecks();
     void store();
     void leaveAsk();
+    // The snapshot of the side files looked at, what it found told (a replaced one).
+    void tellKeeping();
     void DIAG(bool YP);
     void CLLS();
     void SUMKOLLA();

@@ -135,7 +135,7 @@ std::string PROPOSENODIAS(std::vector<std::string>& told) {
     std::string proposed = line;
     if (!n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos) {
         int64_t v = std::stoll(n);
-        for (int step = 0; step < 1000 && v < 999999999 && STORE::storedState(UMAS::PATH, n) != "-"; ++step) {
+        for (int step = 0; step < 1000 && v < 999999999 && STORE::storedState(UMAS::PATH, n).front() != '-'; ++step) {
             n = std::to_string(++v);
             proposed = UMAS::LEJU(n, 10);
         }
@@ -480,7 +480,7 @@ void Disf::box1() {
 void Disf::openOther() {
     // The declaration left is dropped as it was opened, its side files too.
     EKEXTRA::KEEPRESTORE({});
-    std::vector<std::string> told;
+    std::vector<std::string> told = EKEXTRA::KEEPTOLD();
     Opening opening;
     putBackStopped(opening, TM, told);
     const std::string notice = FERE(opening.sound);

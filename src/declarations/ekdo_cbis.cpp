@@ -5,6 +5,7 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "declarations/ek0.h"
 #include "declarations/ekdo.h"
 #include "declarations/ekdo_cbis.h"
 #include "declarations/store_form.h"
@@ -363,7 +364,8 @@ void Cbis::store() {
         return;
     }
     const EKEXTRA::SIDESCOPE item{EKEXTRA::SIDESCOPE::ITEM, itemNumber()};
-    if (BOB && KATB_DATA() == storedData) {
+    const bool same = BOB && KATB_DATA() == storedData;
+    if (same && !EKEXTRA::KEEPCHANGED(item)) {
         // its side files stand as they are now
         EKEXTRA::KEEPCOMMIT(item);
         BSM = CSUSHEET();
@@ -378,7 +380,9 @@ void Cbis::store() {
     if (EKEXTRA::KEEPPENDING()) {
         // The item's side files written since it was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::itemDoc(BM), false);
-        r = KATB();
+        // The item unchanged, its side files alone are stored: a store of the declaration's number
+        // all the same (a snapshot taken before it must no longer match).
+        r = same ? STORE::countSideStore(UMAS::PATH, EKEXTRA::DECLNUM()) : KATB();
         if (g.holds()) EKEXTRA::KEEPCOMMIT(item);
         r = STORE::joined(r, g.end());
     } else {
@@ -393,6 +397,16 @@ void Cbis::store() {
         return;
     }
     storedData = KATB_DATA();
+    BSM = CSUSHEET();
+    keepOverStored();
+}
+
+void Cbis::keepOverStored() {
+    // The item's store moved the declaration number's stored state on: the side files still kept
+    // (the main page's, other items') are kept over the state it left, so that a stop now is put
+    // back at the next opening, not kept aside.
+    const std::string n = EKEXTRA::DECLNUM();
+    EKEXTRA::KEEPOVER(n, EK0::STOREDSTATE(n));
 }
 
 void Cbis::DIAB() {
@@ -422,6 +436,7 @@ void Cbis::DIAB() {
             say(r.refusal);
             return;
         }
+        keepOverStored();
         XBIS();
         BOB = false;
         storedData.clear();

@@ -47,6 +47,8 @@ struct Cbis {
     bool box1Check();
     bool box3Check();
     void store();
+    // After a store of the item: the declaration's session keeps on over the state it left.
+    void keepOverStored();
     void leaveAsk();
     void DIAB();
     void XBIS();

@@ -220,6 +220,9 @@ Result storeSheet(const std::string& dir, const Request& r);
 Result deleteDecl(const std::string& dir, const Old& old);
 // EKDO.DELB: removes the sheet's index entry.
 Result deleteSheet(const std::string& dir, const Old& old);
+// A store of a declaration's side files alone (its record and its items' unchanged): NUMBER's
+// store count moved on (see storeCount), in the group that stores the side files with it.
+Result countSideStore(const std::string& dir, const std::string& number);
 // BOD.CLEARDISD: "DISD.DAT" as 1000 zero words; words: 2000 for DIAS.ERRORFILE.
 void clearFree(const std::string& dir, int words = 1000);
 
@@ -324,11 +327,21 @@ void installFiles(const std::string& dir);
 // No declaration store of the folder waits: the journal is clear and no damaged journal holds the
 // stores back (call under "FDIA", after a stopped store was completed).
 bool settledForSideFiles(const std::string& dir);
-// The state of the declaration stored under NUMBER (box 1 in any form): one index look-up and the
-// record's own bytes. It changes with every store that writes the record, its deletion and a
-// renumbering onto the number (the record's position and a CRC-32 of its bytes); "-" for a number
-// no declaration holds, "?" when the index cannot tell (a list broken off at a bad link).
+// The state of the declaration stored under NUMBER (box 1 in any form): one index look-up, the
+// record's own bytes and the number's store count. It changes with every store under the number,
+// whatever the store changed (a side file alone included), its deletion and a renumbering onto
+// the number or away from it (the record's position and a CRC-32 of its bytes, then the store
+// count when it is not 0); never with a store of another number (but one sharing its count, see
+// storeCount). "-" for a number no declaration holds, "?" when the index cannot tell (a list
+// broken off at a bad link), each followed by the store count too.
 std::string storedState(const std::string& dir, const std::string& number);
+// The store counts of the declaration numbers: moved on by every update that writes under a
+// number (a declaration stored, replaced, renumbered, deleted; a continuation item of it stored or
+// deleted), in the update's own store. A fixed table of counters indexed by a hash of the number:
+// two numbers may share one. 0 for a number never stored since the file was made (a folder
+// without it).
+constexpr const char* GENERATIONS_FILE = "DISG.DAT";
+uint32_t storeCount(const std::string& dir, const std::string& number);
 // A declaration of NUMBER that the record file holds outside every free area, though the index
 // has no entry for it (an index restored from an older copy, an entry zeroed): found is then true
 // and pos its first area. Reads the record file once, front to back in pieces, and the free-area

@@ -131,12 +131,17 @@ std::string storedState(const std::string& dirIn, const std::string& number) {
     const std::string dir = withSlash(dirIn);
     const std::string n = numberText(number);
     if (n.empty()) return "-";
+    // The store count last: a state taken where it was 0 (before the folder kept counts) reads as
+    // an older version wrote it.
+    const uint32_t count = storeCount(dir, n);
+    const std::string counted = count == 0 ? std::string() : "G" + hex8(count);
     const Found f = find(dir, DECL, padKey(n, DECL.keyLen));
-    if (f.damaged) return "?";
-    if (!f.found) return "-";
+    if (f.damaged) return "?" + counted;
+    if (!f.found) return "-" + counted;
     const Chain c = readChain(pieceSource(dir + DECL.M), f.pos, false);
     // A chain that cannot be read is told by its position alone: any store of the number moves it.
-    return "D" + hex8(uint32_t(f.pos)) + (c.ok ? hex8(PLAT::crc32(c.data.data(), c.data.size())) : std::string("!"));
+    return "D" + hex8(uint32_t(f.pos)) + (c.ok ? hex8(PLAT::crc32(c.data.data(), c.data.size())) : std::string("!")) +
+           counted;
 }
 
 Unindexed unindexedRecord(const std::string& dirIn, const std::string& number) {

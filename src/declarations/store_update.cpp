@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "declarations/store.h"
+#include "declarations/store_gen.h"
 #include "declarations/store_journal.h"
 #include "declarations/store_tx.h"
 #include "platform/codec.h"
@@ -873,7 +874,8 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
             if (l == Lead::OTHER) tx.damaged(ix.I, "the entry of " + r.old->key + " leads to another number's record");
             if (l == Lead::PAST_END) tx.damaged(M, "shorter than the record of " + r.old->key);
         }
-        if (r.old) planDeleteDecl(tx, ix, *r.old);
+        std::string replaced;
+        if (r.old) planDeleteDecl(tx, ix, *r.old, &replaced);
         verifyEnd(tx, ix, M, false, JOURNAL::sizeChecked(dir, DECL.M));
 
         // The areas: the free stack is changed first; the areas are written last one first, so
@@ -931,6 +933,9 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
                             "Η ΔΙΑΣΑΦΗΣΗ ΔΕΝ ΘΑ ΦΑΙΝΕΤΑΙ ΑΝΑ ΠΕΛΑΤΗ");
         }
         res.pos = XN;
+        // The numbers stored under: this one, and the one the replaced version leaves.
+        countStore(tx, dir, key);
+        if (!replaced.empty() && numberText(replaced) != numberText(key)) countStore(tx, dir, replaced);
     });
 }
 
@@ -965,24 +970,37 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
         tx.write(M, XNB, a);
         ix.insert(key, int32_t(XNB));
         res.pos = int32_t(XNB);
+        countItemStore(tx, dir, key);
     });
 }
 
 Result deleteDecl(const std::string& dirIn, const Old& old) {
-    return transact(normDir(dirIn), JOURNAL::DECLS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    const std::string dir = normDir(dirIn);
+    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, DECL);
         std::string number;
         planDeleteDecl(tx, ix, old, &number);
         what = JOURNAL::what(declDoc(number.empty() ? old.key : number), true);
+        countStore(tx, dir, number.empty() ? old.key : number);
     });
 }
 
 Result deleteSheet(const std::string& dirIn, const Old& old) {
-    return transact(normDir(dirIn), JOURNAL::SHEETS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    const std::string dir = normDir(dirIn);
+    return transact(dir, JOURNAL::SHEETS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, SHEET);
         std::string key;
         if (!ix.unlink(old.key, old.pos, &key)) throw Refused{gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
         what = JOURNAL::what(itemDoc(key.empty() ? old.key : key), true);
+        countItemStore(tx, dir, key.empty() ? old.key : key);
+    });
+}
+
+Result countSideStore(const std::string& dirIn, const std::string& number) {
+    const std::string dir = normDir(dirIn);
+    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+        what = JOURNAL::what(declDoc(number), false);
+        countStore(tx, dir, number);
     });
 }
 

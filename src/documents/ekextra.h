@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,19 +107,42 @@ std::string KEEPRECOVER(const std::string& number, const std::string& storedStat
 // taken over it (else a stop would find the snapshot over a state no longer stored, and keep it
 // aside instead of putting it back).
 void KEEPBEGIN(const std::string& number, const std::string& storedState);
+// KEEPBEGIN again for the declaration in the editor after a store that wrote under its number and
+// did not go through it (a continuation item stored or deleted): nothing when NUMBER is not the
+// declaration in the editor.
+void KEEPOVER(const std::string& number, const std::string& storedState);
 // Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state is
-// kept when it is a file of the declaration in the editor not kept yet. A file under the snapshot's
-// name that is no session's of the number in this folder is kept aside first.
+// kept (in memory and in the snapshot) when it is a file of the declaration in the editor not kept
+// yet. A file under the snapshot's name that is not the session's own is kept aside first and told;
+// a stopped session's that waited there since the opening stays, and the write is counted unkept.
 void KEEP(const std::string& path);
-// A kept file of the scope stands otherwise than it was kept.
+// A kept file of the scope stands otherwise than it was kept, or one was written unkept.
 bool KEEPCHANGED(const SIDESCOPE& s);
-// Leaving unstored: the kept files of the scope put back, and no longer kept.
+// Leaving unstored: the kept files of the scope put back (as the session keeps them in memory), and
+// no longer kept; those written unkept are told to stay.
 void KEEPRESTORE(const SIDESCOPE& s);
 // Stored: the kept files of the scope stand as they are (call inside the store's group, whose store
 // then drops them from the snapshot with it).
 void KEEPCOMMIT(const SIDESCOPE& s);
-// Some side file of the declaration in the editor is kept (a store then commits it).
+// Some side file of the declaration in the editor is kept, or was written unkept (a store then
+// commits it).
 bool KEEPPENDING();
+// The session looks at its snapshot's file (call before a store of the declaration, the notices
+// then taken with KEEPTOLD): one put in its place or removed since it was written is told, what
+// stands there kept aside, and the session's own written again. KEEP, KEEPCHANGED, KEEPRESTORE and
+// KEEPBEGIN look too.
+void KEEPCHECK();
+// Who tells the clerk at once what KEEP and KEEPCHANGED find (the declaration editor's message
+// box); none: those notices wait for KEEPTOLD too. The others always wait (a store's group may be
+// open while they are found).
+void KEEPTELLER(std::function<void(const std::string&)> fn);
+// The notices that wait (code page 737), taken: a snapshot's file found replaced ("ΑΡΧΕΙΟ 201.OPN
+// ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1"), removed ("ΑΡΧΕΙΟ 201.OPN ΔΕΝ ΥΠΗΡΧΕ - ΓΡΑΦΤΗΚΕ
+// ΞΑΝΑ") or in the way of the first write; a stopped session's snapshot that waits ("ΑΡΧΕΙΟ
+// 2001.OPN ΣΕ ΑΝΑΜΟΝΗ - ΟΙ ΑΛΛΑΓΕΣ ΘΑ ΜΕΙΝΟΥΝ ΚΑΙ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ", before the first side write),
+// and the changes it could not undo left ("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ 2001 ΕΜΕΙΝΑΝ - ΔΕΝ
+// ΑΝΑΙΡΕΘΗΚΑΝ").
+std::vector<std::string> KEEPTOLD();
 
 // ---- Records of the side files -----------------------------------------------------------------
 // Each decode takes a file image of any length: a short image fills the start of the table and

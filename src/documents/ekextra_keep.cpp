@@ -10,8 +10,20 @@
 // another company's folder or under another number, one that fails its check, one of an older
 // version that names none of the three) would write side data over files it does not belong to;
 // it is never applied, never dropped: it is kept under a name of its own and the clerk is told.
+// The stored state changes with every store under the number (the store's count of the number is
+// part of it), so a copy taken before a store that changed only side files is no longer over it.
+//
+// The session keeps what it kept in memory too. Its snapshot's file found replaced or removed
+// while it works (at its next side write, its store, its leaving) is told at once, the file put
+// there kept aside and its own written again; leaving unstored still puts back, from memory, what
+// it changed. A session opened while a stopped session's snapshot of the number waits (the
+// stores held back, so the opening could not put it back) must leave that one in place: it
+// keeps nothing, the clerk is told before its first side write that its changes will stay, and
+// leaving still counts them as changes and tells that they stayed.
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "common/jnotices.h"
 #include "common/umas.h"
@@ -59,6 +71,21 @@ struct Found {
 // The declaration in the editor: its number ("" none), its session's token and the stored state
 // it is worked on over.
 std::string sessionNumber, sessionToken, sessionState;
+// What the session keeps, in memory as well as in its snapshot's file: the file on the disk is
+// what a stop leaves to the next claim; the memory is what the session itself puts back, so that a
+// file replaced or removed under the snapshot's name while it works (a backup's copy put back)
+// takes nothing of its own changes from it. `mine.files` empty: nothing kept (no file).
+Snapshot mine;
+// The session opened while another session's snapshot of the number waited under its name (the
+// opening could not put it back: the stores are held back): that one must stay for the claim that
+// puts it back, so this session keeps nothing of its own, and its side writes cannot be undone.
+bool waiting = false;
+bool waitingTold = false;
+// The side files this session wrote that it could not keep (see `waiting`), by extension.
+std::vector<std::string> unkept;
+// What the clerk is to be told, and who tells it at once (see KEEPTELLER).
+std::vector<std::string> toTell;
+std::function<void(const std::string&)> teller;
 
 void put32(std::string& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
@@ -158,20 +185,28 @@ std::optional<std::string> folderIdentity() {
     return c->folderId;
 }
 
-// The snapshot of the session's number when it is this session's (another workstation took the
-// number over meanwhile, or none is kept: nullopt).
-std::optional<Snapshot> own() {
-    if (sessionNumber.empty()) return std::nullopt;
-    Found f = readSnapshot(sessionNumber);
-    if (f.kind != Found::SOUND || f.s.token != sessionToken || f.s.number != sessionNumber) return std::nullopt;
-    return std::move(f.s);
+// The file under the session's snapshot name holds the session's own snapshot.
+bool onDisk() {
+    if (sessionNumber.empty()) return false;
+    const Found f = readSnapshot(sessionNumber);
+    return f.kind == Found::SOUND && f.s.token == sessionToken && f.s.number == sessionNumber;
 }
 
-void save(const Snapshot& s) {
-    if (s.files.empty())
+// The session's snapshot written as it keeps it (its file removed when it keeps nothing).
+void save() {
+    if (mine.files.empty())
         PLAT::removeFile(snapshotFile(sessionNumber));
     else
-        PLAT::writeWholeAtomic(snapshotFile(sessionNumber), encode(s));
+        PLAT::writeWholeAtomic(snapshotFile(sessionNumber), encode(mine));
+}
+
+// A notice for the clerk: at once where the keeping is looked at from an editor's own work (a
+// side write, the question on leaving), else kept for KEEPTOLD (a store's group may be open).
+void tell(std::string notice, bool now) {
+    if (now && teller)
+        teller(notice);
+    else
+        toTell.push_back(std::move(notice));
 }
 
 bool differs(const std::string& number, const Kept& k) {
@@ -211,6 +246,41 @@ std::string setAsideNotice(const std::string& number, bool damaged, const std::s
     return PLAT::gr("ΑΡΧΕΙΟ ") + snapshotName(number) + PLAT::gr(" ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ ") + kept;
 }
 
+// The session finds its snapshot's file otherwise than it wrote it: another put in its place (a
+// backup's copy), or none. What was there is kept aside, the clerk told, and the session's own
+// written again from memory, so that a stop from now on is put back as before. Its changes are
+// still undone from memory either way.
+void lookAtOwn(bool now) {
+    if (sessionNumber.empty() || mine.files.empty()) return;
+    const Found f = readSnapshot(sessionNumber);
+    if (f.kind == Found::SOUND && f.s.token == sessionToken && f.s.number == sessionNumber) return;
+    if (f.kind == Found::NONE) {
+        tell(PLAT::gr("ΑΡΧΕΙΟ ") + snapshotName(sessionNumber) + PLAT::gr(" ΔΕΝ ΥΠΗΡΧΕ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"), now);
+    } else {
+        const std::string kept = setAside(sessionNumber);
+        tell(f.kind == Found::DAMAGED ? setAsideNotice(sessionNumber, true, kept)
+                                      : PLAT::gr("ΑΡΧΕΙΟ ") + snapshotName(sessionNumber) +
+                                            PLAT::gr(" ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ ") + kept,
+             now);
+    }
+    save();
+}
+
+bool isUnkept(const SIDESCOPE& scope) {
+    for (const std::string& ext : unkept)
+        if (scope.holds(ext)) return true;
+    return false;
+}
+
+// The side files of the scope written without being kept are no more this session's to account
+// for: stored with the declaration, or left as they stand (told).
+void dropUnkept(const SIDESCOPE& scope, bool leaving) {
+    if (!isUnkept(scope)) return;
+    std::erase_if(unkept, [&](const std::string& ext) { return scope.holds(ext); });
+    if (leaving)
+        tell(PLAT::gr("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ ") + sessionNumber + PLAT::gr(" ΕΜΕΙΝΑΝ - ΔΕΝ ΑΝΑΙΡΕΘΗΚΑΝ"), false);
+}
+
 }  // namespace
 
 bool SIDESCOPE::holds(const std::string& ext) const {
@@ -239,25 +309,42 @@ std::string KEEPRECOVER(const std::string& number, const std::string& storedStat
 }
 
 void KEEPBEGIN(const std::string& number, const std::string& storedState) {
-    // The same declaration again while its snapshot still keeps files (a store of it committed
-    // some and left others kept): the session goes on, its snapshot now over the state the store
-    // left, in the folder as it is now.
-    if (!number.empty() && number == sessionNumber) {
-        if (auto s = own()) {
-            sessionState = storedState;
+    // The same declaration again while it still keeps files (a store of it committed some and left
+    // others kept): the session goes on, its snapshot now over the state the store left, in the
+    // folder as it is now.
+    if (!number.empty() && number == sessionNumber && (!mine.files.empty() || !unkept.empty())) {
+        sessionState = storedState;
+        if (!mine.files.empty()) {
+            lookAtOwn(false);
             const std::string folder = folderIdentity().value_or(std::string());
-            if (s->state != storedState || s->folder != folder) {
-                s->state = storedState;
-                s->folder = folder;
-                save(*s);
+            if (mine.state != storedState || mine.folder != folder) {
+                mine.state = storedState;
+                mine.folder = folder;
+                save();
             }
-            return;
         }
+        return;
     }
     sessionNumber = number;
     sessionState = number.empty() ? std::string() : storedState;
     sessionToken = number.empty() ? std::string() : PLAT::drawJournalIdentity();
     sessionToken.resize(number.empty() ? 0 : TOKEN, '\0');
+    mine = Snapshot{};
+    unkept.clear();
+    waitingTold = false;
+    // A stopped session's snapshot of the number in this folder that the opening left in place.
+    waiting = false;
+    if (!number.empty()) {
+        const Found f = readSnapshot(number);
+        const auto folder = f.kind == Found::SOUND ? folderIdentity() : std::nullopt;
+        // One taken over another state is no more to be put back: the first write keeps it aside.
+        waiting = f.kind == Found::SOUND && f.s.number == number && f.s.state == storedState && folder &&
+                  f.s.folder == *folder;
+    }
+}
+
+void KEEPOVER(const std::string& number, const std::string& storedState) {
+    if (!number.empty() && number == sessionNumber) KEEPBEGIN(number, storedState);
 }
 
 void KEEP(const std::string& path) {
@@ -265,56 +352,75 @@ void KEEP(const std::string& path) {
     const std::string prefix = UMAS::PATH + sessionNumber + ".";
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return;
     const std::string ext = path.substr(prefix.size() - 1);
-    Snapshot s;
-    Found found = readSnapshot(sessionNumber);
-    if (found.kind == Found::SOUND && found.s.token == sessionToken && found.s.number == sessionNumber) {
-        s = std::move(found.s);
-    } else {
+    if (mine.files.empty()) {
+        const Found found = readSnapshot(sessionNumber);
         const auto folder = folderIdentity();
-        // Another session's of this number in this folder: another workstation has the number now,
-        // and keeps its own.
-        if (found.kind == Found::SOUND && found.s.number == sessionNumber && folder && found.s.folder == *folder)
+        if (waiting && found.kind == Found::SOUND && found.s.number == sessionNumber && folder && found.s.folder == *folder &&
+            found.s.token != sessionToken) {
+            // The stopped session's snapshot waits for the stores to go on: it stays, and this
+            // session's change cannot be undone. The clerk is told before the first such write.
+            if (!waitingTold) {
+                waitingTold = true;
+                tell(PLAT::gr("ΑΡΧΕΙΟ ") + snapshotName(sessionNumber) +
+                     PLAT::gr(" ΣΕ ΑΝΑΜΟΝΗ - ΟΙ ΑΛΛΑΓΕΣ ΘΑ ΜΕΙΝΟΥΝ ΚΑΙ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ"), true);
+            }
+            if (std::find(unkept.begin(), unkept.end(), ext) == unkept.end()) unkept.push_back(ext);
             return;
-        // Anything else under the name belongs to no session of this number here: it is kept aside,
-        // and this session keeps its own.
-        if (found.kind != Found::NONE) setAside(sessionNumber);
-        s.token = sessionToken;
-        s.folder = folder.value_or(std::string());
-        s.number = sessionNumber;
-        s.state = sessionState;
+        }
+        waiting = false;
+        // Anything else under the name belongs to no session of this number here (damaged, of
+        // another folder or number, or put there since the number was opened): it is kept aside,
+        // told, and this session keeps its own.
+        if (found.kind != Found::NONE && !(found.kind == Found::SOUND && found.s.token == sessionToken)) {
+            const std::string kept = setAside(sessionNumber);
+            tell(setAsideNotice(sessionNumber, found.kind == Found::DAMAGED, kept), true);
+        }
+        mine.token = sessionToken;
+        mine.folder = folder.value_or(std::string());
+        mine.number = sessionNumber;
+        mine.state = sessionState;
+    } else {
+        lookAtOwn(true);
     }
-    for (const Kept& k : s.files)
+    for (const Kept& k : mine.files)
         if (k.ext == ext) return;
     const auto now = PLAT::readWhole(path);
-    s.files.push_back(Kept{ext, now.has_value(), now.value_or(std::string())});
-    save(s);
+    mine.files.push_back(Kept{ext, now.has_value(), now.value_or(std::string())});
+    save();
 }
 
 bool KEEPCHANGED(const SIDESCOPE& scope) {
-    const auto s = own();
-    if (!s) return false;
-    for (const Kept& k : s->files)
+    if (isUnkept(scope)) return true;
+    lookAtOwn(true);
+    for (const Kept& k : mine.files)
         if (scope.holds(k.ext) && differs(sessionNumber, k)) return true;
     return false;
 }
 
 void KEEPRESTORE(const SIDESCOPE& scope) {
-    auto s = own();
-    if (!s) return;
-    for (const Kept& k : s->files)
+    dropUnkept(scope, true);
+    if (mine.files.empty()) return;
+    lookAtOwn(false);
+    for (const Kept& k : mine.files)
         if (scope.holds(k.ext)) putBack(sessionNumber, k);
-    std::erase_if(s->files, [&](const Kept& k) { return scope.holds(k.ext); });
-    save(*s);
+    std::erase_if(mine.files, [&](const Kept& k) { return scope.holds(k.ext); });
+    save();
 }
 
 void KEEPCOMMIT(const SIDESCOPE& scope) {
-    auto s = own();
-    if (!s) return;
-    const size_t before = s->files.size();
-    std::erase_if(s->files, [&](const Kept& k) { return scope.holds(k.ext); });
-    if (s->files.size() != before) save(*s);
+    dropUnkept(scope, false);
+    const size_t before = mine.files.size();
+    std::erase_if(mine.files, [&](const Kept& k) { return scope.holds(k.ext); });
+    // Only the session's own file: one put in its place since is no more the store's to drop.
+    if (mine.files.size() != before && onDisk()) save();
 }
 
-bool KEEPPENDING() { return own().has_value(); }
+bool KEEPPENDING() { return !mine.files.empty() || !unkept.empty(); }
+
+void KEEPCHECK() { lookAtOwn(false); }
+
+void KEEPTELLER(std::function<void(const std::string&)> fn) { teller = std::move(fn); }
+
+std::vector<std::string> KEEPTOLD() { return std::exchange(toTell, {}); }
 
 }  // namespace EKEXTRA

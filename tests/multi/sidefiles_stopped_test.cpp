@@ -539,7 +539,8 @@ TEST_F(SideFilesOpened, OpeningAFreeNumberListsNoFolder) {
 }
 
 // The stored state changes with every store that writes the declaration, its deletion and a
-// renumbering onto its number, and not with the stores of other numbers.
+// renumbering onto its number, and not with the stores of other numbers. A number deleted is free
+// again, its state another than before it was ever stored: a snapshot taken then is stale too.
 TEST_F(SideFilesOpened, TheStoredStateFollowsTheNumbersDeclaration) {
     EXPECT_EQ(EK0::STOREDSTATE(OLD), EK0::STOREDSTATE(FREE)) << "a free number's is fixed";
     const std::string free = EK0::STOREDSTATE(OLD);
@@ -562,7 +563,10 @@ TEST_F(SideFilesOpened, TheStoredStateFollowsTheNumbersDeclaration) {
     UMAS::LOCK("FDIA");
     ASSERT_TRUE(BOD::DELD().refusal.empty());
     UMAS::releaseAllLocks();
-    EXPECT_EQ(EK0::STOREDSTATE(OLD), free) << "deleted";
+    const std::string deleted = EK0::STOREDSTATE(OLD);
+    EXPECT_EQ(deleted.substr(0, 1), free) << "deleted: no declaration holds it";
+    EXPECT_NE(deleted, free) << "deleted: a store of the number";
+    EXPECT_NE(deleted, second);
 }
 
 }  // namespace
