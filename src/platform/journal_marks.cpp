@@ -1,0 +1,175 @@
+// The marks of the files that a journal's stores write in place (Journal::lastMarks): kept after
+// each store, checked against the files (Journal::firstRestored), and taken again after a writer
+// other than the stores (Journal::renewMarks).
+//
+// The sizes the journal keeps tell a file cut since the last store; the marks tell one put back
+// from an older copy of the same size or longer: the bytes the last stores wrote are no more there.
+// A mark costs what the stores wrote (at most MARKS_PER_FILE pieces of at most MARK_BYTES a file),
+// and so does its check: never a read of a whole file, whatever the company's age.
+//
+// Files that the stores of two journals write (the customers' totals: the invoices' debit, the
+// receipts' credit) hold pieces of both; a store of one journal may write over a piece of the
+// other's, and that piece then differs while the file is sound. The check is given the other
+// journal's marks: a piece that one of them overlaps and matches was written since by that store.
+#include <strings.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/journal_internal.h"
+
+namespace PLAT {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The files of a folder opened for reading once each, by name (nullptr: missing).
+struct OpenFiles {
+    std::string folder;
+    std::map<std::string, std::unique_ptr<File>> open;
+    File* get(const std::string& name) {
+        auto it = open.find(name);
+        if (it != open.end()) return it->second.get();
+        auto f = std::make_unique<File>();
+        if (!f->open(folder + name, File::READ, false)) f.reset();
+        return open.emplace(name, std::move(f)).first->second.get();
+    }
+    // The CRC-32 of [off, off + len) of the file; false when it is missing or ends before.
+    bool crcOf(const std::string& name, int64_t off, int64_t len, uint32_t& crc) {
+        File* f = get(name);
+        if (!f || f->size() < off + len) return false;
+        std::string b(size_t(len), '\0');
+        if (f->readSome(off, b.data(), b.size()) != b.size()) return false;
+        crc = crc32(b.data(), b.size());
+        return true;
+    }
+};
+
+struct Span {
+    int64_t off, end;
+};
+
+// The regions one store's ops write in place into FILE, merged where they touch or overlap, each
+// cut where a later op of the store cuts the file.
+std::vector<Span> written(const std::vector<JournalOp>& ops, const std::string& file) {
+    std::vector<Span> spans;
+    for (const JournalOp& op : ops) {
+        if (op.file != file) continue;
+        if (op.kind == JournalOp::WRITE && !op.bytes.empty()) {
+            spans.push_back({op.off, op.off + int64_t(op.bytes.size())});
+        } else if (op.kind == JournalOp::CUT) {
+            std::vector<Span> kept;
+            for (Span s : spans)
+                if (s.off < op.off) kept.push_back({s.off, std::min(s.end, op.off)});
+            spans = std::move(kept);
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.off < b.off; });
+    std::vector<Span> merged;
+    for (const Span& s : spans) {
+        if (!merged.empty() && s.off <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, s.end);
+        else
+            merged.push_back(s);
+    }
+    return merged;
+}
+
+}  // namespace
+
+void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops) {
+    // The files the store names, and those of them it writes otherwise than in place.
+    std::vector<std::string> files;
+    std::set<std::string> notInPlace;
+    for (const JournalOp& op : ops) {
+        if (std::find(files.begin(), files.end(), op.file) == files.end()) files.push_back(op.file);
+        if (op.kind == JournalOp::WHOLE || op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME)
+            notInPlace.insert(op.file);
+        if (op.kind == JournalOp::RENAME) notInPlace.insert(op.bytes);
+    }
+    auto drop = [&marks](const std::string& file, auto&& which) {
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                                   [&](const JournalMark& m) { return sameName(m.file, file) && which(m); }),
+                    marks.end());
+    };
+    for (const std::string& file : notInPlace) drop(file, [](const JournalMark&) { return true; });
+    OpenFiles disk{dosFolder, {}};
+    for (const std::string& file : files) {
+        if (notInPlace.count(file)) continue;
+        const std::vector<Span> spans = written(ops, file);
+        File* f = disk.get(file);
+        const int64_t size = f ? f->size() : -1;
+        // The pieces this store wrote over, and those now past the file's end (cut by it), go.
+        drop(file, [&](const JournalMark& m) {
+            if (m.off + m.len > size) return true;
+            for (const Span& s : spans)
+                if (m.off < s.end && s.off < m.off + m.len) return true;
+            return false;
+        });
+        std::vector<JournalMark> fresh;
+        for (const Span& s : spans) {
+            if (fresh.size() == MARKS_PER_FILE) break;
+            JournalMark m{file, s.off, std::min(s.end - s.off, MARK_BYTES), 0};
+            if (disk.crcOf(file, m.off, m.len, m.crc)) fresh.push_back(m);
+        }
+        // The newest first: the older pieces of the file beyond the bound go.
+        std::vector<JournalMark> older;
+        for (auto it = marks.begin(); it != marks.end();) {
+            if (sameName(it->file, file)) {
+                older.push_back(*it);
+                it = marks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const JournalMark& m : older)
+            if (fresh.size() < MARKS_PER_FILE) fresh.push_back(m);
+        marks.insert(marks.end(), fresh.begin(), fresh.end());
+    }
+}
+
+JournalRestored JRN::checkMarks(const std::string& dosFolder, const std::vector<JournalMark>& marks,
+                                const std::function<bool(const std::string&)>& which,
+                                const std::vector<JournalMark>& others) {
+    OpenFiles disk{dosFolder, {}};
+    for (const JournalMark& m : marks) {
+        if (which && !which(m.file)) continue;
+        uint32_t crc = 0;
+        if (!disk.crcOf(m.file, m.off, m.len, crc) || crc == m.crc) continue;
+        const bool since = std::any_of(others.begin(), others.end(), [&](const JournalMark& o) {
+            uint32_t c = 0;
+            return sameName(o.file, m.file) && o.off < m.off + m.len && m.off < o.off + o.len &&
+                   disk.crcOf(m.file, o.off, o.len, c) && c == o.crc;
+        });
+        if (!since) return {m.file, m.off, m.len};
+    }
+    return {};
+}
+
+bool JRN::renewMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<std::string>& files) {
+    OpenFiles disk{dosFolder, {}};
+    bool changed = false;
+    for (auto it = marks.begin(); it != marks.end();) {
+        const bool named = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return sameName(f, it->file); });
+        if (!named) {
+            ++it;
+            continue;
+        }
+        uint32_t crc = 0;
+        if (!disk.crcOf(it->file, it->off, it->len, crc)) {
+            it = marks.erase(it);
+            changed = true;
+            continue;
+        }
+        changed = changed || crc != it->crc;
+        it->crc = crc;
+        ++it;
+    }
+    return changed;
+}
+
+}  // namespace PLAT
