@@ -269,7 +269,7 @@ FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& C
 
 void REFUSE(const FILEFAULT& f, const char* line23) {
     NOTICE42((" ΑΡΧΕΙΟ " + f.FILE +
-              (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ." : f.OLDER ? " ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ."))
+              (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ." : f.OLDER ? " ΠΑΛΑΙΟΤΕΡΟ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ."))
                  .c_str(),
              line23);
 }

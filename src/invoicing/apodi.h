@@ -185,7 +185,7 @@ FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& C
 // The same over the chain files that the store then links through.
 FILEFAULT CHAINSFAULT(CHAINFILE& DAYS, int32_t DAY, CHAINFILE& CUSTS, int32_t CUST, int64_t RECORDS);
 // The refusal on mask 42 until Esc: " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ.", " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." or
-// (OLDER) " ΑΡΧΕΙΟ <file> ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ."
+// (OLDER: put back from an older copy) " ΑΡΧΕΙΟ <file> ΠΑΛΑΙΟΤΕΡΟ."
 // on row 22, line23 (UTF-8) on row 23.
 void REFUSE(const FILEFAULT& f, const char* line23);
 

@@ -379,8 +379,9 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
                                 journalBefore(folder(), ops), marks};
     writeRecord(path, encodeJournal(pending));
+    const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
-    keepMarks(marks, folder(), ops);
+    keepMarks(marks, folder(), ops, was);
     // The store is made and flushed: the count moves on, then the journal is cleared. The clear
     // record is not waited for: the count on the disk tells it already (a pending journal one
     // count behind is only cleared, nothing is written again), and the next store's pending record

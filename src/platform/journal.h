@@ -63,18 +63,23 @@ struct JournalOp {
 };
 
 // A piece of a file as the last store through a journal that wrote it there left it: [off, off +
-// len) and a CRC-32 of its bytes.
+// len) and a CRC-32 of its bytes; and a CRC-32 of the bytes it held before each of the last stores
+// that wrote it (the newest first, at most MARK_HISTORY): an older copy of the file holds one of
+// them there.
 struct JournalMark {
     std::string file;
     int64_t off = 0;
     int64_t len = 0;
     uint32_t crc = 0;
+    std::vector<uint32_t> was;
     bool operator==(const JournalMark&) const = default;
 };
-// The most pieces a journal keeps per file, and the most bytes of one piece (a longer write is
-// marked by its first bytes): the check reads at most their product per file.
+// The most pieces a journal keeps per file, the most bytes of one piece (a longer write is marked by
+// its first bytes), the most earlier states kept of a piece: the check reads at most
+// MARKS_PER_FILE * MARK_BYTES bytes per file.
 inline constexpr size_t MARKS_PER_FILE = 8;
 inline constexpr int64_t MARK_BYTES = 16384;
+inline constexpr size_t MARK_HISTORY = 4;
 
 // A file found other than the last store left it (Journal::firstRestored): the file (empty when
 // none) and the first piece that differs.
@@ -146,13 +151,14 @@ public:
     // left them. Kept with the cleared journal beside the sizes and carried from commit to commit;
     // a file written whole, removed or renamed by a store loses its mark. Empty where lastSizes is.
     std::vector<JournalMark> lastMarks() const;
-    // The first file of the marks (those WHICH takes, all when empty) whose marked bytes differ from
-    // what the last store through this journal left there: put back from an older copy, or changed
-    // by something other than the stores. Only what the marks name is read, never a whole file. A
-    // piece of a file that is gone or now ends before it is passed over (the sizes tell a cut file);
-    // a piece that a piece of OTHERS (the marks of another journal whose stores write the same file)
-    // overlaps and matches was written since by that journal's store. None while a store is pending
-    // or where the marks are unknown.
+    // The first file of the marks (those WHICH takes, all when empty) put back from an older copy: a
+    // marked piece holds, in place of what the last store through this journal left there, the
+    // bytes it held before one of the last stores that wrote it. Only what the marks name is read,
+    // never a whole file. A piece that differs otherwise is no older copy (damage is told by the
+    // readers and the store checker, which read the records); a piece of a file that is gone or now
+    // ends before it is passed over (the sizes tell a cut file); a piece that a piece of OTHERS (the
+    // marks of another journal whose stores write the same file) overlaps and matches was written
+    // since by that journal's store. None while a store is pending or where the marks are unknown.
     JournalRestored firstRestored(const std::function<bool(const std::string&)>& which = {},
                                   const std::vector<JournalMark>& others = {}) const;
     // The marks of FILES (names compared without regard to case) taken again from the files as

@@ -79,9 +79,36 @@ std::vector<Span> written(const std::vector<JournalOp>& ops, const std::string& 
     return merged;
 }
 
+// The earlier states of a piece: FIRST (when there is one), then those of LATER, each once, at most
+// MARK_HISTORY, and never the piece's own.
+void addStates(std::vector<uint32_t>& was, uint32_t own, const std::vector<uint32_t>& more) {
+    for (uint32_t c : more)
+        if (was.size() < MARK_HISTORY && c != own && std::find(was.begin(), was.end(), c) == was.end()) was.push_back(c);
+}
+
 }  // namespace
 
-void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops) {
+std::vector<JournalMark> JRN::marksBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops) {
+    std::vector<JournalMark> out;
+    std::set<std::string> seen, notInPlace;
+    for (const JournalOp& op : ops)
+        if (op.kind == JournalOp::WHOLE || op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME) {
+            notInPlace.insert(op.file);
+            if (op.kind == JournalOp::RENAME) notInPlace.insert(op.bytes);
+        }
+    OpenFiles disk{dosFolder, {}};
+    for (const JournalOp& op : ops) {
+        if (notInPlace.count(op.file) || !seen.insert(op.file).second) continue;
+        for (const Span& s : written(ops, op.file)) {
+            JournalMark m{op.file, s.off, std::min(s.end - s.off, MARK_BYTES), 0, {}};
+            if (disk.crcOf(op.file, m.off, m.len, m.crc)) out.push_back(m);
+        }
+    }
+    return out;
+}
+
+void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops,
+                    const std::vector<JournalMark>& before) {
     // The files the store names, and those of them it writes otherwise than in place.
     std::vector<std::string> files;
     std::set<std::string> notInPlace;
@@ -103,20 +130,7 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
         const std::vector<Span> spans = written(ops, file);
         File* f = disk.get(file);
         const int64_t size = f ? f->size() : -1;
-        // The pieces this store wrote over, and those now past the file's end (cut by it), go.
-        drop(file, [&](const JournalMark& m) {
-            if (m.off + m.len > size) return true;
-            for (const Span& s : spans)
-                if (m.off < s.end && s.off < m.off + m.len) return true;
-            return false;
-        });
-        std::vector<JournalMark> fresh;
-        for (const Span& s : spans) {
-            if (fresh.size() == MARKS_PER_FILE) break;
-            JournalMark m{file, s.off, std::min(s.end - s.off, MARK_BYTES), 0};
-            if (disk.crcOf(file, m.off, m.len, m.crc)) fresh.push_back(m);
-        }
-        // The newest first: the older pieces of the file beyond the bound go.
+        // The file's pieces of the earlier stores: the newest first.
         std::vector<JournalMark> older;
         for (auto it = marks.begin(); it != marks.end();) {
             if (sameName(it->file, file)) {
@@ -126,8 +140,30 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
                 ++it;
             }
         }
-        for (const JournalMark& m : older)
-            if (fresh.size() < MARKS_PER_FILE) fresh.push_back(m);
+        std::vector<JournalMark> fresh;
+        for (const Span& s : spans) {
+            if (fresh.size() == MARKS_PER_FILE) break;
+            JournalMark m{file, s.off, std::min(s.end - s.off, MARK_BYTES), 0, {}};
+            if (!disk.crcOf(file, m.off, m.len, m.crc)) continue;
+            // What the piece held before this store, then before the earlier stores that wrote
+            // just this piece.
+            for (const JournalMark& b : before)
+                if (b.file == file && b.off == m.off && b.len == m.len) addStates(m.was, m.crc, {b.crc});
+            for (const JournalMark& o : older)
+                if (o.off == m.off && o.len == m.len) {
+                    addStates(m.was, m.crc, {o.crc});
+                    addStates(m.was, m.crc, o.was);
+                }
+            fresh.push_back(m);
+        }
+        // The earlier pieces this store wrote over, or now past the file's end (cut by it), go; the
+        // rest follow the new ones up to the bound.
+        for (const JournalMark& m : older) {
+            if (fresh.size() == MARKS_PER_FILE) break;
+            if (m.off + m.len > size) continue;
+            const bool over = std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return m.off < s.end && s.off < m.off + m.len; });
+            if (!over) fresh.push_back(m);
+        }
         marks.insert(marks.end(), fresh.begin(), fresh.end());
     }
 }
@@ -140,6 +176,7 @@ JournalRestored JRN::checkMarks(const std::string& dosFolder, const std::vector<
         if (which && !which(m.file)) continue;
         uint32_t crc = 0;
         if (!disk.crcOf(m.file, m.off, m.len, crc) || crc == m.crc) continue;
+        if (std::find(m.was.begin(), m.was.end(), crc) == m.was.end()) continue;
         const bool since = std::any_of(others.begin(), others.end(), [&](const JournalMark& o) {
             uint32_t c = 0;
             return sameName(o.file, m.file) && o.off < m.off + m.len && m.off < o.off + o.len &&
@@ -165,8 +202,15 @@ bool JRN::renewMarks(std::vector<JournalMark>& marks, const std::string& dosFold
             changed = true;
             continue;
         }
-        changed = changed || crc != it->crc;
-        it->crc = crc;
+        if (crc != it->crc) {
+            // What the other writer wrote over is now an earlier state of the piece.
+            std::vector<uint32_t> was{it->crc};
+            addStates(was, crc, it->was);
+            was.erase(std::remove(was.begin(), was.end(), crc), was.end());
+            it->was = std::move(was);
+            it->crc = crc;
+            changed = true;
+        }
         ++it;
     }
     return changed;

@@ -22,7 +22,8 @@
 // (JournalBefore::context).
 // After its sizes (a clear body) or its state (a pending one), a record may hold the marks of the
 // files its stores wrote in place (Journal::lastMarks): "KVXM", a WORD count and for each: name (BYTE
-// length and bytes), offset (64-bit), LONGINT length and LONGINT CRC-32. A record without them (an
+// length and bytes), offset (64-bit), LONGINT length, LONGINT CRC-32, a BYTE count (at most
+// MARK_HISTORY) and the LONGINT CRC-32 of each earlier state. A record without them (an
 // older version's, or one whose stores wrote nothing in place) has no marks.
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
@@ -243,6 +244,8 @@ void putMarks(std::string& b, const std::vector<JournalMark>& marks) {
         putI64(b, m.off);
         putU32(b, uint32_t(m.len));
         putU32(b, m.crc);
+        b.push_back(char(m.was.size()));
+        for (uint32_t c : m.was) putU32(b, c);
     }
 }
 
@@ -258,7 +261,10 @@ bool getMarks(Reader& r, std::vector<JournalMark>& marks) {
         m.off = r.i64();
         m.len = int64_t(r.u32());
         m.crc = r.u32();
-        if (!r.ok || !fileName(m.file) || m.off < 0 || m.len <= 0 || m.len > MARK_BYTES) return false;
+        const uint32_t states = r.u8();
+        if (!r.ok || !fileName(m.file) || m.off < 0 || m.len <= 0 || m.len > MARK_BYTES || states > MARK_HISTORY)
+            return false;
+        for (uint32_t k = 0; k < states; ++k) m.was.push_back(r.u32());
         marks.push_back(std::move(m));
     }
     return r.ok;

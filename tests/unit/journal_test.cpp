@@ -501,9 +501,10 @@ void writeThrough(Journal& j, const std::string& file, int64_t off, const std::s
 }  // namespace
 
 // The marks the journal keeps of what its last stores wrote in place: a file put back from an older
-// copy of the same size (or longer) is told, naming it, whichever of the marked pieces differs;
-// put back as the last store left it, nothing is told. Only the pieces are read: a byte changed
-// elsewhere in the file is no business of the marks.
+// copy of the same size (or longer) is told, naming it, whichever of the marked pieces holds its
+// bytes of before a store; put back as the last store left it, nothing is told. Only the pieces are
+// read: a byte changed elsewhere in the file is no business of the marks, and a piece holding bytes
+// of no earlier state is damage, which the readers and the checker tell.
 TEST(Journal, TheMarksTellAFilePutBackFromAnOlderCopy) {
     TESTS::TempWorkDir w;
     Journal j("CO\\J.DAT");
@@ -524,6 +525,7 @@ TEST(Journal, TheMarksTellAFilePutBackFromAnOlderCopy) {
          newB, "A.DAT"},
         {"B.DAT older, longer", newA, olderB + "more bytes", "B.DAT"},
         {"a byte no store wrote changed", newA.substr(0, 50) + "X" + newA.substr(51), newB, ""},
+        {"a piece damaged, not older", newA.substr(0, 100) + "XXXX" + newA.substr(104), newB, ""},
         {"both as the last stores left them", newA, newB, ""},
     };
     for (const Case& c : cases) {
@@ -599,16 +601,17 @@ TEST(Journal, TheMarksFollowTheStoresAndAreRenewedAfterOtherWriters) {
     EXPECT_TRUE(kept);
     EXPECT_FALSE(j.firstRestored());
 
-    // An upgrade's rewrite (outside the journal) renewed: no more taken for an older copy; the other
-    // files' marks stay.
-    std::string a = TESTS::readFile(w.file("CO/A.DAT"));
+    // A writer outside the journal (an upgrade's rewrite) over the marked pieces, the marks renewed:
+    // the file as it left it is sound, the copy of before it an older one.
+    const std::string beforeUpgrade = TESTS::readFile(w.file("CO/A.DAT"));
+    std::string a = beforeUpgrade;
     a.replace(100, 20, std::string(20, 'U'));
     TESTS::writeFile(w.file("CO/A.DAT"), a);
-    EXPECT_EQ(j.firstRestored().file, "A.DAT");
     j.renewMarks({"a.dat"});
     EXPECT_FALSE(j.firstRestored());
-    EXPECT_EQ(TESTS::readFile(w.file("CO/J.DAT")).substr(0, 4), "KVXJ");
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    TESTS::writeFile(w.file("CO/A.DAT"), beforeUpgrade);
+    EXPECT_EQ(j.firstRestored().file, "A.DAT");
 }
 
 // A file two journals' stores write (the customers' totals): a piece of one journal that a later
@@ -619,14 +622,14 @@ TEST(Journal, APieceTheOtherJournalWroteSinceIsNoOlderCopy) {
     Journal t("CO\\T.DAT"), a("CO\\A2.DAT");
     countedFolder(t);
     const std::string older = TESTS::readFile(w.file("CO/A.DAT"));
-    writeThrough(t, "A.DAT", 100, "DEBITCREDIT");  // one store writes both totals
-    writeThrough(a, "A.DAT", 105, "credi");        // the other journal's store, its credit
-    EXPECT_TRUE(t.firstRestored()) << "the piece differs";
+    writeThrough(t, "A.DAT", 100, "DEBIT");
+    writeThrough(a, "A.DAT", 100, "aaaaa");  // the other journal's store puts the earlier total back
+    EXPECT_EQ(t.firstRestored().file, "A.DAT") << "alone, the piece holds its earlier bytes";
     EXPECT_FALSE(t.firstRestored({}, a.lastMarks()));
     EXPECT_FALSE(a.firstRestored({}, t.lastMarks()));
+    writeThrough(t, "A.DAT", 200, "MORE");
     TESTS::writeFile(w.file("CO/A.DAT"), older);
     EXPECT_EQ(t.firstRestored({}, a.lastMarks()).file, "A.DAT");
-    EXPECT_EQ(a.firstRestored({}, t.lastMarks()).file, "A.DAT");
 }
 
 // A clear record of the version before the marks (sizes and binding only) still reads, without
@@ -640,7 +643,7 @@ TEST(Journal, ARecordWithoutMarksStillReads) {
     EXPECT_FALSE(r.sizes.empty());
     EXPECT_TRUE(r.marks.empty());
     PLAT::JournalRecord m = r;
-    m.marks = {{"TM.DAT", 512, 300, 0x12345678u}, {"MF.DAT", 263, 8, 7u}};
+    m.marks = {{"TM.DAT", 512, 300, 0x12345678u, {1u, 2u}}, {"MF.DAT", 263, 8, 7u, {}}};
     const std::string bytes = PLAT::encodeJournal(m);
     EXPECT_EQ(PLAT::decodeJournal(bytes), m);
     PLAT::JournalRecord p;
@@ -652,7 +655,7 @@ TEST(Journal, ARecordWithoutMarksStillReads) {
     p.marks = m.marks;
     EXPECT_EQ(PLAT::decodeJournal(PLAT::encodeJournal(p)), p);
     // A mark of an impossible length: the record's kept state is not taken.
-    m.marks = {{"TM.DAT", 0, PLAT::MARK_BYTES + 1, 1u}};
+    m.marks = {{"TM.DAT", 0, PLAT::MARK_BYTES + 1, 1u, {}}};
     const PLAT::JournalRecord bad = PLAT::decodeJournal(PLAT::encodeJournal(m));
     EXPECT_EQ(bad.state, Journal::State::CLEAR);
     EXPECT_TRUE(bad.marks.empty());
