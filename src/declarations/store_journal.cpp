@@ -311,17 +311,9 @@ std::vector<std::string> recover(const std::string& dirIn) {
     }
     const std::string blamed = JOURNAL::heldBack(dir);
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
-    // A store file cut below, or put back from an older copy than, what the last store left: told
-    // here, before anything is stored over it; the stores refuse it (prepare) until the files agree
-    // again.
-    for (const auto& [file, size] : j.lastSizes()) {
-        if (!JOURNAL::ofKinds(file, JOURNAL::DECLS | JOURNAL::SHEETS)) continue;
-        const int64_t now = PLAT::fileSize(dir + file);
-        if (now < size) {
-            lines.push_back(JNOTICES::HELDBACK(file, now < 0, "ΔΙΑΣΑΦΗΣΕΩΝ"));
-            return lines;
-        }
-    }
+    // A store file put back from an older copy: told here, before anything is stored over it; the
+    // stores refuse it (prepare) until the files agree again. (One cut shorter is refused by the
+    // stores, naming it.)
     if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j, JOURNAL::DECLS | JOURNAL::SHEETS))
         for (const std::string& l : JNOTICES::OLDER(old.file, "ΔΙΑΣΑΦΗΣΕΩΝ")) lines.push_back(l);
     return lines;
