@@ -3,9 +3,13 @@
 // other than the stores (Journal::renewMarks).
 //
 // The sizes the journal keeps tell a file cut since the last store; the marks tell one put back
-// from an older copy of the same size or longer: the bytes the last stores wrote are no more there.
-// A mark costs what the stores wrote (at most MARKS_PER_FILE pieces of at most MARK_BYTES a file),
-// and so does its check: never a read of a whole file, whatever the company's age.
+// from an older copy of the same size or longer: a piece the last stores wrote holds again what it
+// held before one of them (each piece keeps a CRC-32 of its bytes after the store and of its bytes
+// before the last few stores that wrote just it). A piece holding bytes of no earlier state was not
+// put back but damaged; the readers and the store checker, which read the records, tell that, and
+// the marks do not stand in their way (a damaged declaration can still be deleted). A mark costs
+// what the stores wrote (at most MARKS_PER_FILE pieces of at most MARK_BYTES a file), and so does
+// its check: never a read of a whole file, whatever the company's age.
 //
 // Files that the stores of two journals write (the customers' totals: the invoices' debit, the
 // receipts' credit) hold pieces of both; a store of one journal may write over a piece of the
@@ -79,8 +83,8 @@ std::vector<Span> written(const std::vector<JournalOp>& ops, const std::string& 
     return merged;
 }
 
-// The earlier states of a piece: FIRST (when there is one), then those of LATER, each once, at most
-// MARK_HISTORY, and never the piece's own.
+// MORE added to the earlier states WAS of a piece whose own CRC-32 is OWN: each once, at most
+// MARK_HISTORY, never its own.
 void addStates(std::vector<uint32_t>& was, uint32_t own, const std::vector<uint32_t>& more) {
     for (uint32_t c : more)
         if (was.size() < MARK_HISTORY && c != own && std::find(was.begin(), was.end(), c) == was.end()) was.push_back(c);
