@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/journal.h"
 #include "upgrades/old_layouts.h"
+#include "upgrades/rebuilds.h"
 
 using TESTS::DocOp;
 
@@ -367,6 +368,23 @@ TEST_F(DocCutFiles, AMixedUseOfEveryStoreIsNoOlderCopy) {
     EXPECT_EQ(out.find("older"), std::string::npos) << out;
     (void)rc;
     TESTS::writeFile(path("TI.DAT"), tiBefore);
+    start();
+    EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                                     "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+}
+
+// A conversion of the company choice rewrites a store file outside the journals, here with the very
+// bytes the file held before the last store: the program's own write, no older copy put back; the
+// marks are taken anew from it. The file of before the conversion put back by hand is then told.
+TEST_F(DocCutFiles, AConversionsRewriteIsNoOlderCopy) {
+    const std::string older = TESTS::readFile(path("TI.DAT"));
+    EXPECT_TRUE(next(false));
+    const std::string newer = TESTS::readFile(path("TI.DAT"));
+    ASSERT_NE(older, newer);
+    REBUILDS::MECH::writeTable("TI.DAT", std::vector<uint8_t>(older.begin(), older.end()));
+    start();
+    EXPECT_EQ(toldLines(), std::vector<std::string>{});
+    TESTS::writeFile(path("TI.DAT"), newer);
     start();
     EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
                                                      "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
