@@ -37,4 +37,13 @@ std::string COUNTLOST(const std::string& count, bool missing) {
                             : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ");
 }
 
+std::vector<std::string> OLDER(const std::string& file, const char* kind) {
+    return {PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + file + PLAT::gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"),
+            PLAT::gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") + PLAT::gr(kind) + PLAT::gr(" - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")};
+}
+
+std::string OLDERREFUSAL(const std::string& file, const char* notDone) {
+    return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + file + PLAT::gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ") + PLAT::gr(notDone);
+}
+
 }  // namespace JNOTICES

@@ -2,6 +2,7 @@
 // every kind of store (declarations and sheets, invoices and credit notes, receipts).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace JNOTICES {
 
@@ -29,5 +30,14 @@ std::string WAITING(const std::string& doc, bool deletion, const std::string& fi
 // journal's stores write are then checked against each other (code page 737):
 // "ΑΡΧΕΙΟ <count> ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ" ("ΚΑΤΕΣΤΡΑΜΜΕΝΟ" for a damaged one).
 std::string COUNTLOST(const std::string& count, bool missing);
+
+// A store file whose bytes are no more those the last store of its kind left (put back from an older
+// copy, alone or with other files of another moment): two lines (code page 737), "ΤΟ ΑΡΧΕΙΟ <file>
+// ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ" and "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ <kind> - ΕΠΑΝΑΦΕΡΕΤΕ
+// ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ" (KIND as for HELDBACK).
+std::vector<std::string> OLDER(const std::string& file, const char* kind);
+// The refusal of a store over such a file (code page 737): "ΤΟ ΑΡΧΕΙΟ <file> ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - "
+// and NOTDONE (UTF-8), in the style of "ΕΧΕΙ ΚΟΠΕΙ".
+std::string OLDERREFUSAL(const std::string& file, const char* notDone);
 
 }  // namespace JNOTICES

@@ -1,6 +1,9 @@
 // JOURNALS: a journal of any kind completed before a store writes a file it names.
 #include "common/journals.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <iterator>
 
 #include "common/umas.h"
@@ -42,6 +45,19 @@ void keepTold(APODI::RECOVERY& now, const APODI::RECOVERY& before) {
 }
 
 }  // namespace
+
+void RENEWMARKS(const std::string& DIR, const std::string& FILE) {
+    for (const Kind& k : KINDS) {
+        const PLAT::Journal j(DIR + kindName(k.bit));
+        const std::vector<PLAT::JournalMark> marks = j.lastMarks();
+        if (std::none_of(marks.begin(), marks.end(),
+                         [&](const PLAT::JournalMark& m) { return strcasecmp(m.file.c_str(), FILE.c_str()) == 0; }))
+            continue;
+        UMAS::LOCK(k.lock);
+        j.renewMarks({FILE});
+        UMAS::UNLOC(k.lock);
+    }
+}
 
 bool REGISTER(unsigned kind, const DocumentKind& completion) {
     (kind == RECEIPTS ? receipts : invoices) = completion;

@@ -113,6 +113,13 @@ struct Refusal {
 Refusal STORE(unsigned own, std::initializer_list<const char*> locks, const std::function<Refusal()>& check,
               const std::function<void()>& write);
 
+// After a writer other than the stores rewrote FILE of the company folder DIR (an upgrade's
+// conversion to a newer layout): the marks that any kind's journal keeps of it are taken again from
+// it as it now stands (PLAT::Journal::renewMarks), each under its kind's lock, so that the file is
+// not taken for one put back from an older copy. Nothing is locked or written for a file no journal
+// marks.
+void RENEWMARKS(const std::string& DIR, const std::string& FILE);
+
 // ---- The owners' completions ----------------------------------------------------------------------
 // The completion of a document kind's journal (INVOICES or RECEIPTS) by a holder of its lock, how
 // its result is told on mask 42 and as the company choice's lines (KIND names the kind's documents,

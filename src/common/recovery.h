@@ -12,6 +12,9 @@ namespace APODI {
 struct FILEFAULT {
     std::string FILE;
     bool MISSING = false;
+    // Not missing: the file holds no more what the last store of its kind left (put back from an
+    // older copy), rather than damaged.
+    bool OLDER = false;
     explicit operator bool() const { return !FILE.empty(); }
 };
 

@@ -4,11 +4,13 @@
 #include <set>
 #include <vector>
 
+#include "common/jnotices.h"
 #include "common/journals.h"
 #include "common/umas.h"
 #include "customers/arp0.h"
 #include "customers/pelat.h"
 #include "invoicing/apodi.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
@@ -88,6 +90,13 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
         late.STUCK = settled.APO.STUCK;
         return Deleted::REFUSED;
     }
+    // An invoices' or customers' file put back from an older copy: nothing is deleted over it.
+    PLAT::JournalRestored old = DOCFILES::FIRSTRESTORED(DOCFILES::KIND::INVOICES);
+    if (!old) old = DOCFILES::CUSTOMERSRESTORED();
+    if (old) {
+        late.STUCK = {old.file, false, true};
+        return Deleted::REFUSED;
+    }
     UMAS::LOCK("FPEL");
     // One store of the invoices' journal: the name out of the index, the record number kept for
     // reuse, the invoices off the customer's chain (a customer not found writes nothing).
@@ -117,7 +126,16 @@ CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C) {
         out.missing = settled.TIM.WAITING ? settled.TIM.STUCK.FILE : settled.APO.STUCK.FILE;
         return out;
     }
+    // The customers' files hold what the last invoice, receipt and deletion stores left: one put
+    // back from an older copy lost customers' totals, and the store would write over it.
+    if (const PLAT::JournalRestored r = DOCFILES::CUSTOMERSRESTORED()) {
+        out.older = r.file;
+        return out;
+    }
     out.st = ARP0::STORE(MN, C);
+    // The store writes the customers' files outside the journals: the marks the journals keep of
+    // them are taken again, so that what it wrote is not taken for an older copy.
+    DOCFILES::RENEWCUSTOMERMARKS();
     return out;
 }
 
@@ -313,6 +331,10 @@ private:
             PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + stored.missing + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
             return;
         }
+        if (!stored.older.empty()) {
+            PRNS::REPORT(JNOTICES::OLDERREFUSAL(stored.older, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+            return;
+        }
         APODI::TELLRECOVERY(stored.late);
         APODI::TELLRECOVERY(stored.lateReceipts);
         const ARP0::Stored st = stored.st;
@@ -436,8 +458,10 @@ private:
         APODI::TELLRECOVERY(lateReceipts);
         if (d == Deleted::REFUSED) {
             SCR::RECALL();
-            PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE +
-                         gr(late.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
+            PRNS::REPORT(late.STUCK.OLDER ? JNOTICES::OLDERREFUSAL(late.STUCK.FILE, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")
+                                          : gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE +
+                                                gr(late.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"
+                                                                      : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
             return false;
         }
         if (d == Deleted::NOT_FOUND) {

@@ -37,7 +37,8 @@ enum class Deleted {
                 // waits for a missing file; the invoice files found damaged with the journal's
                 // count file lost; or, for a domestic customer, a file is damaged after a damaged
                 // journal), or a stopped receipt store waits for a missing file
-                // (lateReceipts.STUCK): nothing written
+                // (lateReceipts.STUCK), or an invoices' or customers' file was put back from an
+                // older copy (late.STUCK, OLDER): nothing written
 };
 // The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the
 // invoices' journal "TJOURNAL.DAT" (a domestic customer's deletion takes its invoices off its
@@ -56,6 +57,8 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
 struct CustomerStored {
     ARP0::Stored st = ARP0::Stored::UNCHANGED;
     std::string missing;
+    // A customers' file put back from an older copy (DOCFILES::CUSTOMERSRESTORED): nothing stored.
+    std::string older;
     APODI::RECOVERY late, lateReceipts;
 };
 CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C);

@@ -244,6 +244,11 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
             else if (now < size)
                 c.err(file + ": " + std::to_string(now) + " bytes, the last store left " + std::to_string(size) + ": cut");
         }
+        // The bytes the last stores wrote in place, no more there: the file was put back from an
+        // older copy (of any size), and what was stored since is lost from it.
+        if (const PLAT::JournalRestored old = j.firstRestored())
+            c.err(old.file + ": older than the last store (bytes at " + std::to_string(old.off) +
+                  " differ): put back from an older copy; restore the whole company folder from one moment");
         if (PLAT::fileExists(dir + JOURNAL_HELD))
             c.warn(std::string(JOURNAL_HELD) + ": stores wait for the checker after a damaged journal");
     }

@@ -98,6 +98,12 @@ bool ofKinds(const std::string& name, int kinds) {
     return ((kinds & DECLS) && decl) || ((kinds & SHEETS) && sheet);
 }
 
+// The first store file of KINDS whose bytes are not those the last stores through the journal
+// left (PLAT::Journal::firstRestored): no other kind of store writes them.
+PLAT::JournalRestored restoredFile(const PLAT::Journal& j, int kinds) {
+    return j.firstRestored([kinds](const std::string& f) { return ofKinds(f, kinds); });
+}
+
 // The damaged journal moved aside; the name it now has is kept in JOURNAL_HELD, so that the
 // stores wait for the checker until it finds their files sound.
 std::string setAside(const std::string& dir, PLAT::Journal& j) {
@@ -170,6 +176,13 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
             return r;
         }
         sound.files.push_back(upper(file));
+    }
+    // A store file put back from an older copy, of any size: the bytes the last stores wrote are no
+    // more there, the entries and records stored since are lost, and a store would write beside
+    // them as if they had never been (a second declaration of a number).
+    if (const PLAT::JournalRestored old = restoredFile(j, kinds)) {
+        r.refusal = JNOTICES::OLDERREFUSAL(old.file, notDone);
+        return r;
     }
     checked() = std::move(sound);
     return r;
@@ -300,6 +313,11 @@ std::vector<std::string> recover(const std::string& dirIn) {
     }
     const std::string blamed = JOURNAL::heldBack(dir);
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
+    // A store file put back from an older copy: told here, before anything is stored over it; the
+    // stores refuse it (prepare) until the files agree again. (One cut shorter is refused by the
+    // stores, naming it.)
+    if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j, JOURNAL::DECLS | JOURNAL::SHEETS))
+        for (const std::string& l : JNOTICES::OLDER(old.file, "ΔΙΑΣΑΦΗΣΕΩΝ")) lines.push_back(l);
     return lines;
 }
 

@@ -268,7 +268,10 @@ FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& C
 }
 
 void REFUSE(const FILEFAULT& f, const char* line23) {
-    NOTICE42((" ΑΡΧΕΙΟ " + f.FILE + (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")).c_str(), line23);
+    NOTICE42((" ΑΡΧΕΙΟ " + f.FILE +
+              (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ." : f.OLDER ? " ΠΑΛΑΙΟΤΕΡΟ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ."))
+                 .c_str(),
+             line23);
 }
 
 void MESSAGE42(const std::string& line22, const std::string& line23) {

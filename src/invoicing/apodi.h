@@ -184,7 +184,8 @@ inline FILEFAULT DAMAGED(const std::string& NAME) { return {NAME, false}; }
 FILEFAULT CHAINSFAULT(const std::string& DAYS, int32_t DAY, const std::string& CUSTS, int32_t CUST, int64_t RECORDS);
 // The same over the chain files that the store then links through.
 FILEFAULT CHAINSFAULT(CHAINFILE& DAYS, int32_t DAY, CHAINFILE& CUSTS, int32_t CUST, int64_t RECORDS);
-// The refusal on mask 42 until Esc: " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ." or " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ."
+// The refusal on mask 42 until Esc: " ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ.", " ΑΡΧΕΙΟ <file> ΚΑΤΕΣΤΡΑΜΜΕΝΟ." or
+// (OLDER: put back from an older copy) " ΑΡΧΕΙΟ <file> ΠΑΛΑΙΟΤΕΡΟ."
 // on row 22, line23 (UTF-8) on row 23.
 void REFUSE(const FILEFAULT& f, const char* line23);
 

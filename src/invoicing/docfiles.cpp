@@ -11,6 +11,7 @@
 #include <set>
 
 #include "common/journals.h"
+#include "common/jnotices.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apod0.h"
@@ -193,10 +194,45 @@ CUTFILE FIRSTCUT(KIND k, const SIZES& sizes) {
 
 CUTFILE FIRSTCUT(KIND k) { return FIRSTCUT(k, LASTSIZES(k)); }
 
+std::vector<std::string> CUSTOMERFILES() { return {"MF.DAT", "IF.DAT", "PD.DAT", "XMF.DAT", "XIF.DAT", "XPD.DAT"}; }
+
+PLAT::JournalRestored FIRSTRESTORED(KIND k) {
+    const PLAT::Journal own(inFolder(JOURNALFILE(k)));
+    const PLAT::Journal other(inFolder(JOURNALFILE(k == KIND::RECEIPTS ? KIND::INVOICES : KIND::RECEIPTS)));
+    std::vector<std::string> files = STOREFILES(k);
+    const std::vector<std::string> shared = CUSTOMERFILES();
+    // The customers' files a store of the other kind is writing (or stopped in) are as that store
+    // leaves them: looked at once it is made.
+    std::vector<std::string> busy;
+    if (const PLAT::Journal::Read r = other.read(); r.state == PLAT::Journal::State::PENDING)
+        for (const PLAT::JournalOp& op : r.ops) busy.push_back(op.file);
+    auto named = [](const std::vector<std::string>& list, const std::string& f) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& x) { return strcasecmp(x.c_str(), f.c_str()) == 0; });
+    };
+    return own.firstRestored(
+        [&](const std::string& f) { return named(files, f) || (named(shared, f) && !named(busy, f)); },
+        other.lastMarks());
+}
+
+PLAT::JournalRestored CUSTOMERSRESTORED() {
+    const PLAT::Journal invoices(inFolder(JOURNALFILE(KIND::INVOICES))), receipts(inFolder(JOURNALFILE(KIND::RECEIPTS)));
+    const std::vector<std::string> shared = CUSTOMERFILES();
+    auto which = [&](const std::string& f) {
+        return std::any_of(shared.begin(), shared.end(), [&](const std::string& x) { return strcasecmp(x.c_str(), f.c_str()) == 0; });
+    };
+    if (const PLAT::JournalRestored r = invoices.firstRestored(which, receipts.lastMarks())) return r;
+    return receipts.firstRestored(which, invoices.lastMarks());
+}
+
+void RENEWCUSTOMERMARKS() {
+    for (KIND k : {KIND::INVOICES, KIND::RECEIPTS}) PLAT::Journal(inFolder(JOURNALFILE(k))).renewMarks(CUSTOMERFILES());
+}
+
 APODI::FILEFAULT CUTFAULT(KIND k) {
     const CUTFILE c = FIRSTCUT(k);
-    if (!c) return {};
-    return {c.FILE, c.NOW < 0};
+    if (c) return {c.FILE, c.NOW < 0};
+    if (const PLAT::JournalRestored r = FIRSTRESTORED(k)) return {r.file, false, true};
+    return {};
 }
 
 // ---- Walking the chains -----------------------------------------------------------------------------
@@ -271,7 +307,9 @@ void FAULTS::add(const FAULT& f) {
 
 namespace {
 
-std::string said(const FAULT& f) { return f.FILE + (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ" : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ"); }
+std::string said(const FAULT& f) {
+    return f.FILE + (f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ" : f.OLDER ? " ΠΑΛΑΙΟΤΕΡΟ" : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ");
+}
 
 }  // namespace
 
@@ -380,6 +418,14 @@ std::vector<std::string> CHECK() {
     Lines L;
     const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
     for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, k == KIND::RECEIPTS ? receipts : documents, L);
+    // A file put back from an older copy: its kind's stores refuse it (CUTFAULT) until the files
+    // agree again; the clerk learns which and that the folder goes back whole.
+    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) {
+        const PLAT::JournalRestored r = FIRSTRESTORED(k);
+        if (!r || L.has(r.file)) continue;
+        L.told.insert(r.file);
+        for (const std::string& l : JNOTICES::OLDER(r.file, k == KIND::RECEIPTS ? "ΑΠΟΔΕΙΞΕΩΝ" : "ΤΙΜΟΛΟΓΙΩΝ")) L.out.push_back(l);
+    }
     return L.out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "invoicing/apodi.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace DOCFILES {
 
@@ -68,8 +69,24 @@ struct CUTFILE {
 // instead (TIM::JOURNALFILESFAULT, through the kind's RECOVERLOCKED).
 CUTFILE FIRSTCUT(KIND k, const SIZES& sizes);
 CUTFILE FIRSTCUT(KIND k);
+// The customers' and suppliers' files that the stores of the three kinds write beside their own:
+// the totals ("MF.DAT", "XMF.DAT"), the name indexes and the deleted numbers a customer's deletion
+// writes ("IF.DAT", "PD.DAT", "XIF.DAT", "XPD.DAT").
+std::vector<std::string> CUSTOMERFILES();
+// The first of STOREFILES(k) and CUSTOMERFILES() whose bytes are not those the last stores of the
+// kind's journal left there (PLAT::Journal::firstRestored): put back from an older copy, of the same
+// size or not. The pieces of the customers' files that the other kind's journal wrote since (its
+// marks overlap and match them) are no fault; while that journal holds a store, the files it
+// writes are passed over. Bounded by what the last stores wrote.
+PLAT::JournalRestored FIRSTRESTORED(KIND k);
+// The first of CUSTOMERFILES() that either kind's journal finds so: what refuses a customer's store.
+PLAT::JournalRestored CUSTOMERSRESTORED();
+// The marks both journals keep of CUSTOMERFILES() taken again from the files, by a holder of "FTIM"
+// and "FAPO" after the customer editor's store, which writes them outside the journals (a customer's
+// record whole, a name put into the index).
+void RENEWCUSTOMERMARKS();
 // FIRSTCUT as the fault that refuses the kind's stores and deletions (missing when gone, else
-// damaged); none when no file is cut.
+// damaged); else FIRSTRESTORED (OLDER); none when no file is cut or older.
 APODI::FILEFAULT CUTFAULT(KIND k);
 
 // ---- Walking the chains -----------------------------------------------------------------------------
@@ -131,7 +148,9 @@ std::string INCOMPLETELINE(const FAULTS& f);
 // what may have changed since the last store, not by the documents stored: every file of a kind whose
 // sizes stand as the kind's last store left them (LASTSIZES) is only measured; a kind with a file cut,
 // grown or gone since, or whose journal keeps no sizes (no store yet, a journal set aside), has its
-// indexes read too. Told: a record file missing while named, not a whole number of records, or
+// indexes read too. A file whose marked bytes are no more those the last stores left
+// (FIRSTRESTORED, for each kind and for the customers' files) is told in two lines (JNOTICES::OLDER).
+// Told: a record file missing while named, not a whole number of records, or
 // shorter than its indexes name; a chain file missing while its kind holds documents, shorter than
 // its heads, or not a whole number of nodes; an index, record or chain file shorter than the last
 // store left it, or gone; with the kind's count file lost (its sizes unknown), an index of a kind

@@ -1,4 +1,5 @@
 // The checker of the invoice, credit-note and receipt stores and of the customers' totals.
+#include <algorithm>
 #include <set>
 
 #include "common/umas.h"
@@ -377,6 +378,14 @@ JOURNALCHECK CHECKJOURNALS() {
                 else if (now < left)
                     out.ERRORS.push_back(file + ": " + std::to_string(now) + " bytes, the last store left " +
                                          std::to_string(left) + ": cut");
+            }
+        // A file of the kind, or a customers' file, whose bytes the last stores wrote are no more
+        // there: put back from an older copy.
+        for (KIND k : receipts ? std::vector<KIND>{KIND::RECEIPTS} : std::vector<KIND>{KIND::INVOICES, KIND::CREDITS})
+            if (const PLAT::JournalRestored old = DOCFILES::FIRSTRESTORED(k)) {
+                const std::string line = old.file + ": older than the last store (bytes at " + std::to_string(old.off) +
+                                         " differ): put back from an older copy; restore the whole company folder from one moment";
+                if (std::find(out.ERRORS.begin(), out.ERRORS.end(), line) == out.ERRORS.end()) out.ERRORS.push_back(line);
             }
         const std::string mark = journal.substr(0, journal.find_last_of('.')) + ".CHK";
         if (PLAT::fileExists(UMAS::PATH + mark))

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/fatal.h"
@@ -242,9 +243,11 @@ Plan plan(const std::string& folder, const JournalRecord& r, const Count& k) {
     return p;
 }
 
-JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool bound, const std::string& id, uint64_t count) {
+JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool bound, const std::string& id, uint64_t count,
+                          const std::vector<JournalMark>& marks = {}) {
     JournalRecord r;
     r.sizes = sizes;
+    r.marks = marks;
     r.bound = bound;
     r.folderId = id;
     r.storeCount = count;
@@ -306,6 +309,42 @@ std::map<std::string, int64_t> Journal::lastSizes() const {
     return r.sizes;
 }
 
+std::vector<JournalMark> Journal::lastMarks() const {
+    const JournalRecord r = decodeJournal(readRecord(dos));
+    if (r.state == State::DAMAGED) return {};
+    if (r.state == State::PENDING) return misfit(r, readCount(countFile())).empty() ? r.marks : std::vector<JournalMark>{};
+    const Count k = readCount(countFile());
+    if (!r.bound || k.state != Count::OK || k.c.folderId != r.folderId) return {};
+    return r.marks;
+}
+
+namespace {
+
+// The clear record of the journal at DOS when it is bound to the count file as it stands: the one
+// whose marks are this folder's, as its last store left them.
+std::optional<JournalRecord> clearOfFolder(const std::string& dos, const std::string& countFile) {
+    JournalRecord r = decodeJournal(readRecord(dos));
+    if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
+    const Count k = readCount(countFile);
+    if (k.state != Count::OK || k.c.folderId != r.folderId || k.c.storeCount != r.storeCount) return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+JournalRestored Journal::firstRestored(const std::function<bool(const std::string&)>& which,
+                                       const std::vector<JournalMark>& others) const {
+    const std::optional<JournalRecord> r = clearOfFolder(dos, countFile());
+    if (!r) return {};
+    return checkMarks(folder(), r->marks, which, others);
+}
+
+void Journal::renewMarks(const std::vector<std::string>& files) const {
+    std::optional<JournalRecord> r = clearOfFolder(dos, countFile());
+    if (!r || r->marks.empty()) return;
+    if (JRN::renewMarks(r->marks, folder(), files)) writeRecord(resolve(dos), encodeJournal(*r));
+}
+
 void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what) {
     if (ops.empty()) return;
     const std::string path = resolve(dos);
@@ -313,6 +352,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     for (const JournalOp& op : ops)
         if (!fileName(op.file)) fatal("journal", path, "a file outside the folder");
     std::map<std::string, int64_t> sizes = lastSizes();
+    std::vector<JournalMark> marks = lastMarks();
     const Count k = readCount(countFile());
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
     // The bytes a larger store left after the clear record are cut away first: they are never
@@ -327,16 +367,18 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     }
     // The state the store is written over, from the files as they stand (the capture held them).
     const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
-                                journalBefore(folder(), ops)};
+                                journalBefore(folder(), ops), marks};
     writeRecord(path, encodeJournal(pending));
+    const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
+    keepMarks(marks, folder(), ops, was);
     // The store is made and flushed: the count moves on, then the journal is cleared. The clear
     // record is not waited for: the count on the disk tells it already (a pending journal one
     // count behind is only cleared, nothing is written again), and the next store's pending record
     // is flushed over it.
     const JournalCount next{count.folderId, count.storeCount + 1};
     writeCount(countFile(), next);
-    writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount)),
+    writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount, marks)),
                 false);
 }
 
@@ -378,6 +420,7 @@ bool Journal::complete(const Read& pending) {
     const Plan p = plan(folder(), r, k);
     if (p.what == Plan::NONE || !p.missing.empty()) return false;
     std::map<std::string, int64_t> sizes = lastSizes();
+    std::vector<JournalMark> marks = lastMarks();
     const JournalCount next{r.folderId, r.storeCount + 1};
     // A store found in the files with its count not moved on is made again (the same bytes, its
     // files flushed): the count then tells it, before the journal is cleared.
@@ -386,9 +429,10 @@ bool Journal::complete(const Read& pending) {
         keepSizes(sizes, r.ops, applyOps(dir, r.ops));
     else
         keepSizes(sizes, r.ops, sizesNow(dir, r.ops));
+    keepMarks(marks, folder(), r.ops);
     if (uncounted) writeCount(countFile(), next);
     if (r.bound)
-        writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount)));
+        writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount, marks)));
     else
         writeRecord(path, encodeJournal(clearRecord(sizes, false, {}, 0)));
     return true;

@@ -33,6 +33,7 @@
 // stopped store that writes a file it writes (see JOURNALS).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,33 @@ struct JournalOp {
     int64_t off = 0;
     std::string bytes;
     bool operator==(const JournalOp&) const = default;
+};
+
+// A piece of a file as the last store through a journal that wrote it there left it: [off, off +
+// len) and a CRC-32 of its bytes; and a CRC-32 of the bytes it held before each of the last stores
+// that wrote it (the newest first, at most MARK_HISTORY): an older copy of the file holds one of
+// them there.
+struct JournalMark {
+    std::string file;
+    int64_t off = 0;
+    int64_t len = 0;
+    uint32_t crc = 0;
+    std::vector<uint32_t> was;
+    bool operator==(const JournalMark&) const = default;
+};
+// The most pieces a journal keeps per file, the most bytes of one piece (a longer write is marked by
+// its first bytes), the most earlier states kept of a piece: the check reads at most
+// MARKS_PER_FILE * MARK_BYTES bytes per file.
+inline constexpr size_t MARKS_PER_FILE = 8;
+inline constexpr int64_t MARK_BYTES = 16384;
+inline constexpr size_t MARK_HISTORY = 4;
+
+// A file found other than the last store left it (Journal::firstRestored): the file (empty when
+// none) and the first piece that differs.
+struct JournalRestored {
+    std::string file;
+    int64_t off = 0, len = 0;
+    explicit operator bool() const { return !file.empty(); }
 };
 
 // The journal of one kind of store: a file such as "DATABASE\ARXEIO0\TJOURNAL.DAT".
@@ -116,6 +144,29 @@ public:
     // written whole, and files a store removed, are not kept. Empty when unknown (no journal yet, a
     // damaged one, or one of another folder).
     std::map<std::string, int64_t> lastSizes() const;
+
+    // The marks of the files that stores through this journal write in place: for each, the pieces
+    // the last stores wrote (the regions of their writes, at most MARKS_PER_FILE per file, a later
+    // store's pieces in place of those they overlap), each with a CRC-32 of the bytes as the store
+    // left them. Kept with the cleared journal beside the sizes and carried from commit to commit;
+    // a file written whole, removed or renamed by a store loses its mark. Empty where lastSizes is.
+    std::vector<JournalMark> lastMarks() const;
+    // The first file of the marks (those WHICH takes, all when empty) put back from an older copy: a
+    // marked piece holds, in place of what the last store through this journal left there, the
+    // bytes it held before one of the last stores that wrote it. Only what the marks name is read,
+    // never a whole file. A piece that differs otherwise is no older copy (damage is told by the
+    // readers and the store checker, which read the records); a piece of a file that is gone or now
+    // ends before it is passed over (the sizes tell a cut file); a piece that a piece of OTHERS (the
+    // marks of another journal whose stores write the same file) overlaps and matches was written
+    // since by that journal's store. None while a store is pending or where the marks are unknown.
+    JournalRestored firstRestored(const std::function<bool(const std::string&)>& which = {},
+                                  const std::vector<JournalMark>& others = {}) const;
+    // The marks of FILES (names compared without regard to case) taken again from the files as
+    // they stand, after a writer other than the stores (an upgrade's rewrite, a store of another
+    // module that writes outside the journals) changed them: pieces now past a file's end, or of a
+    // file gone, are dropped. By a holder of the journal's lock; nothing while a store is pending
+    // or where the marks are unknown.
+    void renewMarks(const std::vector<std::string>& files) const;
 
     // The count file as the journal beside it expects it. FRESH: no count file, and no journal that
     // names one (a folder that never stored through this journal, or a first store stopped before
@@ -198,6 +249,8 @@ struct JournalRecord {
                                            // count its store left
     bool stated = false;                   // PENDING, bound: names the state it was written over
     std::vector<JournalBefore> before;     // stated: that state
+    std::vector<JournalMark> marks;        // CLEAR, bound: the marks kept; PENDING, stated: as they
+                                           // stood before (none in an older version's record)
     bool operator==(const JournalRecord&) const = default;
 };
 JournalRecord decodeJournal(const std::string& bytes);

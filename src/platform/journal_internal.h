@@ -4,7 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/journal.h"
 
@@ -46,6 +48,24 @@ void writeCount(const std::string& dos, const JournalCount& c);
 // Why a pending record may not be completed in the folder whose count file is `k`; empty when it
 // may.
 std::string misfit(const JournalRecord& r, const Count& k);
+
+// ---- The marks (journal_marks.cpp) ----
+
+// The marks kept after a store whose ops are made and flushed in the folder (a DOS path ending in
+// "\"): the pieces of its writes in place, read back from the files, in place of the pieces they
+// overlap; the marks of the files it wrote whole, removed or renamed dropped.
+// BEFORE: the pieces the ops write in place with a CRC-32 of what they held before the store
+// (marksBefore, read before the ops are made; none for a completion, which cannot know them).
+void keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops,
+               const std::vector<JournalMark>& before = {});
+// The pieces a store's ops will write in place, each with a CRC-32 of the bytes the files hold
+// there now (a piece not wholly within its file's end has none): read before the ops are made.
+std::vector<JournalMark> marksBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops);
+// The first of MARKS (those WHICH takes) whose bytes in the folder differ, as Journal::firstRestored.
+JournalRestored checkMarks(const std::string& dosFolder, const std::vector<JournalMark>& marks,
+                           const std::function<bool(const std::string&)>& which, const std::vector<JournalMark>& others);
+// MARKS of FILES taken again from the folder, as Journal::renewMarks; false when nothing changed.
+bool renewMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<std::string>& files);
 
 // ---- The disk (journal.cpp) ----
 

@@ -20,6 +20,11 @@
 // ops rename to a name they then write, the pieces of that name), a LONGINT
 // count (0 or 1) and a LONGINT CRC-32 of the bytes before the end of a file the store grows
 // (JournalBefore::context).
+// After its sizes (a clear body) or its state (a pending one), a record may hold the marks of the
+// files its stores wrote in place (Journal::lastMarks): "KVXM", a WORD count and for each: name (BYTE
+// length and bytes), offset (64-bit), LONGINT length, LONGINT CRC-32, a BYTE count (at most
+// MARK_HISTORY) and the LONGINT CRC-32 of each earlier state. A record without them (an
+// older version's, or one whose stores wrote nothing in place) has no marks.
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
 // its first 41 bytes the count file it cleared for; the sizes follow.
@@ -111,6 +116,7 @@ namespace {
 
 constexpr char BIND_TAG[] = "KVXB";
 constexpr char STATE_TAG[] = "KVXF";
+constexpr char MARK_TAG[] = "KVXM";
 constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
 
 // A reader over a body that fails (ok false) instead of reading past its end.
@@ -228,6 +234,42 @@ bool getState(Reader& r, std::vector<JournalBefore>& before) {
     return r.ok;
 }
 
+void putMarks(std::string& b, const std::vector<JournalMark>& marks) {
+    if (marks.empty()) return;
+    b += MARK_TAG;
+    putU16(b, uint32_t(marks.size()));
+    for (const JournalMark& m : marks) {
+        b.push_back(char(m.file.size()));
+        b += m.file;
+        putI64(b, m.off);
+        putU32(b, uint32_t(m.len));
+        putU32(b, m.crc);
+        b.push_back(char(m.was.size()));
+        for (uint32_t c : m.was) putU32(b, c);
+    }
+}
+
+// The marks at the reader's place (nothing there: none); false when they do not read whole.
+bool getMarks(Reader& r, std::vector<JournalMark>& marks) {
+    if (r.left() == 0) return true;
+    if (r.left() < 6 || r.b.compare(r.at, 4, MARK_TAG) != 0) return false;
+    r.at += 4;
+    const uint32_t n = r.u16();
+    for (uint32_t i = 0; i < n && r.ok; ++i) {
+        JournalMark m;
+        m.file = r.str(r.u8());
+        m.off = r.i64();
+        m.len = int64_t(r.u32());
+        m.crc = r.u32();
+        const uint32_t states = r.u8();
+        if (!r.ok || !fileName(m.file) || m.off < 0 || m.len <= 0 || m.len > MARK_BYTES || states > MARK_HISTORY)
+            return false;
+        for (uint32_t k = 0; k < states; ++k) m.was.push_back(r.u32());
+        marks.push_back(std::move(m));
+    }
+    return r.ok;
+}
+
 // The record of a state and body: the head, with its CRC-32, and the body.
 std::string record(uint8_t state, const std::string& body) {
     std::string b = "KVXJ";
@@ -265,6 +307,7 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
         if (out.bound && r.left() > 0) {
             out.stated = getState(r, out.before);
             if (!out.stated) out.before.clear();
+            if (out.stated && !getMarks(r, out.marks)) out.marks.clear();
         }
     }
     if (!r.ok || r.left() != 0) {
@@ -298,6 +341,10 @@ JournalRecord decodeJournal(const std::string& bytes) {
         if (getBinding(r, out.folderId, out.storeCount, true, CLEAR_TAG)) {
             out.bound = true;
             out.sizes = getSizes(r);
+            if (r.ok && !getMarks(r, out.marks)) {
+                out.marks.clear();
+                r.ok = false;
+            }
         } else {
             out.sizes = getSizes(r);
             if (r.ok && r.left() > 0) out.bound = getBinding(r, out.folderId, out.storeCount);
@@ -307,6 +354,7 @@ JournalRecord decodeJournal(const std::string& bytes) {
             out.bound = false;
             out.folderId.clear();
             out.storeCount = 0;
+            out.marks.clear();
         }
         return out;
     }
@@ -337,6 +385,7 @@ std::string encodeJournal(const JournalRecord& r) {
         }
         if (r.bound) putBinding(b, r.folderId, r.storeCount);
         if (r.bound && r.stated) putState(b, r.before);
+        if (r.bound && r.stated) putMarks(b, r.marks);
     } else {
         if (r.bound) {
             b += CLEAR_TAG;
@@ -346,6 +395,7 @@ std::string encodeJournal(const JournalRecord& r) {
             putI64(b, int64_t(r.storeCount));
         }
         putSizes(b, r.sizes);
+        if (r.bound) putMarks(b, r.marks);
     }
     return record(r.state == Journal::State::PENDING ? 1 : 0, b);
 }

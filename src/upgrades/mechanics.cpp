@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "platform/fatal.h"
 #include "platform/fileops.h"
@@ -81,6 +82,7 @@ void writeTable(const std::string& name, const std::vector<uint8_t>& bytes) {
     wrote();
     PLAT::renameFile(tmp, data(name));
     wrote();
+    JOURNALS::RENEWMARKS(UMAS::PATH, name);
 }
 
 struct NewFile::Impl {
@@ -148,6 +150,9 @@ void commit(const std::string& step, const std::string& name, const std::string&
     }
     PLAT::renameFile(data(newName), data(name));
     wrote();
+    // The stores' journals keep marks of what their last stores wrote in the file: a conversion is
+    // no older copy put back.
+    JOURNALS::RENEWMARKS(UMAS::PATH, name);
 }
 
 }  // namespace MECH

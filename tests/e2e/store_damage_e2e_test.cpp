@@ -4,7 +4,9 @@
 // checker naming the short file; an index entry that names another declaration's record opens as
 // damaged, never as that declaration, and F5 on it frees none of its bytes; an item whose record
 // lies beyond a cut "BISM.DAT" is told in Greek within row 23; a renumbering onto a number whose
-// entry names another declaration's record is refused before the clerk is asked to replace it.
+// entry names another declaration's record is refused before the clerk is asked to replace it;
+// "DISI.DAT" put back from the demo's older copy after 1500 was stored is told at the company
+// choice, and F4 on 1500 stores no second 1500.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,4 +265,58 @@ TEST(StoreDamageEndToEnd, ADamagedItemIsToldInGreekWithinItsRow) {
     auto [rc, out] = checker(dir);
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("BISM.DAT"), std::string::npos) << out;
+}
+
+// The demo's "DISI.DAT" put back over the index that names 1500, stored since: the company choice
+// tells it naming the file before anything is stored; F4 on the form 1500 opens as (the index no
+// more names it) is refused naming the file, and no second 1500 reaches "DISM.DAT"; the checker
+// says ERROR. The newer index back, 1500 is stored again as itself.
+TEST(StoreDamageEndToEnd, AnIndexPutBackFromAnOlderCopyIsToldAndStoresNoSecondDeclaration) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    const std::string older = TESTS::readFile(dir + "/DISI.DAT");
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500"}}));
+    const std::string newer = TESTS::readFile(dir + "/DISI.DAT");
+    ASSERT_NE(older, newer);
+    ASSERT_EQ(older.size(), newer.size());
+    TESTS::writeFile(dir + "/DISI.DAT", older);
+    const auto restored = storeFiles(dir);
+    {
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ")) << t.screen();
+        EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"), std::string::npos)
+            << t.screen();
+        t.keys("Enter");  // the box read
+        ASSERT_TRUE(t.waitGone("ΠΑΛΑΙΟΤΕΡΟ")) << t.screen();
+        t.text("1");
+        ASSERT_TRUE(t.waitFor("ΕΙΣΑΓΩΓΗΣ")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+        t.text("1500");
+        t.keys("Enter");
+        // The opening tells it again, each line read with a key.
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ")) << t.screen();
+        for (int i = 0; i < 3 && !t.waitFor("αα   2", 500); ++i) t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        t.text("IM");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+        t.keys("F4");
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
+        EXPECT_EQ(storeFiles(dir), restored);
+        endFromForm(t);
+    }
+    EXPECT_EQ(storeFiles(dir), restored) << "a second 1500 stored";
+    auto [rc, out] = checker(dir);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("ERROR: DISI.DAT: older than the last store"), std::string::npos) << out;
+
+    TESTS::writeFile(dir + "/DISI.DAT", newer);
+    std::tie(rc, out) = checker(dir);
+    EXPECT_EQ(rc, 0) << out;
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500 AGAIN"}}));
 }

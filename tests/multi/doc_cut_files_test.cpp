@@ -1,6 +1,7 @@
 // The files of the invoice, credit-note and receipt stores found shorter than the last store of
-// their kind left them (the sizes their journal keeps): told at the company choice and the stores
-// and deletions of their kind refused, naming the file, while the other kinds go on; the record
+// their kind left them (the sizes their journal keeps), or put back from an older copy (the marks
+// it keeps): told at the company choice and the stores and deletions of their kind refused, naming
+// the file, while the other kinds go on; no false alarm after a mixed use of every store; the record
 // file that lost documents named before the index and stack whose entries now name records past
 // its end; and the store checker's word on the journals "TJOURNAL.DAT" and "AJOURNAL.DAT" (pending,
 // damaged, held back) and on the files they find cut.
@@ -12,13 +13,19 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
+#include "declarations/store.h"
 #include "helpers/crashstates.h"
 #include "helpers/docstores.h"
+#include "helpers/invoices.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
+#include "platform/codepage.h"
 #include "platform/journal.h"
 #include "upgrades/old_layouts.h"
+#include "upgrades/rebuilds.h"
 
 using TESTS::DocOp;
 
@@ -213,6 +220,174 @@ TEST_F(DocCutFiles, TheStoreCheckerTellsTheDocumentJournals) {
     EXPECT_NE(out.find("ERROR: AI.DAT: 0 bytes, the last store left 130000: cut"), std::string::npos) << out;
     EXPECT_NE(out.find("warning: TJOURNAL.CHK: stores wait for the checker after a damaged journal"), std::string::npos)
         << out;
+}
+
+// A customer's details changed through the customer editor's store (outside the journals).
+ARPEL::CustomerStored changeCustomer(uint16_t n, const char* address) {
+    ARP0::RR0 r;
+    EXPECT_TRUE(ARP0::readRecord(0, n, r));
+    r.DI = PLAT::gr(address);
+    return ARPEL::STORECUSTOMER(0, r);
+}
+
+// A file of invoices, credit notes, receipts or the customers put back from an older copy of the
+// same size (taken before the last store that wrote it): told at the company choice naming it, in
+// two lines; every store and deletion that writes it refused naming it, nothing written; the store
+// checker says ERROR naming it. Put back shorter, it is told as cut. The matching file put back,
+// nothing is told and the stores go on.
+TEST_F(DocCutFiles, AFilePutBackFromAnOlderCopyIsToldAndRefusesItsKind) {
+    enum Kind { INVOICES, CREDITS, RECEIPTS, CUSTOMERS };
+    struct Case {
+        const char* file;
+        Kind kind;
+        DocOp since;  // the store after the copy
+    } cases[] = {
+        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE},
+        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE},  // the record of a deleted invoice taken again
+        {"SI.DAT", CREDITS, DocOp::NEW_CREDIT},
+        {"AI.DAT", RECEIPTS, DocOp::NEW_RECEIPT},
+        {"AM.DAT", RECEIPTS, DocOp::CHANGED_RECEIPT},
+        {"MF.DAT", CUSTOMERS, DocOp::CHANGED_INVOICE},
+        {"APE.DAT", RECEIPTS, DocOp::NEW_RECEIPT},  // a node appended since: the copy is shorter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OLD::restore(base, dir());
+        const std::string older = TESTS::readFile(path(c.file));
+        run(c.since);
+        const std::string newer = TESTS::readFile(path(c.file));
+        ASSERT_NE(older, newer);
+        const bool same = older.size() == newer.size();
+        TESTS::writeFile(path(c.file), older);
+
+        start();
+        const char* kindName = c.kind == RECEIPTS ? "ΑΠΟΔΕΙΞΕΩΝ" : "ΤΙΜΟΛΟΓΙΩΝ";
+        if (same) {
+            EXPECT_EQ(toldLines(), (std::vector<std::string>{
+                                       std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                       std::string("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") + kindName +
+                                           " - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+        } else {
+            const std::vector<std::string> lines = toldLines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind(std::string(c.file) + ": κόπηκε σε ", 0), 0u) << lines[0];
+        }
+
+        const auto before = data();
+        screens.clear();
+        switch (c.kind) {
+            case RECEIPTS:
+                EXPECT_FALSE(next(true));
+                EXPECT_FALSE(deleteReceipt(true, 3));
+                break;
+            case INVOICES:
+                EXPECT_FALSE(next(false));
+                EXPECT_FALSE(deleteInvoice(0, 5));
+                break;
+            case CREDITS:
+                EXPECT_FALSE(storeInvoice(2, 13, "ΒΗΤΑ", "180326", 30));
+                EXPECT_FALSE(deleteInvoice(2, 11));
+                break;
+            case CUSTOMERS: {
+                EXPECT_FALSE(next(false)) << "an invoice posts to the customers' totals";
+                EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").older, c.file);
+                ARP0::RR0 r;
+                ASSERT_TRUE(ARP0::readRecord(0, A, r));
+                APODI::RECOVERY late;
+                EXPECT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::REFUSED);
+                EXPECT_EQ(late.STUCK.FILE, c.file);
+                EXPECT_TRUE(late.STUCK.OLDER);
+                break;
+            }
+        }
+        EXPECT_TRUE(shown(std::string("ΑΡΧΕΙΟ ") + c.file + (same ? " ΠΑΛΑΙΟΤΕΡΟ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")))
+            << (screens.empty() ? "" : screens.back());
+        EXPECT_TRUE(data() == before) << "written";
+        {
+            const auto [rc, out] = dstchk();
+            EXPECT_EQ(rc, 1) << out;
+            if (same) {
+                EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": older than the last store"), std::string::npos) << out;
+            }
+        }
+
+        // The matching file back: nothing told, the stores go on.
+        TESTS::writeFile(path(c.file), newer);
+        start();
+        EXPECT_EQ(toldLines(), std::vector<std::string>{});
+        switch (c.kind) {
+            case RECEIPTS: EXPECT_TRUE(next(true)); break;
+            case INVOICES: EXPECT_TRUE(next(false)); break;
+            case CREDITS: EXPECT_TRUE(storeInvoice(2, 13, "ΒΗΤΑ", "180326", 30)); break;
+            case CUSTOMERS: EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").st, ARP0::Stored::WRITTEN); break;
+        }
+    }
+}
+
+// No false alarm: invoices, credit notes, receipts, their deletions, customers changed and added
+// through the customer editor (outside the journals), a customer deleted, a declaration stored and
+// the declarations' free areas cleared by the lists: the company choice tells nothing and the
+// checker finds nothing older. The marks still tell an index put back afterwards.
+TEST_F(DocCutFiles, AMixedUseOfEveryStoreIsNoOlderCopy) {
+    for (DocOp op : {DocOp::NEW_INVOICE, DocOp::NEW_RECEIPT})
+        run(op);
+    EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").st, ARP0::Stored::WRITTEN);
+    const uint16_t C = TESTS::addCustomer("ΓΑΜΜΑ");
+    {
+        ARP0::RR0 r;
+        r.EA = ARP0::KEY(PLAT::gr("ΔΕΛΤΑ"));
+        r.AF = "099999999";
+        r.DI = PLAT::gr("ΟΔΟΣ 3");
+        EXPECT_EQ(ARPEL::STORECUSTOMER(0, r).st, ARP0::Stored::WRITTEN) << "a name put into the index";
+    }
+    for (DocOp op : {DocOp::NEW_CREDIT, DocOp::DELETED_INVOICE, DocOp::CHANGED_RECEIPT, DocOp::DELETED_RECEIPT,
+                     DocOp::CHANGED_INVOICE})
+        run(op);
+    EXPECT_EQ(changeCustomer(A, "ΟΔΟΣ 4").st, ARP0::Stored::WRITTEN);
+    EXPECT_TRUE(storeInvoice(0, 301, "ΓΑΜΜΑ", "190326", 15));
+    EXPECT_EQ(changeCustomer(C, "ΟΔΟΣ 5").st, ARP0::Stored::WRITTEN);
+    run(DocOp::DELETED_CUSTOMER);
+    EXPECT_TRUE(next(true));
+    // A declaration, and the lists clearing the free areas of its record file.
+    {
+        STORE::Request r;
+        r.key = "1500";
+        STORE::putField(r.data, "1500", true);
+        STORE::putField(r.data, "GOODS", false);
+        r.date = "180326";
+        r.cust = 3;
+        EXPECT_TRUE(STORE::storeDecl(UMAS::PATH, r).stored);
+        STORE::clearFree(UMAS::PATH, 1000);
+    }
+    start();
+    EXPECT_EQ(toldLines(), std::vector<std::string>{});
+    const std::string tiBefore = TESTS::readFile(path("TI.DAT"));
+    EXPECT_TRUE(next(false));
+    EXPECT_TRUE(storeInvoice(0, 302, "ΒΗΤΑ", "190326", 12));
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(out.find("older"), std::string::npos) << out;
+    (void)rc;
+    TESTS::writeFile(path("TI.DAT"), tiBefore);
+    start();
+    EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                                     "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+}
+
+// A conversion of the company choice rewrites a store file outside the journals, here with the very
+// bytes the file held before the last store: the program's own write, no older copy put back; the
+// marks are taken anew from it. The file of before the conversion put back by hand is then told.
+TEST_F(DocCutFiles, AConversionsRewriteIsNoOlderCopy) {
+    const std::string older = TESTS::readFile(path("TI.DAT"));
+    EXPECT_TRUE(next(false));
+    const std::string newer = TESTS::readFile(path("TI.DAT"));
+    ASSERT_NE(older, newer);
+    REBUILDS::MECH::writeTable("TI.DAT", std::vector<uint8_t>(older.begin(), older.end()));
+    start();
+    EXPECT_EQ(toldLines(), std::vector<std::string>{});
+    TESTS::writeFile(path("TI.DAT"), newer);
+    start();
+    EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                                     "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The seed corpus of the journal's fuzz target (tests/fuzz-corpus/journal/): real journals as the
 // stores write them now, pending (as a stop right after the journal's flush leaves it) and cleared,
 // of each kind (declarations "DJOURNAL.DAT", with a renumbering's side files; invoices
-// "TJOURNAL.DAT"; receipts "AJOURNAL.DAT"), and a count file. Each seed reads back as its name says;
+// "TJOURNAL.DAT"; receipts "AJOURNAL.DAT"), and a count file; beside them, kept by hand, a cleared
+// journal of the version before the marks ("cleared-older-unmarked"). Each seed reads back as its name says;
 // with KORVEX_UPDATE_CORPUS set, the seeds are written anew from the stores made here.
 #include <gtest/gtest.h>
 
@@ -91,6 +92,10 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         const PLAT::JournalRecord r = PLAT::decodeJournal(bytes);
         EXPECT_EQ(r.state, name.rfind("pending", 0) == 0 ? PLAT::Journal::State::PENDING : PLAT::Journal::State::CLEAR);
         EXPECT_TRUE(r.bound);
+        // A cleared journal keeps the marks of what its stores wrote in place.
+        if (name.rfind("cleared", 0) == 0) {
+            EXPECT_FALSE(r.marks.empty());
+        }
         if (name == "pending-renumbering") {
             size_t renames = 0;
             for (const PLAT::JournalOp& op : r.ops) renames += op.kind == PLAT::JournalOp::RENAME;
@@ -119,6 +124,7 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         EXPECT_EQ(a.before.size(), b.before.size());
         EXPECT_EQ(a.what, b.what);
         EXPECT_EQ(a.ops.size(), b.ops.size());
+        EXPECT_EQ(a.marks.size(), b.marks.size());
     }
 }
 

@@ -486,3 +486,178 @@ TEST(Journal, ACaptureHoldsRemovalsAndRenames) {
     std::string why;
     EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT", "J.SEQ"}, &why)) << why;
 }
+
+namespace {
+
+// A store through J that writes TEXT at OFF of FILE of "CO" in place.
+void writeThrough(Journal& j, const std::string& file, int64_t off, const std::string& text) {
+    PLAT::Capture cap("CO\\");
+    PLAT::File f("CO\\" + file, PLAT::File::READWRITE);
+    f.writeAt(off, text.data(), text.size());
+    f.close();
+    j.commit(cap.take(), "STORE");
+}
+
+}  // namespace
+
+// The marks the journal keeps of what its last stores wrote in place: a file put back from an older
+// copy of the same size (or longer) is told, naming it, whichever of the marked pieces holds its
+// bytes of before a store; put back as the last store left it, nothing is told. Only the pieces are
+// read: a byte changed elsewhere in the file is no business of the marks, and a piece holding bytes
+// of no earlier state is damage, which the readers and the checker tell.
+TEST(Journal, TheMarksTellAFilePutBackFromAnOlderCopy) {
+    TESTS::TempWorkDir w;
+    Journal j("CO\\J.DAT");
+    countedFolder(j);
+    const std::string olderA = TESTS::readFile(w.file("CO/A.DAT")), olderB = TESTS::readFile(w.file("CO/B.DAT"));
+    writeThrough(j, "A.DAT", 100, "first record");
+    writeThrough(j, "A.DAT", 200, "second one");
+    writeThrough(j, "B.DAT", 10, "bb");
+    const std::string newA = TESTS::readFile(w.file("CO/A.DAT")), newB = TESTS::readFile(w.file("CO/B.DAT"));
+    EXPECT_FALSE(j.firstRestored());
+    struct Case {
+        const char* what;
+        std::string a, b;
+        const char* told;  // the file told, "" none
+    } cases[] = {
+        {"A.DAT of before both stores", olderA, newB, "A.DAT"},
+        {"A.DAT of between them (the second record lost)", olderA.substr(0, 100) + "first record" + olderA.substr(112),
+         newB, "A.DAT"},
+        {"B.DAT older, longer", newA, olderB + "more bytes", "B.DAT"},
+        {"a byte no store wrote changed", newA.substr(0, 50) + "X" + newA.substr(51), newB, ""},
+        {"a piece damaged, not older", newA.substr(0, 100) + "XXXX" + newA.substr(104), newB, ""},
+        {"both as the last stores left them", newA, newB, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TESTS::writeFile(w.file("CO/A.DAT"), c.a);
+        TESTS::writeFile(w.file("CO/B.DAT"), c.b);
+        EXPECT_EQ(j.firstRestored().file, c.told);
+    }
+    // Cut below a piece: the sizes tell it, not the marks.
+    TESTS::writeFile(w.file("CO/A.DAT"), newA.substr(0, 150));
+    TESTS::writeFile(w.file("CO/B.DAT"), newB);
+    EXPECT_FALSE(j.firstRestored());
+    EXPECT_LT(PLAT::fileSize("CO\\A.DAT"), j.lastSizes().at("A.DAT"));
+    // Only the files WHICH takes are looked at.
+    TESTS::writeFile(w.file("CO/A.DAT"), olderA);
+    EXPECT_EQ(j.firstRestored().file, "A.DAT");
+    EXPECT_FALSE(j.firstRestored([](const std::string& f) { return f != "A.DAT"; }));
+}
+
+// The marks follow the stores: a later store's piece replaces the ones it overlaps, at most
+// MARKS_PER_FILE are kept per file (the newest), a file written whole or removed keeps none; a
+// completion keeps them as a commit does; a writer other than the stores renews them.
+TEST(Journal, TheMarksFollowTheStoresAndAreRenewedAfterOtherWriters) {
+    TESTS::TempWorkDir w;
+    Journal j("CO\\J.DAT");
+    countedFolder(j);
+    writeThrough(j, "A.DAT", 100, "0123456789");
+    writeThrough(j, "A.DAT", 105, "abcdefghij");
+    std::vector<PLAT::JournalMark> marks;
+    for (const PLAT::JournalMark& m : j.lastMarks())
+        if (m.file == "A.DAT") marks.push_back(m);
+    ASSERT_EQ(marks.size(), 2u) << "the first store's piece at 0 and the later one over the first piece at 100";
+    EXPECT_EQ(marks[0].off, 105);
+    EXPECT_EQ(marks[0].len, 10);
+    EXPECT_EQ(marks[1].off, 0);
+    for (int k = 0; k < 12; ++k) writeThrough(j, "B.DAT", k * 3, "x");
+    size_t bMarks = 0;
+    int64_t lowest = 1000;
+    for (const PLAT::JournalMark& m : j.lastMarks())
+        if (m.file == "B.DAT") ++bMarks, lowest = std::min(lowest, m.off);
+    EXPECT_EQ(bMarks, PLAT::MARKS_PER_FILE);
+    EXPECT_EQ(lowest, 12) << "the newest pieces kept";
+    {
+        PLAT::Capture cap("CO\\");
+        PLAT::writeWholeAtomic("CO\\B.DAT", "whole");
+        j.commit(cap.take(), "WHOLE");
+    }
+    for (const PLAT::JournalMark& m : j.lastMarks()) EXPECT_NE(m.file, "B.DAT");
+
+    // A stopped store completed keeps its marks as the commit would have.
+    std::vector<JournalOp> ops;
+    {
+        PLAT::Capture cap("CO\\");
+        PLAT::File a("CO\\A.DAT", PLAT::File::READWRITE);
+        a.writeAt(250, "stopped", 7);
+        a.close();
+        ops = cap.take();
+    }
+    PLAT::JournalRecord pending = PLAT::decodeJournal(TESTS::readFile(w.file("CO/J.DAT")));
+    pending.state = Journal::State::PENDING;
+    pending.what = "STOPPED";
+    pending.ops = ops;
+    pending.stated = true;
+    pending.before = PLAT::journalBefore("CO\\", ops);
+    pending.storeCount = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")))->storeCount;
+    TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(pending));
+    const Journal::Read r = j.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    EXPECT_FALSE(j.firstRestored()) << "not looked at while a store is pending";
+    ASSERT_TRUE(j.complete(r));
+    bool kept = false;
+    for (const PLAT::JournalMark& m : j.lastMarks()) kept |= m.file == "A.DAT" && m.off == 250 && m.len == 7;
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(j.firstRestored());
+
+    // A writer outside the journal (an upgrade's rewrite) over the marked pieces, the marks renewed:
+    // the file as it left it is sound, the copy of before it an older one.
+    const std::string beforeUpgrade = TESTS::readFile(w.file("CO/A.DAT"));
+    std::string a = beforeUpgrade;
+    a.replace(100, 20, std::string(20, 'U'));
+    TESTS::writeFile(w.file("CO/A.DAT"), a);
+    j.renewMarks({"a.dat"});
+    EXPECT_FALSE(j.firstRestored());
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    TESTS::writeFile(w.file("CO/A.DAT"), beforeUpgrade);
+    EXPECT_EQ(j.firstRestored().file, "A.DAT");
+}
+
+// A file two journals' stores write (the customers' totals): a piece of one journal that a later
+// store of the other wrote over is no restored file, where the other's mark matches; a copy older
+// than both is told.
+TEST(Journal, APieceTheOtherJournalWroteSinceIsNoOlderCopy) {
+    TESTS::TempWorkDir w;
+    Journal t("CO\\T.DAT"), a("CO\\A2.DAT");
+    countedFolder(t);
+    const std::string older = TESTS::readFile(w.file("CO/A.DAT"));
+    writeThrough(t, "A.DAT", 100, "DEBIT");
+    writeThrough(a, "A.DAT", 100, "aaaaa");  // the other journal's store puts the earlier total back
+    EXPECT_EQ(t.firstRestored().file, "A.DAT") << "alone, the piece holds its earlier bytes";
+    EXPECT_FALSE(t.firstRestored({}, a.lastMarks()));
+    EXPECT_FALSE(a.firstRestored({}, t.lastMarks()));
+    writeThrough(t, "A.DAT", 200, "MORE");
+    TESTS::writeFile(w.file("CO/A.DAT"), older);
+    EXPECT_EQ(t.firstRestored({}, a.lastMarks()).file, "A.DAT");
+}
+
+// A clear record of the version before the marks (sizes and binding only) still reads, without
+// marks; a record with them reads back the same once written again; marks that do not read whole
+// make a clear record's kept state unknown, never a false mark.
+TEST(Journal, ARecordWithoutMarksStillReads) {
+    const std::string older = TESTS::readFile(std::string(KORVEX_SOURCE_DIR) + "/tests/fuzz-corpus/journal/cleared-older-unmarked");
+    const PLAT::JournalRecord r = PLAT::decodeJournal(older);
+    EXPECT_EQ(r.state, Journal::State::CLEAR);
+    EXPECT_TRUE(r.bound);
+    EXPECT_FALSE(r.sizes.empty());
+    EXPECT_TRUE(r.marks.empty());
+    PLAT::JournalRecord m = r;
+    m.marks = {{"TM.DAT", 512, 300, 0x12345678u, {1u, 2u}}, {"MF.DAT", 263, 8, 7u, {}}};
+    const std::string bytes = PLAT::encodeJournal(m);
+    EXPECT_EQ(PLAT::decodeJournal(bytes), m);
+    PLAT::JournalRecord p;
+    p.state = Journal::State::PENDING;
+    p.what = "W";
+    p.ops = {{JournalOp::WRITE, "TM.DAT", 0, "x"}};
+    p.bound = p.stated = true;
+    p.folderId = std::string(16, 'i');
+    p.marks = m.marks;
+    EXPECT_EQ(PLAT::decodeJournal(PLAT::encodeJournal(p)), p);
+    // A mark of an impossible length: the record's kept state is not taken.
+    m.marks = {{"TM.DAT", 0, PLAT::MARK_BYTES + 1, 1u, {}}};
+    const PLAT::JournalRecord bad = PLAT::decodeJournal(PLAT::encodeJournal(m));
+    EXPECT_EQ(bad.state, Journal::State::CLEAR);
+    EXPECT_TRUE(bad.marks.empty());
+    EXPECT_TRUE(bad.sizes.empty());
+}

@@ -400,3 +400,80 @@ TEST_F(StoreJournal, AGroupsUpdatesLeaveWhatSeparateStoresLeave) {
 }
 
 }  // namespace
+
+// A store file of the declarations or the sheets put back from an older copy (the index of the
+// evening before beside the declarations stored since): told at the company choice naming it, and
+// every store of its kind refused naming it with nothing written (no second declaration of a number
+// the copy lost); the checker names it. Shorter, the stores refuse it as cut. The matching file put
+// back, the stores go on.
+TEST_F(StoreJournal, AFilePutBackFromAnOlderCopyIsToldAndRefusesTheStores) {
+    base();
+    struct Case {
+        const char* file;
+        std::function<void()> since;  // the stores after the copy
+        bool sheet;                   // refuses the sheet stores (else the declaration stores)
+        bool sameSize;
+    } cases[] = {
+        {"DISI.DAT", [] {
+             for (const char* n : {"103", "9001"}) {
+                 newDeclaration(n);
+                 setBox(2, "STORED SINCE");
+                 store();
+             }
+         }, false, true},
+        {"DISM.DAT", [] { EXPECT_TRUE(replace("22", "CHANGED").stored); }, false, true},
+        {"DISD.DAT", [] { EXPECT_TRUE(remove("23").stored); }, false, true},
+        {"BISI.DAT", [] { EXPECT_TRUE(item("22", "0201", "NEW").stored); }, true, true},
+        {"BISM.DAT", [] { EXPECT_TRUE(item("21", "0202", "CHANGED").stored); }, true, false},
+        {"DISM.DAT", [] {
+             newDeclaration("104");
+             for (int b = 2; b <= 40; ++b) setBox(b, std::string(12, 'N'));
+             store();
+         }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.sameSize ? " of the same size" : " shorter"));
+        const CRASH::Folder start = CRASH::snapshot("CO");
+        const std::string older = file(c.file);
+        c.since();
+        const std::string newer = file(c.file);
+        ASSERT_NE(older, newer);
+        ASSERT_EQ(older.size() == newer.size(), c.sameSize);
+        TESTS::writeFile(std::string("CO/") + c.file, older);
+
+        const std::vector<std::string> told = STORE::recover("CO/");
+        if (c.sameSize) {
+            EXPECT_EQ(told, (std::vector<std::string>{
+                                gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"),
+                                gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
+        }
+
+        const auto before = snapshot();
+        const std::string refusal =
+            gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(c.sameSize ? " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ" : " ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
+        if (c.sheet) {
+            EXPECT_EQ(item("22", "0201", "NEW").refusal, refusal);
+        } else {
+            // The number the older index lost, stored again: refused, no second record of it.
+            newDeclaration("103");
+            setBox(2, "AGAIN");
+            EXPECT_EQ(EK0::KATD().refusal, refusal);
+            EXPECT_EQ(remove("21").refusal, gr("ΤΟ ΑΡΧΕΙΟ ") + c.file +
+                                                 gr(c.sameSize ? " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : " ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
+        }
+        EXPECT_EQ(snapshot(), before) << "written";
+        const STORE::Report r = STORE::check("CO/");
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.file, c.file) << r.errors.front();
+
+        // The matching file back: nothing told, the stores go on.
+        TESTS::writeFile(std::string("CO/") + c.file, newer);
+        EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{});
+        EXPECT_TRUE(sound());
+        if (c.sheet)
+            EXPECT_TRUE(item("22", "0201", "NEW").stored);
+        else
+            EXPECT_TRUE(replace("21", "GOES ON").stored);
+        CRASH::restore("CO", start);
+    }
+}
