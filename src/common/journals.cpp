@@ -39,7 +39,7 @@ bool registered(unsigned kind) {
 }
 
 // What a completion told, kept over a second completion of the same journal that found nothing.
-void keepTold(APODI::RECOVERY& now, const APODI::RECOVERY& before) {
+void keepTold(JOURNALS::RECOVERY& now, const JOURNALS::RECOVERY& before) {
     if (!now.DONE) now.DONE = before.DONE;
     if (now.ASIDE.empty()) now.ASIDE = before.ASIDE;
 }
@@ -101,7 +101,7 @@ bool Settled::sharedClear() const {
 }
 
 void Settled::widen() {
-    const APODI::RECOVERY tim = TIM, apo = APO;
+    const JOURNALS::RECOVERY tim = TIM, apo = APO;
     const std::vector<std::string> decl = DECL;
     release();
     kinds_ |= sharing_;
@@ -121,9 +121,9 @@ void Settled::release() {
     held = 0;
 }
 
-APODI::FILEFAULT Settled::fault(unsigned own) const {
-    const APODI::RECOVERY& mine = own == RECEIPTS ? APO : TIM;
-    const APODI::RECOVERY& other = own == RECEIPTS ? TIM : APO;
+JOURNALS::FILEFAULT Settled::fault(unsigned own) const {
+    const JOURNALS::RECOVERY& mine = own == RECEIPTS ? APO : TIM;
+    const JOURNALS::RECOVERY& other = own == RECEIPTS ? TIM : APO;
     if (mine.STUCK) return mine.STUCK;
     if (other.WAITING) return other.STUCK;
     return {};

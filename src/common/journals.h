@@ -67,13 +67,13 @@ public:
     // the first completion did is kept to be told, unless the second did the same.
     void widen();
 
-    APODI::RECOVERY TIM, APO;      // what the invoices' and the receipts' completions did
+    JOURNALS::RECOVERY TIM, APO;      // what the invoices' and the receipts' completions did
     std::vector<std::string> DECL; // the lines of the declarations' completion
 
     // What keeps a store of the kind OWN (INVOICES or RECEIPTS) from writing: its own kind's stuck
     // file; else the file a pending journal of another kind waits for, since the store would write
     // beside a store that is still to be completed.
-    APODI::FILEFAULT fault(unsigned own) const;
+    JOURNALS::FILEFAULT fault(unsigned own) const;
     // The completions told in message boxes (a store's screen).
     void tell() const;
     // The completions as lines (the company choice's list).
@@ -94,7 +94,7 @@ private:
 // completions are told: a file missing or damaged (FAULT), else the first line of the notice the
 // store gives for a reason of its own (LINE: its number stored meanwhile, its record file full).
 struct Refusal {
-    APODI::FILEFAULT FAULT;
+    JOURNALS::FILEFAULT FAULT;
     const char* LINE = nullptr;
     explicit operator bool() const { return bool(FAULT) || LINE != nullptr; }
 };
@@ -125,9 +125,9 @@ void RENEWMARKS(const std::string& DIR, const std::string& FILE);
 // its result is told on mask 42 and as the company choice's lines (KIND names the kind's documents,
 // UTF-8).
 struct DocumentKind {
-    APODI::RECOVERY (*complete)() = nullptr;
-    void (*tell)(const APODI::RECOVERY&) = nullptr;
-    std::vector<std::string> (*lines)(const APODI::RECOVERY&, const char* KIND) = nullptr;
+    JOURNALS::RECOVERY (*complete)() = nullptr;
+    void (*tell)(const JOURNALS::RECOVERY&) = nullptr;
+    std::vector<std::string> (*lines)(const JOURNALS::RECOVERY&, const char* KIND) = nullptr;
 };
 // The completion of the declarations' journal in company folder DIR by a holder of "FDIA": the
 // lines to tell the clerk (CP737).

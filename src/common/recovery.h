@@ -1,10 +1,9 @@
 // What a store's checks and the completion of a stopped store tell: the types the journals of
-// every kind share (the invoices', the receipts', and the stores' own checks before writing). They
-// keep the names they have always had in APODI, where the invoice and receipt code uses them.
+// every kind share (the invoices', the receipts', and the stores' own checks before writing).
 #pragma once
 #include <string>
 
-namespace APODI {
+namespace JOURNALS {
 
 // What keeps a store or a deletion from writing: the first of its files (the name in the company
 // folder) that is missing or damaged; FILE empty when there is none. The stores and deletions run
@@ -43,4 +42,4 @@ struct RECOVERY {
     bool COUNTMISSING = false;
 };
 
-}  // namespace APODI
+}  // namespace JOURNALS

@@ -76,7 +76,7 @@ void clearInvoiceChain(uint16_t n) {
 
 // ---- The deletion of a customer ------------------------------------------------------------------
 
-Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late, APODI::RECOVERY* lateReceipts) {
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, JOURNALS::RECOVERY& late, JOURNALS::RECOVERY* lateReceipts) {
     // The invoices' and the receipts' journals: a store stopped midway is completed before anything
     // is written (a completion after this deletion would put back the index links it changes).
     JOURNALS::Settled settled(JOURNALS::CUSTOMERS);
@@ -102,7 +102,7 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVER
     // reuse, the invoices off the customer's chain (a customer not found writes nothing).
     const size_t end = EA.find_last_not_of(' ');
     const std::string name = end == std::string::npos ? std::string() : EA.substr(0, end + 1);
-    const APODI::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), true, MN == 1 ? "XMF.DAT" : "MF.DAT"};
+    const JOURNALS::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), true, MN == 1 ? "XMF.DAT" : "MF.DAT"};
     bool found = false;
     APODI::COMMIT(TIM::TJOURNAL, doc, [&] {
         found = ARP0::DEL(MN, n, EA);
@@ -452,7 +452,7 @@ private:
             SCR::RECALL();
             return false;
         }
-        APODI::RECOVERY late, lateReceipts;
+        JOURNALS::RECOVERY late, lateReceipts;
         const Deleted d = DELETECUSTOMER(MN_, n, ARP0::EA, late, &lateReceipts);
         APODI::TELLRECOVERY(late);
         APODI::TELLRECOVERY(lateReceipts);

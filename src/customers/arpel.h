@@ -46,8 +46,8 @@ enum class Deleted {
 // number counted deleted, its invoice chain emptied. A store of an invoice, credit note or receipt
 // stopped midway is completed first (JOURNALS::Settled; `late`: what the invoices' completion did,
 // `lateReceipts` the receipts', for the caller to tell).
-Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, APODI::RECOVERY& late,
-                       APODI::RECOVERY* lateReceipts = nullptr);
+Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, JOURNALS::RECOVERY& late,
+                       JOURNALS::RECOVERY* lateReceipts = nullptr);
 
 // The store of customer C of set MN (ARP0::STORE), a store of an invoice, credit note or receipt,
 // or a customer deletion, stopped midway completed first (JOURNALS::Settled), its locks held until
@@ -59,7 +59,7 @@ struct CustomerStored {
     std::string missing;
     // A customers' file put back from an older copy (DOCFILES::CUSTOMERSRESTORED): nothing stored.
     std::string older;
-    APODI::RECOVERY late, lateReceipts;
+    JOURNALS::RECOVERY late, lateReceipts;
 };
 CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C);
 

@@ -56,7 +56,7 @@ double drachmas(double amount, const std::string& HM, bool& ok) { return APODI::
 // customer chains the receipt is about to join, the customer file without the customers posted to.
 // The last-number files are created by the store when missing and are not among them.
 // The chain files are read once here, and the store links through them (CHAINFILE).
-APODI::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days, APODI::CHAINFILE& custs) {
+JOURNALS::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days, APODI::CHAINFILE& custs) {
     if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, cust, oldCust)) return f;
     // A receipt file shorter than the last store left it lost receipts or their numbers (an index
     // cut would let a stored number be taken again).
@@ -344,7 +344,7 @@ RJ RJ::decode(const std::string& b) {
     return j;
 }
 
-APODI::COMPLETED RJ::DOC(bool deletion) const {
+JOURNALS::COMPLETED RJ::DOC(bool deletion) const {
     return {PLAT::gr(BBB ? "ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ " : "ΑΠΟΔΕΙΞΗ ΠΛΗΡΩΜΗΣ ") + std::to_string(Z), deletion, AM};
 }
 
@@ -353,13 +353,13 @@ namespace {
 // The completion of the older journal, the old way, in one commit: the file work done again (what
 // is on its chain already is not linked again), the posting made from its stage on, the last
 // number raised.
-std::optional<APODI::RECOVERY> completeOlder() {
+std::optional<JOURNALS::RECOVERY> completeOlder() {
     auto older = olderJournal();
     if (!older) return std::nullopt;
     auto& J = older->first;  // named, not a structured binding: a lambda below takes them (clang 14)
     auto& j = older->second;
     const bool deletion = J.STATE == 2;
-    APODI::RECOVERY r;
+    JOURNALS::RECOVERY r;
     if (auto f = APODI::FILESFAULT({AM, AIX, HDA, "AH.DAT", "APE.DAT"}, deletion ? j.BPR : j.R.PR, j.NEW ? NONE : j.BPR)) {
         r.WAITING = j.DOC(deletion);
         r.STUCK = f;
@@ -379,13 +379,13 @@ std::optional<APODI::RECOVERY> completeOlder() {
 
 }  // namespace
 
-APODI::FILEFAULT STORESFAULT() {
+JOURNALS::FILEFAULT STORESFAULT() {
     const TIM::CHECKED c = TIM::CHECKRECEIPTS();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
     return {};
 }
 
-APODI::RECOVERY RECOVERLOCKED() {
+JOURNALS::RECOVERY RECOVERLOCKED() {
     return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder,
                                   [] { return TIM::JOURNALFILESFAULT(true); });
 }
@@ -393,13 +393,13 @@ APODI::RECOVERY RECOVERLOCKED() {
 // The receipts' completion, for the stores of every kind that settle the journals first.
 const bool JOURNALKIND = JOURNALS::REGISTER(JOURNALS::RECEIPTS, {RECOVERLOCKED, APODI::TELLRECOVERY, APODI::RECOVERYLINES});
 
-APODI::RECOVERY RECOVER() {
+JOURNALS::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
     if (APODI::JOURNALQUIET(AJOURNAL)) return {};
     UMAS::LOCK("FAPO");
     // The company choice reads no document: a lost count file is told, and the files are checked
     // against each other before the first store.
-    const APODI::RECOVERY r = APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder);
+    const JOURNALS::RECOVERY r = APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder);
     UMAS::UNLOC("FAPO");
     return r;
 }
@@ -642,7 +642,7 @@ bool APODS::DEL() {
     bool posted = true;
     auto check = [&]() -> JOURNALS::Refusal {
         // Every file the deletion writes must be there before the first of them is written.
-        APODI::FILEFAULT fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
+        JOURNALS::FILEFAULT fault = APODI::FILESFAULT({AIX, "AH.DAT", "APE.DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(DOCFILES::KIND::RECEIPTS);
         return {fault};
     };

@@ -95,8 +95,8 @@ int32_t LASTNUMBER(bool collection);
 // file.
 struct PROPOSAL {
     int32_t N = 1;
-    APODI::FILEFAULT FAULT;
-    APODI::RECOVERY LATE;
+    JOURNALS::FILEFAULT FAULT;
+    JOURNALS::RECOVERY LATE;
 };
 PROPOSAL PROPOSE(bool collection);
 // The proposal told as the Tab on the number tells it, on mask 42 until Esc: the completion of a
@@ -123,21 +123,21 @@ struct RJ {
     std::string encode() const;
     static RJ decode(const std::string& b);
     // The receipt as the clerk is told of it ("ΑΠΟΔΕΙΞΗ ΕΙΣΠΡΑΞΗΣ 8", code page 737), its record file.
-    APODI::COMPLETED DOC(bool deletion) const;
+    JOURNALS::COMPLETED DOC(bool deletion) const;
 };
 constexpr const char* AJOURNAL = "AJOURNAL.DAT";
 // The completion of a receipt store or deletion stopped midway, from the journal "AJOURNAL.DAT" (or
 // from the journal of stage marks of an older version): what it did and what it found
-// (APODI::RECOVERY). RECOVER takes "FAPO" (and "FPEL" inside it) unless the journal is clear;
+// (JOURNALS::RECOVERY). RECOVER takes "FAPO" (and "FPEL" inside it) unless the journal is clear;
 // RECOVERLOCKED is for a holder of "FAPO" before a store, and with the journal's count file lost it
 // checks the receipt files against each other first (TIM::JOURNALFILESFAULT; RECOVER, at the
 // company choice, only tells it). While STUCK is set the receipt stores and deletions are refused,
 // naming its file.
-APODI::RECOVERY RECOVER();
-APODI::RECOVERY RECOVERLOCKED();
+JOURNALS::RECOVERY RECOVER();
+JOURNALS::RECOVERY RECOVERLOCKED();
 // The first receipt file that the store checker finds damaged (the check that a refusal after a
 // damaged journal waits for; the customers' totals are not part of it, as TIM::STORESFAULT).
-APODI::FILEFAULT STORESFAULT();
+JOURNALS::FILEFAULT STORESFAULT();
 
 // ---- The files of a new company folder ------------------------------------------------------------
 // Written only where missing, in folder dir (a Linux path): "AM.DAT" empty, "AI.DAT" 65000 slots of

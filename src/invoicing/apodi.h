@@ -23,6 +23,11 @@ struct RR0;
 
 namespace APODI {
 
+// The journals' types, which the invoice and receipt code names as its own.
+using JOURNALS::COMPLETED;
+using JOURNALS::FILEFAULT;
+using JOURNALS::RECOVERY;
+
 // ---- The current customer ----------------------------------------------------------------------------
 extern uint16_t PR;                   // record number in "MF.DAT", 65000 none
 extern std::string EA;                // string[30], upper case, blank-padded to 30

@@ -228,7 +228,7 @@ void RENEWCUSTOMERMARKS() {
     for (KIND k : {KIND::INVOICES, KIND::RECEIPTS}) PLAT::Journal(inFolder(JOURNALFILE(k))).renewMarks(CUSTOMERFILES());
 }
 
-APODI::FILEFAULT CUTFAULT(KIND k) {
+JOURNALS::FILEFAULT CUTFAULT(KIND k) {
     const CUTFILE c = FIRSTCUT(k);
     if (c) return {c.FILE, c.NOW < 0};
     if (const PLAT::JournalRestored r = FIRSTRESTORED(k)) return {r.file, false, true};
@@ -315,12 +315,12 @@ std::string said(const FAULT& f) {
 
 void FAULTS::add(const CHAINWALK& w) {
     add(w.fault());
-    const APODI::RECOVERY& r = w.completed();
+    const JOURNALS::RECOVERY& r = w.completed();
     if (r.DONE || !r.ASIDE.empty()) completions.push_back(r);
 }
 
 void TELLFAULTS(const FAULTS& f) {
-    for (const APODI::RECOVERY& r : f.completions) APODI::TELLRECOVERY(r);
+    for (const JOURNALS::RECOVERY& r : f.completions) APODI::TELLRECOVERY(r);
     for (const FAULT& g : f.list) APODI::NOTICE42((" ΑΡΧΕΙΟ " + said(g) + ".").c_str(), "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC.");
 }
 

@@ -87,11 +87,11 @@ PLAT::JournalRestored CUSTOMERSRESTORED();
 void RENEWCUSTOMERMARKS();
 // FIRSTCUT as the fault that refuses the kind's stores and deletions (missing when gone, else
 // damaged); else FIRSTRESTORED (OLDER); none when no file is cut or older.
-APODI::FILEFAULT CUTFAULT(KIND k);
+JOURNALS::FILEFAULT CUTFAULT(KIND k);
 
 // ---- Walking the chains -----------------------------------------------------------------------------
-// A file found damaged or missing by a reader (a record file, a chain file), APODI::FILEFAULT.
-using FAULT = APODI::FILEFAULT;
+// A file found damaged or missing by a reader (a record file, a chain file), JOURNALS::FILEFAULT.
+using FAULT = JOURNALS::FILEFAULT;
 
 // The documents of kind K along its chains by day (DAYS) or by customer, for a reader that holds the
 // kind's lock ("FTIM" or "FAPO") from construction to the last walk. A store of the kind stopped
@@ -109,7 +109,7 @@ public:
     // until it returns false. A head at or beyond the heads gives nothing.
     void walk(int64_t K, const std::function<bool(uint16_t, const uint8_t*)>& ROW);
     const FAULT& fault() const { return fault_; }
-    const APODI::RECOVERY& completed() const { return completed_; }
+    const JOURNALS::RECOVERY& completed() const { return completed_; }
 
 private:
     void note(const std::string& file, bool missing = false);
@@ -122,14 +122,14 @@ private:
     std::vector<bool> walked_;
     int short_ = -1;  // RECORDSSHORT, read once when first needed
     FAULT fault_;
-    APODI::RECOVERY completed_;
+    JOURNALS::RECOVERY completed_;
 };
 
 // The faults met by the walks of a report, each file once, in the order met; and what the walks'
 // completions of stopped stores did, to be told with them.
 struct FAULTS {
     std::vector<FAULT> list;
-    std::vector<APODI::RECOVERY> completions;
+    std::vector<JOURNALS::RECOVERY> completions;
     void add(const FAULT& f);
     // The walk's fault and its completion.
     void add(const CHAINWALK& w);

@@ -134,7 +134,7 @@ struct TIMJ {
     std::string encode() const;
     static TIMJ decode(const std::string& b);
     // The document as the clerk is told of it ("ΤΙΜΟΛΟΓΙΟ 174", code page 737), its record file.
-    APODI::COMPLETED DOC(bool deletion) const;
+    JOURNALS::COMPLETED DOC(bool deletion) const;
 };
 constexpr const char* TJOURNAL = "TJOURNAL.DAT";
 // The file work of a store: the record taken (stack count, counter), "DAPANES.TXT", the series' next
@@ -148,18 +148,18 @@ std::pair<APODI::LINKED, APODI::LINKED> APPLYSTORE(const TIMJ& j, bool RECOVERIN
 void APPLYDELETE(const TIMJ& j);
 // The completion of an invoice or credit-note store or deletion stopped midway, from the journal
 // "TJOURNAL.DAT" (or from the journal of stage marks of an older version): what it did and what it
-// found (APODI::RECOVERY). RECOVER takes "FTIM" (and "FPAR", "FPEL" inside it) unless the journal is
+// found (JOURNALS::RECOVERY). RECOVER takes "FTIM" (and "FPAR", "FPEL" inside it) unless the journal is
 // clear; RECOVERLOCKED is for a holder of "FTIM" before a store, and with the journal's count file
 // lost it checks the files against each other first (JOURNALFILESFAULT; RECOVER, at the company
 // choice, only tells it). While STUCK is set the stores and deletions of the kind are refused,
 // naming its file.
-APODI::RECOVERY RECOVER();
-APODI::RECOVERY RECOVERLOCKED();
+JOURNALS::RECOVERY RECOVER();
+JOURNALS::RECOVERY RECOVERLOCKED();
 // The first file of the invoice and credit-note stores that the store checker finds damaged (the
 // check that a refusal after a damaged journal waits for). The customers' totals are not part of
 // it: they are compared with postings worked out from today's item headings and euro rate, which
 // the clerk may have changed since a document was stored.
-APODI::FILEFAULT STORESFAULT();
+JOURNALS::FILEFAULT STORESFAULT();
 
 // The number of the last cancellation document ("AKAR.DAT", 0 when missing), and its rewrite.
 int32_t AKAR();
@@ -259,7 +259,7 @@ CHECKED CHECKSTORES();
 // less the customers' totals: the invoice and credit-note files ("TJOURNAL.DAT"), or (RECEIPTS)
 // the receipt files ("AJOURNAL.DAT"). The first file found
 // damaged; none when they agree. What a store waits on when the journal's count file is lost.
-APODI::FILEFAULT JOURNALFILESFAULT(bool RECEIPTS);
+JOURNALS::FILEFAULT JOURNALFILESFAULT(bool RECEIPTS);
 // The journals of the invoice, credit-note and receipt stores ("TJOURNAL.DAT", "AJOURNAL.DAT"), as
 // the store checker reports the declarations' "DJOURNAL.DAT": errors for a journal that fails its
 // check (never applied) and for a file of their kinds shorter than the last store left it, or gone

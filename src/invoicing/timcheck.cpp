@@ -345,7 +345,7 @@ CHECKED CHECKSTORES() {
     return out;
 }
 
-APODI::FILEFAULT JOURNALFILESFAULT(bool receipts) {
+JOURNALS::FILEFAULT JOURNALFILESFAULT(bool receipts) {
     // The records, their indexes and chains; not the customers' totals: those are worked out again
     // from today's item headings and euro rate, so a heading or the rate changed since the documents
     // were stored would refuse a sound folder's stores for good (the refusal after a damaged journal

@@ -81,7 +81,7 @@ std::optional<int32_t> PROPOSENUMBER(const TIMOS& t) {
     UMAS::LOCK("FPAR");
     auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
     UMAS::UNLOC("FPAR");
-    APODI::FILEFAULT fault;
+    JOURNALS::FILEFAULT fault;
     int slot = -1;
     PARAMS::RECSEIRES r;
     if (!img) {

@@ -27,7 +27,7 @@ TIMOS namesOf(const TIMJ& j) {
 
 }  // namespace
 
-APODI::COMPLETED TIMJ::DOC(bool deletion) const {
+JOURNALS::COMPLETED TIMJ::DOC(bool deletion) const {
     std::string doc = PLAT::gr(KIND == 2 ? "ΠΙΣΤΩΤΙΚΟ" : "ΤΙΜΟΛΟΓΙΟ");
     if (!R.SEIRA.empty()) doc += " " + R.SEIRA;
     doc += " " + std::to_string(Z);
@@ -175,13 +175,13 @@ std::optional<std::pair<APODI::JOURNAL, TIMJ>> olderJournal() {
 
 // The completion of the older journal, the old way, in one commit: the file work done again (what
 // is on its chain already is not linked again), the posting made from its stage on.
-std::optional<APODI::RECOVERY> completeOlder() {
+std::optional<JOURNALS::RECOVERY> completeOlder() {
     auto older = olderJournal();
     if (!older) return std::nullopt;
     auto& J = older->first;  // named, not a structured binding: a lambda below takes them (clang 14)
     auto& j = older->second;
     const bool deletion = J.STATE == 2;
-    APODI::RECOVERY r;
+    JOURNALS::RECOVERY r;
     const TIMOS t = namesOf(j);
     if (auto f = APODI::FILESFAULT({t.RECFILE(), t.INDEXFILE(), t.STACKFILE(), "HDT.DAT", t.SERIESFILE(),
                                     t.DAYCHAIN() + ".DAT", t.PECHAIN() + ".DAT"},
@@ -203,24 +203,24 @@ std::optional<APODI::RECOVERY> completeOlder() {
 
 }  // namespace
 
-APODI::FILEFAULT STORESFAULT() {
+JOURNALS::FILEFAULT STORESFAULT() {
     const CHECKED c = CHECKFILES();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
     return {};
 }
 
-APODI::RECOVERY RECOVERLOCKED() {
+JOURNALS::RECOVERY RECOVERLOCKED() {
     return APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder,
                                   [] { return JOURNALFILESFAULT(false); });
 }
 
-APODI::RECOVERY RECOVER() {
+JOURNALS::RECOVERY RECOVER() {
     // Read first without the lock: a journal that is clear needs no lock.
     if (APODI::JOURNALQUIET(TJOURNAL)) return {};
     UMAS::LOCK("FTIM");
     // The company choice reads no document: a lost count file is told, and the files are checked
     // against each other before the first store.
-    const APODI::RECOVERY r = APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder);
+    const JOURNALS::RECOVERY r = APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder);
     UMAS::UNLOC("FTIM");
     return r;
 }

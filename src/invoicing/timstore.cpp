@@ -56,7 +56,7 @@ DOCFILES::KIND kindOf(const TIM::TIMOS& t) {
 // about to join, the customer file without the customers posted to. The files a store creates
 // when missing ("DAPANES.TXT") are not among them.
 // The chain files are read once here, and the store links through them (CHAINFILE).
-APODI::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days,
+JOURNALS::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, uint16_t oldCust, APODI::CHAINFILE& days,
                             APODI::CHAINFILE& custs) {
     if (auto f = APODI::FILESFAULT({t.RECFILE(), t.INDEXFILE(), t.STACKFILE(), "HDT.DAT", t.SERIESFILE(),
                                     t.DAYCHAIN() + ".DAT", t.PECHAIN() + ".DAT"},
@@ -464,7 +464,7 @@ bool TIMOS::DEL() {
     auto check = [&]() -> JOURNALS::Refusal {
         // Every file the deletion writes must be there before the first of them is written, none of
         // the kind's files shorter than the last store left it.
-        APODI::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
+        JOURNALS::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
         if (fault) return {fault};
         j = TIMJ{};

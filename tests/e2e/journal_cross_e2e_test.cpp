@@ -61,7 +61,7 @@ const std::vector<Kind>& stoppedStores() {
              ARP0::RR0 r;
              const uint16_t n = customerNumber("KOSTA");
              if (!ARP0::readRecord(0, n, r)) return false;
-             APODI::RECOVERY late;
+             JOURNALS::RECOVERY late;
              return ARPEL::DELETECUSTOMER(0, n, r.EA, late) == ARPEL::Deleted::DONE;
          }},
     };

@@ -167,7 +167,7 @@ void DocStores::run(DocOp op) {
         case DocOp::DELETED_CUSTOMER: {
             ARP0::RR0 r;
             ASSERT_TRUE(ARP0::readRecord(0, A, r));
-            APODI::RECOVERY late;
+            JOURNALS::RECOVERY late;
             ASSERT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::DONE);
             break;
         }

@@ -78,7 +78,7 @@ TEST_F(CustomerDeletionStopped, ADeletionWhileAStoppedStoreWaitsIsRefusedAndTheS
         const auto before = data();
         ARP0::RR0 r;
         ASSERT_TRUE(ARP0::readRecord(0, A, r));
-        APODI::RECOVERY late;
+        JOURNALS::RECOVERY late;
         EXPECT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::REFUSED) << what;
         EXPECT_EQ(late.STUCK.FILE, "TH.DAT") << what;
         EXPECT_TRUE(late.STUCK.MISSING) << what;

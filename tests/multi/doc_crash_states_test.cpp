@@ -79,7 +79,7 @@ TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
         const auto a0 = PLAT::Journal(UMAS::PATH + APOD0::AJOURNAL).read().state;
         const bool wasPending = t0 == PLAT::Journal::State::PENDING || a0 == PLAT::Journal::State::PENDING;
 
-        const APODI::RECOVERY t = TIM::RECOVER(), a = APOD0::RECOVER();
+        const JOURNALS::RECOVERY t = TIM::RECOVER(), a = APOD0::RECOVER();
         const CRASH::Folder once = view();
         std::string why;
         EXPECT_TRUE(CRASH::wholeOneOf(once, touchedBefore, touchedAfter, NOT_DATA, &why)) << what << ": " << why;
@@ -96,7 +96,7 @@ TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
         EXPECT_FALSE(TESTS::exists(dir() + "/TJOURNAL.CHK") || TESTS::exists(dir() + "/AJOURNAL.CHK")) << what;
         expectSound(what);
 
-        const APODI::RECOVERY t2 = TIM::RECOVER(), a2 = APOD0::RECOVER();
+        const JOURNALS::RECOVERY t2 = TIM::RECOVER(), a2 = APOD0::RECOVER();
         EXPECT_FALSE(t2.DONE || a2.DONE || !t2.ASIDE.empty() || !a2.ASIDE.empty()) << what;
         EXPECT_TRUE(view() == once) << what << ": the second completion changed the folder";
     });

@@ -293,7 +293,7 @@ TEST_F(DocCutFiles, AFilePutBackFromAnOlderCopyIsToldAndRefusesItsKind) {
                 EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").older, c.file);
                 ARP0::RR0 r;
                 ASSERT_TRUE(ARP0::readRecord(0, A, r));
-                APODI::RECOVERY late;
+                JOURNALS::RECOVERY late;
                 EXPECT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::REFUSED);
                 EXPECT_EQ(late.STUCK.FILE, c.file);
                 EXPECT_TRUE(late.STUCK.OLDER);

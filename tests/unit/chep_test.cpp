@@ -106,7 +106,7 @@ TEST_F(Lookup, DamagedRecordsAreNeverTaken) {
     EXPECT_EQ(notice, "") << "a search that does not pass it says nothing";
 
     EXPECT_FALSE(APODI::FILESFAULT({}, beta, 65000));
-    const APODI::FILEFAULT f = APODI::FILESFAULT({}, beta, alpha);
+    const JOURNALS::FILEFAULT f = APODI::FILESFAULT({}, beta, alpha);
     EXPECT_EQ(f.FILE, "MF.DAT");
     EXPECT_FALSE(f.MISSING);
     EXPECT_EQ(APODI::FILESFAULT({}, alpha, 65000).FILE, "MF.DAT");
