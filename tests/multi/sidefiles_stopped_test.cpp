@@ -456,6 +456,9 @@ TEST_F(SideFilesOpened, ADeletedNumberIsFreeOnceTheFreeAreasAreLost) {
             std::string m = TESTS::readFile(dir + "DISM.DAT");
             m[size_t(f.pos) + 4] = first;
             TESTS::writeFile(dir + "DISM.DAT", m);
+            // An older version's deletion left no marks of what it wrote: the byte put back here is
+            // that deletion's, not an older copy of the file.
+            JOURNALS::RENEWMARKS(UMAS::PATH, "DISM.DAT");
         }
         ASSERT_FALSE(indexed(OLD));
         TESTS::writeFile(dir + OLD + ".T44", t44);
