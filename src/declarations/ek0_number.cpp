@@ -344,12 +344,7 @@ void Disf::box1() {
                 for (const std::string& l : told) message(l);
                 told.clear();
                 message(unsound);
-                UMAS::ELDI(TM, BTM, "NUDI", 10);
-                TM = BTM;
-                BOS(DIA, GV, 1, TM);
-                VV = 1;
-                K = 1;
-                stored.restore();
+                backToStored(stored);
                 resetChange = false;
             } else if (BOO) {
                 opening.release(told);

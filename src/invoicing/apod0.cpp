@@ -605,14 +605,7 @@ bool APODS::KTT() {
             RAISELAST(j.BBB, j.Z);
         });
     });
-    if (refused.FAULT) {
-        APODI::REFUSE(refused.FAULT, NOSTORE);
-        return false;
-    }
-    if (refused) {
-        APODI::NOTICE42(refused.LINE, NOSTORE);
-        return false;
-    }
+    if (APODI::REFUSED(refused, NOSTORE)) return false;
     const auto [dayLink, peLink] = links;
 
     AP = img;
@@ -661,10 +654,7 @@ bool APODS::DEL() {
             posted = APODI::MAIN(APODI::BPR, 0, -oldPost);
         });
     });
-    if (refused) {
-        APODI::REFUSE(refused.FAULT, NODELETE);
-        return false;
-    }
+    if (APODI::REFUSED(refused, NODELETE)) return false;
     UMAS::MHNU(BKV, "NUAP", 5);
     KV.clear();
     BKV.clear();

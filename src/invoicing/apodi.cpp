@@ -274,6 +274,14 @@ void REFUSE(const FILEFAULT& f, const char* line23) {
              line23);
 }
 
+bool REFUSED(const JOURNALS::Refusal& r, const char* line23) {
+    if (r.FAULT)
+        REFUSE(r.FAULT, line23);
+    else if (r)
+        NOTICE42(r.LINE, line23);
+    return bool(r);
+}
+
 void MESSAGE42(const std::string& line22, const std::string& line23) {
     const int before = SCR::STACKPOINTER();
     SCR::CALLM(42, true);

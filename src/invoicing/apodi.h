@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/recovery.h"
 #include "common/umas.h"
 #include "platform/codec.h"
@@ -193,6 +194,10 @@ FILEFAULT CHAINSFAULT(CHAINFILE& DAYS, int32_t DAY, CHAINFILE& CUSTS, int32_t CU
 // (OLDER: put back from an older copy) " ΑΡΧΕΙΟ <file> ΠΑΛΑΙΟΤΕΡΟ."
 // on row 22, line23 (UTF-8) on row 23.
 void REFUSE(const FILEFAULT& f, const char* line23);
+// What refused a store or deletion made through JOURNALS::STORE told on mask 42 until Esc: the file
+// at fault as REFUSE tells it, else the store's own line on row 22; line23 (UTF-8) on row 23. False
+// when nothing refused it.
+bool REFUSED(const JOURNALS::Refusal& r, const char* line23);
 
 // ---- Stores all or nothing ----------------------------------------------------------------------------
 // Every store and deletion of a document is one commit through the journal of its kind, a file of

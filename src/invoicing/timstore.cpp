@@ -426,14 +426,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
             posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
         });
     });
-    if (refused.FAULT) {
-        APODI::REFUSE(refused.FAULT, NOSTORE);
-        return false;
-    }
-    if (refused) {
-        APODI::NOTICE42(refused.LINE, NOSTORE);
-        return false;
-    }
+    if (APODI::REFUSED(refused, NOSTORE)) return false;
     const auto [dayLink, peLink] = links;
 
     APODI::BOO = true;
@@ -486,10 +479,7 @@ bool TIMOS::DEL() {
             posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
         });
     });
-    if (refused) {
-        APODI::REFUSE(refused.FAULT, NODELETE);
-        return false;
-    }
+    if (APODI::REFUSED(refused, NODELETE)) return false;
     UMAS::MHNU(BTM, "NUTI", 6);
     BTM.clear();
     TIM0::TM.clear();
