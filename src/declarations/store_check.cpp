@@ -247,8 +247,7 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
         // The bytes the last stores wrote in place, no more there: the file was put back from an
         // older copy (of any size), and what was stored since is lost from it.
         if (const PLAT::JournalRestored old = j.firstRestored())
-            c.err(old.file + ": older than the last store (bytes at " + std::to_string(old.off) +
-                  " differ): put back from an older copy; restore the whole company folder from one moment");
+            c.err(old.said());
         if (PLAT::fileExists(dir + JOURNAL_HELD))
             c.warn(std::string(JOURNAL_HELD) + ": stores wait for the checker after a damaged journal");
     }

@@ -383,8 +383,7 @@ JOURNALCHECK CHECKJOURNALS() {
         // there: put back from an older copy.
         for (KIND k : receipts ? std::vector<KIND>{KIND::RECEIPTS} : std::vector<KIND>{KIND::INVOICES, KIND::CREDITS})
             if (const PLAT::JournalRestored old = DOCFILES::FIRSTRESTORED(k)) {
-                const std::string line = old.file + ": older than the last store (bytes at " + std::to_string(old.off) +
-                                         " differ): put back from an older copy; restore the whole company folder from one moment";
+                const std::string line = old.said();
                 if (std::find(out.ERRORS.begin(), out.ERRORS.end(), line) == out.ERRORS.end()) out.ERRORS.push_back(line);
             }
         const std::string mark = journal.substr(0, journal.find_last_of('.')) + ".CHK";

@@ -296,27 +296,37 @@ Journal::CountState Journal::countState() const {
     return k.state == Count::MISSING ? CountState::MISSING : CountState::DAMAGED;
 }
 
-std::map<std::string, int64_t> Journal::lastSizes() const {
+namespace {
+
+// What the journal at DOS keeps of the files its last stores wrote (their sizes and marks), where
+// it is this folder's: a clear record bound to the folder's identity (or an older version's, which
+// names none and keeps only sizes), a pending one that may be completed here; nothing from a
+// damaged record or one of another folder.
+struct KeptState {
+    std::map<std::string, int64_t> sizes;
+    std::vector<JournalMark> marks;
+};
+KeptState keptState(const std::string& dos, const std::string& countFile) {
     const JournalRecord r = decodeJournal(readRecord(dos));
-    if (r.state == State::DAMAGED) return {};
-    if (r.state == State::PENDING) return misfit(r, readCount(countFile())).empty() ? r.sizes : std::map<std::string, int64_t>{};
+    if (r.state == Journal::State::DAMAGED) return {};
+    if (r.state == Journal::State::PENDING) {
+        if (!misfit(r, readCount(countFile)).empty()) return {};
+        return {r.sizes, r.marks};
+    }
     // A clear record that names another folder (or one whose count file is gone) keeps sizes of
     // files that are not these.
     if (r.bound) {
-        const Count k = readCount(countFile());
+        const Count k = readCount(countFile);
         if (k.state != Count::OK || k.c.folderId != r.folderId) return {};
     }
-    return r.sizes;
+    return {r.sizes, r.marks};
 }
 
-std::vector<JournalMark> Journal::lastMarks() const {
-    const JournalRecord r = decodeJournal(readRecord(dos));
-    if (r.state == State::DAMAGED) return {};
-    if (r.state == State::PENDING) return misfit(r, readCount(countFile())).empty() ? r.marks : std::vector<JournalMark>{};
-    const Count k = readCount(countFile());
-    if (!r.bound || k.state != Count::OK || k.c.folderId != r.folderId) return {};
-    return r.marks;
-}
+}  // namespace
+
+std::map<std::string, int64_t> Journal::lastSizes() const { return keptState(dos, countFile()).sizes; }
+
+std::vector<JournalMark> Journal::lastMarks() const { return keptState(dos, countFile()).marks; }
 
 namespace {
 
@@ -351,8 +361,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     const std::string dir = folderOf(path);
     for (const JournalOp& op : ops)
         if (!fileName(op.file)) fatal("journal", path, "a file outside the folder");
-    std::map<std::string, int64_t> sizes = lastSizes();
-    std::vector<JournalMark> marks = lastMarks();
+    auto [sizes, marks] = keptState(dos, countFile());
     const Count k = readCount(countFile());
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
     // The bytes a larger store left after the clear record are cut away first: they are never
@@ -419,8 +428,7 @@ bool Journal::complete(const Read& pending) {
     const Count k = readCount(countFile());
     const Plan p = plan(folder(), r, k);
     if (p.what == Plan::NONE || !p.missing.empty()) return false;
-    std::map<std::string, int64_t> sizes = lastSizes();
-    std::vector<JournalMark> marks = lastMarks();
+    auto [sizes, marks] = keptState(dos, countFile());
     const JournalCount next{r.folderId, r.storeCount + 1};
     // A store found in the files with its count not moved on is made again (the same bytes, its
     // files flushed): the count then tells it, before the journal is cleared.

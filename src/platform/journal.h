@@ -87,6 +87,11 @@ struct JournalRestored {
     std::string file;
     int64_t off = 0, len = 0;
     explicit operator bool() const { return !file.empty(); }
+    // What the store checker says of it (one line, without "ERROR:").
+    std::string said() const {
+        return file + ": older than the last store (bytes at " + std::to_string(off) +
+               " differ): put back from an older copy; restore the whole company folder from one moment";
+    }
 };
 
 // The journal of one kind of store: a file such as "DATABASE\ARXEIO0\TJOURNAL.DAT".

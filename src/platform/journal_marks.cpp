@@ -83,6 +83,18 @@ std::vector<Span> written(const std::vector<JournalOp>& ops, const std::string& 
     return merged;
 }
 
+// The files the ops write otherwise than in place (whole, removed, renamed from or to): they keep
+// no marks.
+std::set<std::string> notInPlace(const std::vector<JournalOp>& ops) {
+    std::set<std::string> out;
+    for (const JournalOp& op : ops)
+        if (op.kind == JournalOp::WHOLE || op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME) {
+            out.insert(op.file);
+            if (op.kind == JournalOp::RENAME) out.insert(op.bytes);
+        }
+    return out;
+}
+
 // MORE added to the earlier states WAS of a piece whose own CRC-32 is OWN: each once, at most
 // MARK_HISTORY, never its own.
 void addStates(std::vector<uint32_t>& was, uint32_t own, const std::vector<uint32_t>& more) {
@@ -94,15 +106,11 @@ void addStates(std::vector<uint32_t>& was, uint32_t own, const std::vector<uint3
 
 std::vector<JournalMark> JRN::marksBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops) {
     std::vector<JournalMark> out;
-    std::set<std::string> seen, notInPlace;
-    for (const JournalOp& op : ops)
-        if (op.kind == JournalOp::WHOLE || op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME) {
-            notInPlace.insert(op.file);
-            if (op.kind == JournalOp::RENAME) notInPlace.insert(op.bytes);
-        }
+    std::set<std::string> seen;
+    const std::set<std::string> whole = notInPlace(ops);
     OpenFiles disk{dosFolder, {}};
     for (const JournalOp& op : ops) {
-        if (notInPlace.count(op.file) || !seen.insert(op.file).second) continue;
+        if (whole.count(op.file) || !seen.insert(op.file).second) continue;
         for (const Span& s : written(ops, op.file)) {
             JournalMark m{op.file, s.off, std::min(s.end - s.off, MARK_BYTES), 0, {}};
             if (disk.crcOf(op.file, m.off, m.len, m.crc)) out.push_back(m);
@@ -115,22 +123,18 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
                     const std::vector<JournalMark>& before) {
     // The files the store names, and those of them it writes otherwise than in place.
     std::vector<std::string> files;
-    std::set<std::string> notInPlace;
-    for (const JournalOp& op : ops) {
+    for (const JournalOp& op : ops)
         if (std::find(files.begin(), files.end(), op.file) == files.end()) files.push_back(op.file);
-        if (op.kind == JournalOp::WHOLE || op.kind == JournalOp::REMOVE || op.kind == JournalOp::RENAME)
-            notInPlace.insert(op.file);
-        if (op.kind == JournalOp::RENAME) notInPlace.insert(op.bytes);
-    }
+    const std::set<std::string> whole = notInPlace(ops);
     auto drop = [&marks](const std::string& file, auto&& which) {
         marks.erase(std::remove_if(marks.begin(), marks.end(),
                                    [&](const JournalMark& m) { return sameName(m.file, file) && which(m); }),
                     marks.end());
     };
-    for (const std::string& file : notInPlace) drop(file, [](const JournalMark&) { return true; });
+    for (const std::string& file : whole) drop(file, [](const JournalMark&) { return true; });
     OpenFiles disk{dosFolder, {}};
     for (const std::string& file : files) {
-        if (notInPlace.count(file)) continue;
+        if (whole.count(file)) continue;
         const std::vector<Span> spans = written(ops, file);
         File* f = disk.get(file);
         const int64_t size = f ? f->size() : -1;
