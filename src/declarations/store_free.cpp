@@ -6,6 +6,7 @@
 #include <set>
 
 #include "declarations/store.h"
+#include "declarations/store_tx.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -13,11 +14,6 @@
 namespace STORE {
 
 namespace {
-
-std::string withSlash(const std::string& dir) {
-    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir;
-    return dir + "\\";
-}
 
 // Reads the record file where asked, a piece at a time: a company's record file can hold tens of
 // megabytes, and a record's chain only a few of them.

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "declarations/store.h"
+#include "declarations/store_tx.h"
 #include "declarations/store_gen.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -38,11 +39,6 @@ int64_t slotOf(const std::string& number) {
 }
 
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-std::string withSlash(const std::string& dir) {
-    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir;
-    return dir + "\\";
-}
 
 }  // namespace
 

@@ -11,6 +11,11 @@
 
 namespace STORE {
 
+std::string withSlash(const std::string& dir) {
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir;
+    return dir + "\\";
+}
+
 namespace {
 
 // The images the updates of the open group have kept, by file (see Tx::image).

@@ -13,6 +13,9 @@
 
 namespace STORE {
 
+// The company folder DIR as the store's files are named in it: ending in a folder separator.
+std::string withSlash(const std::string& dir);
+
 struct Damaged {
     std::string file;
     std::string what;

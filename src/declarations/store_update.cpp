@@ -31,11 +31,6 @@ std::string baseName(const std::string& path) {
     return s == std::string::npos ? path : path.substr(s + 1);
 }
 
-std::string normDir(const std::string& d) {
-    if (d.empty() || d.back() == '/' || d.back() == '\\') return d;
-    return d + "/";
-}
-
 // ---- The index of one store within an update --------------------------------------------------
 struct Index {
     Tx& tx;
@@ -847,7 +842,7 @@ void chainNotice(Result& res, ChainOutcome o, const char* file, const char* unse
 }  // namespace
 
 Result storeDecl(const std::string& dirIn, const Request& r) {
-    std::string dir = normDir(dirIn);
+    std::string dir = withSlash(dirIn);
     std::string key = padKey(r.key, DECL.keyLen);
     if (partitionOf(key) == 0) {
         Result bad;
@@ -940,7 +935,7 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
 }
 
 Result storeSheet(const std::string& dirIn, const Request& r) {
-    std::string dir = normDir(dirIn);
+    std::string dir = withSlash(dirIn);
     std::string key = padKey(r.key, SHEET.keyLen);
     if (partitionOf(key) == 0) {
         Result bad;
@@ -975,7 +970,7 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
 }
 
 Result deleteDecl(const std::string& dirIn, const Old& old) {
-    const std::string dir = normDir(dirIn);
+    const std::string dir = withSlash(dirIn);
     return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, DECL);
         std::string number;
@@ -986,7 +981,7 @@ Result deleteDecl(const std::string& dirIn, const Old& old) {
 }
 
 Result deleteSheet(const std::string& dirIn, const Old& old) {
-    const std::string dir = normDir(dirIn);
+    const std::string dir = withSlash(dirIn);
     return transact(dir, JOURNAL::SHEETS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, SHEET);
         std::string key;
@@ -997,7 +992,7 @@ Result deleteSheet(const std::string& dirIn, const Old& old) {
 }
 
 Result countSideStore(const std::string& dirIn, const std::string& number) {
-    const std::string dir = normDir(dirIn);
+    const std::string dir = withSlash(dirIn);
     return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         what = JOURNAL::what(declDoc(number), false);
         countStore(tx, dir, number);
@@ -1005,7 +1000,7 @@ Result countSideStore(const std::string& dirIn, const std::string& number) {
 }
 
 void clearFree(const std::string& dirIn, int words) {
-    transact(normDir(dirIn), JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    transact(withSlash(dirIn), JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         what = JOURNAL::what(gr("ΕΛΕΥΘΕΡΟΙ ΧΩΡΟΙ ΤΟΥ ") + DECL.M, false);
         clearFreeIn(tx, tx.open(DECL.D, true), words);
     });
