@@ -109,7 +109,9 @@ TEST_P(StoppedReaders, TheNumberProposedCompletesTheStoppedStoreFirst) {
         keepScreens();
         const int32_t n = proposed(s, c.receipt);
         EXPECT_EQ(n, whole) << what;
-        if (!c.deletion) EXPECT_NE(n, s.number) << what << ": the stopped document's own number";
+        if (!c.deletion) {
+            EXPECT_NE(n, s.number) << what << ": the stopped document's own number";
+        }
         EXPECT_FALSE(anyScreenHas("ΚΑΤΕΣΤΡΑΜΜΕΝΟ")) << what << ": " << (screens.empty() ? "" : screens.front());
         EXPECT_FALSE(anyScreenHas("ΔΕΝ ΥΠΑΡΧΕΙ")) << what;
         EXPECT_TRUE(told(c)) << what << ": the completion was not told";

@@ -417,7 +417,7 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
 
     // An older version's pending journal (no binding, no state): completed in a folder that counts
     // nothing, never in one that counts its stores (where it may be of an earlier store).
-    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, {}};
+    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, {}, {}};
     CRASH::restore("CO", before);
     TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
     EXPECT_EQ(j.read().state, Journal::State::DAMAGED);
