@@ -175,7 +175,7 @@ bool warehouse(const RUN& R) {
 void TYPOS_APOTHIKIS(RUN& R) { R.BS = warehouse(R) ? trim(R.box(144)).substr(0, 1) : std::string(); }
 void XORA_APOTHIKIS(RUN& R) { R.BS = warehouse(R) ? "GR" : ""; }
 
-void ETHNIKI_FOROLOGIA(RUN& R) { R.BS = R.EXT == "EXP" ? "0000" : copy(R.itemBox(79, 29), 23, 4); }
+void ETHNIKI_FOROLOGIA(RUN& R) { R.BS = R.EXT == "EXP" ? "0000" : copy(GOODSCODE(R), 23, 4); }
 
 void SIMIA(RUN& R) {
     static const int MAIN[] = {66, 68, 69, 70, 71}, SHEET[] = {17, 19, 20, 21, 22};

@@ -61,6 +61,7 @@ struct RUN {
     bool XORISDAO = false;
     int32_t MANIFESTKOLA = 0;     // mode 3: total packages of the manifest lines
     double MANIFESTMASS = 0;      // mode 3: total mass
+    int GOODSCODETOLD = 0;        // the last item whose commodity code was told not to fit its layout
 
     // ---- Outputs, kept in memory until the run ends ----
     std::string OUT;              // the segment file, ISO 8859-7

@@ -35,6 +35,75 @@ double ROUNDED(double v) {
     return std::nearbyint(std::clamp(v, -1e15, 1e15));
 }
 
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool alnum(char c) { return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool separator(char c) { return c == ' ' || c == '.'; }
+
+}  // namespace
+
+bool LAYGOODSCODE(const std::string& typed, std::string& laid) {
+    laid.clear();
+    std::string t = trim(typed);
+    if (t.empty()) return true;
+    // The groups of the layout: where each begins (1-based), its length, digits only or not.
+    struct Group {
+        size_t at, len;
+        bool digits;
+    };
+    static const Group GROUPS[] = {{1, 8, true}, {10, 2, true}, {13, 4, false}, {18, 4, false}, {23, 4, false}};
+    const size_t firstSep = t.find_first_of(" .");
+    if (firstSep == std::string::npos) {
+        // Typed without any separator: the groups one after the other.
+        std::string spaced;
+        size_t used = 0;
+        for (const Group& g : GROUPS) {
+            if (used == t.size()) break;
+            if (used + g.len > t.size()) return false;
+            spaced += (used ? " " : "") + t.substr(used, g.len);
+            used += g.len;
+        }
+        if (used != t.size()) return false;
+        t = spaced;
+    } else if (firstSep == 10) {
+        // The ten digits of the code together, the further groups separated.
+        t.insert(8, " ");
+    }
+    if (t.size() > 26) return false;
+    for (const Group& g : GROUPS) {
+        if (t.size() < g.at) break;
+        if (g.at > 1 && !separator(t[g.at - 2])) return false;
+        const std::string part = copy(t, g.at, g.len);
+        if (part.size() < g.len) return false;
+        // A group left blank between two others (the picker writes an eight-digit code so).
+        if (part == std::string(g.len, ' ') && t.size() > g.at + g.len) {
+            if (!separator(t[g.at + g.len - 1])) return false;
+            continue;
+        }
+        for (char c : part)
+            if (!(g.digits ? digit(c) : alnum(c))) return false;
+    }
+    for (const Group& g : GROUPS)
+        if (g.at > 1 && t.size() >= g.at) t[g.at - 2] = ' ';
+    laid = t;
+    return true;
+}
+
+std::string GOODSCODE(RUN& R) {
+    const std::string typed = R.itemBox(79, 29);
+    std::string laid;
+    if (LAYGOODSCODE(typed, laid)) return laid;
+    const int item = R.item();
+    if (R.GOODSCODETOLD != item) {
+        R.GOODSCODETOLD = item;
+        R.error(gr("Λάθος κωδικός εμπορεύματος (Θέση 33) στο ") + std::to_string(item) + gr("ο είδος: ") +
+                UMAS::cut(trim(typed), 26));
+        R.ERR.push_back(gr("          γράφεται 8 ψηφία, κενό, 2 ψηφία, κενό, 4, κενό, 4, κενό, 4"));
+    }
+    return "";
+}
+
 bool INLIST(const std::string& code, int message) {
     return !code.empty() && DISKVAS::ERRMESS(message).find(code) != std::string::npos;
 }
@@ -382,12 +451,12 @@ void VALUE(RUN& R) {
     case 86: BS = R.itemBox(86, 36); return;
     case 90: BS = R.itemBox(90, 40); return;
     case 992: {
-        const std::string G = trim(R.itemBox(79, 29));
+        const std::string G = GOODSCODE(R);
         BS = exp(R) && !G.empty() ? copy(G, 1, 8) + "00" : copy(G, 1, 8) + copy(G, 10, 2);
         return;
     }
-    case 991: BS = copy(R.itemBox(79, 29), 13, 4); return;
-    case 990: BS = copy(R.itemBox(79, 29), 18, 4); return;
+    case 991: BS = copy(GOODSCODE(R), 13, 4); return;
+    case 990: BS = copy(GOODSCODE(R), 18, 4); return;
     case 100: GETAXIA(R); return;
     case 987: attached(R, 93, false, ""); return;
     case 985: attached(R, 94, false, ""); return;

@@ -206,13 +206,13 @@ void VALUE(RUN& R) {
         return;
     }
     case 992: {
-        const std::string G = R.ibox(79, 29);
+        const std::string G = DISKET::GOODSCODE(R);
         BS = copy(G, 1, 8) + copy(G, 10, 2);
         return;
     }
-    case 991: BS = copy(R.ibox(79, 29), 13, 4); return;
-    case 990: BS = copy(R.ibox(79, 29), 18, 4); return;
-    case 989: BS = copy(R.ibox(79, 29), 23, 4); return;
+    case 991: BS = copy(DISKET::GOODSCODE(R), 13, 4); return;
+    case 990: BS = copy(DISKET::GOODSCODE(R), 18, 4); return;
+    case 989: BS = copy(DISKET::GOODSCODE(R), 23, 4); return;
     case 993:
         BS = trim(R.box(3));
         if (BS.empty() || (BS[0] != '4' && BS[0] != '9')) R.errorRow(gr(" Λάθος καθεστώς ΔΕΦΚ"));

@@ -28,6 +28,7 @@
 #include "submission/disket_run.h"
 #include "submission/diskvas.h"
 #include "screen/disket_items_fixture.h"
+#include "screen/goodscode_cases.h"
 
 using PLAT::gr;
 namespace fs = std::filesystem;
@@ -630,6 +631,53 @@ TEST_F(Golden, AManifestRunFromItsBuffer) {
     run("IMP", DISKET::ED_DILO, {"Ν", "\r", " "}, false, &dil);
     EXPECT_EQ(errorList(), "");
     expectGoldenFile("manifest.txt", TESTS::readFile(work->file("OUT4/L1.TXT")));
+}
+
+// The commodity code of box 79 and sheet box 29 as typed, through the import, export and transit
+// runs over the demo's tables: sent whole in its layout, or refused naming the item, no file left.
+TEST_F(Golden, TheCommodityCodeAsTypedIsSentWholeOrRefused) {
+    table("NPART1.dat", demo("PART1"));
+    for (const char* kind : {"IMP", "EXP", "MTF"}) {
+        for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
+            const std::string at = std::string(kind) + " " + c.box79 + " / " + c.box29;
+            ASSERT_TRUE(freshForm(kind));
+            box(8, "150326");
+            box(20, "77");
+            threeItems(kind, [&](int n) {
+                if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
+            });
+            box(79, c.box79);
+            BOD::AY = BOD::MOT{};
+            if (std::string(kind) == "MTF") {
+                // A transit names a document and the packages of item 1.
+                box(2, "T1");
+                box(93, "740:ABC");
+                BOD::AY.ON = "CT";
+                BOD::AY.ER = "ABC";
+                BOD::AY.TY = "10";
+                box(19, "10");
+            }
+            const std::string out = work->file(std::string(kind) == "MTF" ? "OUT6/D77.TXT" : "OUT/D77.TXT");
+            fs::remove(out);
+            const std::string want = GOODSCODES::errors(c);
+            if (want.empty()) {
+                run(kind, DISKET::ED_FILE, {"Ν", " "});
+                EXPECT_EQ(errorList(), "") << at;
+                const std::string file = TESTS::readFile(out);
+                const std::string item1 = "\r\n0031:1~1~" + std::string(c.code1) + "~";
+                const size_t p = file.find(item1);
+                EXPECT_NE(p, std::string::npos) << at << "\n" << isoToUtf8(file);
+                EXPECT_NE(file.find("\r\n0031:1~2~" + std::string(c.code2) + "~"), std::string::npos) << at;
+                const std::string taric = std::string(c.taric1) + "~";
+                if (p != std::string::npos && std::string(kind) != "MTF")
+                    EXPECT_EQ(file.substr(p + item1.size(), taric.size()), taric) << at;
+            } else {
+                run(kind, DISKET::ED_FILE, {"Ν", " ", " "});
+                EXPECT_EQ(errorList(), want) << at;
+                EXPECT_FALSE(TESTS::exists(out)) << at;
+            }
+        }
+    }
 }
 
 // ---- Item taxes, base products and vehicles over the demo's tables -------------------------------

@@ -308,6 +308,51 @@ TEST_F(Values, GoodsItemFields) {
     EXPECT_EQ(val(one({986, {{93, "N935:1234567890123456"}}, "", ""})), "1234567890123456");
 }
 
+// The commodity code taken in its layout however the clerk typed the separators; what fits no
+// layout is refused, never cut.
+TEST(GoodsCodeLayout, TypedCodesAreLaidOutOrRefused) {
+    struct Typed {
+        const char* typed;
+        const char* laid;  // nullptr: fits no layout
+    };
+    const Typed cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"12345678", "12345678"},
+        {"1234567890", "12345678 90"},
+        {"12345678 90", "12345678 90"},
+        {"  12345678 90  ", "12345678 90"},
+        {"12345678.90.1234", "12345678 90 1234"},
+        {"12345678 90 1234 5678 ABCD", "12345678 90 1234 5678 ABCD"},
+        {"1234567890 1234 5678", "12345678 90 1234 5678"},
+        {"12345678901234", "12345678 90 1234"},
+        {"1234567890123456789ABC", "12345678 90 1234 5678 9ABC"},
+        // The picker's eight-digit code: the two digits left blank, the further groups in place.
+        {"12345678    0000 0000 1301", "12345678    0000 0000 1301"},
+        {"1234567", nullptr},
+        {"123456789", nullptr},
+        {"12345678901", nullptr},
+        {"1234567890123", nullptr},
+        {"12345678 9", nullptr},
+        {"12345678 9A", nullptr},
+        {"12345678 90 123", nullptr},
+        {"12345678 90  1234", nullptr},
+        {"1234.5678.90", nullptr},
+        {"1234 5678 90", nullptr},
+        {"ABCDEFGH", nullptr},
+        {"ABCDEFGH00", nullptr},
+        {"12345678-90", nullptr},
+        {"12345678 90 1234 5678 ABCD 1", nullptr},
+        {"12345678 90 12\x80" "4", nullptr},
+    };
+    for (const Typed& c : cases) {
+        std::string laid = "junk";
+        const bool fits = DISKET::LAYGOODSCODE(c.typed, laid);
+        EXPECT_EQ(fits, c.laid != nullptr) << c.typed;
+        EXPECT_EQ(laid, c.laid ? c.laid : "") << c.typed;
+    }
+}
+
 TEST_F(Values, TransitCodesAreEmptyOutsideTransit) {
     for (int KV : {181, 182, 183, 184, 289, 291, 505, 511, 521, 565}) {
         auto R = one({KV, {{181, "gr1"}, {182, "NAME"}, {93, ""}, {11, "x"}, {65, "1"}}, "", ""});

@@ -21,6 +21,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/goodscode_cases.h"
 #include "shell/install.h"
 #include "submission/disket.h"
 #include "submission/disket_counter.h"
@@ -509,8 +510,9 @@ protected:
     }
     std::string errorList() const { return PLAT::cp737ToUtf8(TESTS::readFile(work->file("ERROR.TXT"))); }
     // An excise declaration of three items: item 1 on the main page, items 2 and 3 on sheet 2,
-    // wine lines for items 1 and 3.
-    void threeItems() {
+    // wine lines for items 1 and 3; each sheet passes through `sheet` (with its item) before it is
+    // stored.
+    void threeItems(const std::function<void(int)>& sheet = nullptr) {
         clear();
         box(2, "IM");
         box(3, "4000");
@@ -557,6 +559,7 @@ protected:
             sb(57, "x");
             sb(58, "10");
             sb(59, "9.99");
+            if (sheet) sheet(n);
             BOD::BM = UMAS::padTo("1230" + std::string("2") + "0" + std::to_string(n), 14);
             BOD::BOB = false;
             BOD::AYB = BOD::MOT{};
@@ -584,6 +587,34 @@ TEST_F(OilRun, Mode1WritesDPlusSevenCharactersIntoLine3AndCounts) {
     EXPECT_EQ(DISKET::readCount(), uint16_t(*before + 1));
     // Nothing else is written beside it (no log file).
     EXPECT_EQ(std::distance(fs::directory_iterator(work->file("OILOUT")), fs::directory_iterator()), 1);
+}
+
+// The commodity code of box 79 and sheet box 29 as typed: sent whole in its layout, or refused
+// naming the item, no file left.
+TEST_F(OilRun, TheCommodityCodeAsTypedIsSentWholeOrRefused) {
+    for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
+        const std::string at = std::string(c.box79) + " / " + c.box29;
+        threeItems([&](int n) {
+            if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
+        });
+        box(79, c.box79);
+        const std::string out = work->file("OILOUT/D1234567.TXT");
+        fs::remove(out);
+        // The excise table asks for the code: an empty one is told as well.
+        const std::string want = GOODSCODES::errors(c, "Γραμμή 113 Κενή υποχρεωτική θέση 992 ΔΑΣΜΟΛΟΓΙΚΟΣ ΚΩΔΙΚΟΣ");
+        if (want.empty()) {
+            run("DFK", 1, {"Ν", " "});
+            EXPECT_EQ(errorList(), "") << at;
+            const std::string file = TESTS::readFile(out);
+            const std::string item1 = "\r\n0010:1~1~" + std::string(c.code1) + "~" + c.taric1 + "~";
+            EXPECT_NE(file.find(item1), std::string::npos) << at << "\n" << utf(file);
+            EXPECT_NE(file.find("\r\n0010:1~2~" + std::string(c.code2) + "~"), std::string::npos) << at;
+        } else {
+            run("DFK", 1, {"Ν", " ", " "});
+            EXPECT_EQ(errorList(), want) << at;
+            EXPECT_FALSE(TESTS::exists(out)) << at;
+        }
+    }
 }
 
 TEST_F(OilRun, Mode5WritesInpTxtAndHandsItToTheClient) {
