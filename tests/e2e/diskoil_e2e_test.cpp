@@ -1,6 +1,7 @@
 // The real program in a terminal: a new excise declaration of the demo installation sent by
 // Alt-F2 with the spirits answer, the stand-in client's copy equal to its golden file (the clock
-// fixed), and "ANAF.DAT" moved to the reference.
+// fixed), and "ANAF.DAT" moved to the reference; and one whose excise tax line is picked from the
+// demo's tax table, written by Shift-F3 without an error line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,6 +45,58 @@ TEST(ExciseEndToEnd, ASpiritsDeclarationSentToTheStandInClient) {
     const std::string anaf = DEMOE2E::fileOnce(work.file("DATABASE/ARXEIO0/ANAF.DAT"),
                                                [](const std::string& s) { return s.find("42") != std::string::npos; });
     EXPECT_NE(anaf.find("42"), std::string::npos) << anaf;
+}
+
+// The demo as `make run` lays it out: the spirits tax taken with Tab from the demo's tax table onto
+// the item's first tax line, worked out on the litres of box 89, and the excise run writes its tax
+// segment with no error line.
+TEST(ExciseEndToEnd, AnExciseTaxFromTheDemosTablePassesTheRun) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TESTS::haveFixedClock()) GTEST_SKIP() << "libfaketime is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    TESTS::writeFile(work.file("DATABASE/ARXEIO0/ANAF.DAT"), "41\r\n");
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(DEMOE2E::newDeclaration(t, "5", "Ε.Φ.Κ.", "900")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα  89",
+                                {{"αα   2", "IM"}, {"αα  11", "123456789"}, {"αα   3", "41"}, {"αα  16", "1"},
+                                 {"αα  18", "1"}, {"αα  20", "42"}, {"αα  72", "OYZO"},
+                                 {"αα  79", "2208909100"}, {"αα  84", "4000"}}))
+        << t.screen();
+    t.text("03:120");
+    ASSERT_TRUE(t.waitFor("03:120")) << t.screen();
+    // Box 25 cleared: the consignee taken from the customers fills it with the customer's tax
+    // office, too long for the place of loading the run writes from it.
+    for (int i = 0; i < 100 && t.screen().find("αα  25") == std::string::npos; ++i) {
+        const std::string before = t.screen();
+        t.keys("Up");
+        t.waitFor([&](const std::string& now) { return now != before; }, 2000);
+    }
+    ASSERT_TRUE(t.waitFor("αα  25")) << t.screen();
+    t.keys("C-y");
+    ASSERT_TRUE(t.waitGone("ΔΟΥ:ΚΑΛΑΜΑΤΑΣ")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::fillTo(t, "αα 101", {})) << t.screen();
+    // The table opens on the code typed into the tax line; Enter takes it with its rate.
+    t.text("201");
+    t.keys("Tab");
+    ASSERT_TRUE(t.waitFor("ΦΟΡΟΙ - ΕΠΙΒΑΡΥΝΣΕΙΣ")) << t.screen();
+    ASSERT_TRUE(t.waitFor("Ε.Φ.Κ.ΑΛΚΟΟΛΗΣ")) << t.screen();
+    t.keys("Enter");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitGone("ΦΟΡΟΙ - ΕΠΙΒΑΡΥΝΣΕΙΣ")) << t.screen();
+    ASSERT_TRUE(t.waitFor("3060.00")) << t.screen();
+    t.keys("S-F3");
+    ASSERT_TRUE(t.waitFor("ΟΙΝΟΠΝΕΥΜΑΤΩΔΗ")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("ΚΡΑΣΙΑ ΕΙΔΟΥΣ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΝΑ ΓΙΝΕΙ ΔΙΣΚΕΤΑ ΔΕΦΚ")) << t.screen();
+    t.text("Ν");
+    ASSERT_TRUE(t.waitFor("ΑΡΙΘΜΟΣ ΣΦΑΛΜΑΤΩΝ:   0")) << t.screen() << TESTS::readFile(work.file("ERROR.TXT"));
+    const std::string excise = DEMOE2E::fileOnce(work.file("drives/c/ICIS/DEFKOIL/D42.TXT"),
+                                                 [](const std::string& s) { return !s.empty(); });
+    EXPECT_NE(excise.find("0010:1~1~2208909100~"), std::string::npos) << excise;
+    EXPECT_NE(excise.find("~201~3060.00~A~0~"), std::string::npos) << excise;
 }
 
 }  // namespace
