@@ -420,9 +420,16 @@ void Disf::store() {
     PLAT::con().refresh();
     STORE::Result r;
     if (EKEXTRA::KEEPPENDING()) {
+        // A side file changed under a number no declaration holds: the declaration is stored with
+        // it, boxes unchanged or not. Else nothing would hold the number, and its next opening
+        // would remove the clerk's side data as leftovers of a number never stored.
+        const std::string unchanged = CSM;
+        const bool mustStore = !BOO && EKEXTRA::KEEPCHANGED({});
+        if (mustStore) CSM.clear();
         // The side files written since the declaration was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::declDoc(TM), false);
         r = KATD();
+        if (mustStore && !r.stored) CSM = unchanged;
         if (g.holds()) {
             // The record unchanged (not written), the side files alone are stored: a store of the
             // number all the same, which a snapshot taken before it must no longer match.
