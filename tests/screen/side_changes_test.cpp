@@ -820,12 +820,12 @@ TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
     storeDeclarationAndItem();
     TESTS::writeFile(dir + NUMBER + ".T44", "STORED");
     // A session that wrote the box-44 list and a tax base, then stopped.
-    EKEXTRA::KEEPBEGIN(NUMBER, EK0::STOREDSTATE(NUMBER));
+    EKEXTRA::KEEPING().begin(NUMBER, EK0::STOREDSTATE(NUMBER));
     EKEXTRA::WRITET44(UMAS::PATH + NUMBER + ".T44", EKEXTRA::THESI44{});
     EKEXTRA::VASTABLE t;
     t.L[0].VASCODE = "555";
     EKEXTRA::WRITEVAS(UMAS::PATH + NUMBER + ".V1", t);
-    EKEXTRA::KEEPBEGIN("", "");
+    EKEXTRA::KEEPING().begin("", "");
     ASSERT_TRUE(TESTS::exists(dir + NUMBER + ".OPN"));
     con->keys(NUMBER);
     con->ch(ENTER);
