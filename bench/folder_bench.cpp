@@ -206,7 +206,7 @@ struct Editor {
         d.KD = kd;
         AGENCY::detail::Forms::bound();
         BOD::BTM.clear();
-        EKEXTRA::KEEPBEGIN("", "");
+        EKEXTRA::KEEPING().begin("", "");
         BOD::BOO = false;
         BOD::BUNREAD = false;
         BOD::PR = BOD::NO_CUSTOMER;
@@ -225,8 +225,8 @@ struct Editor {
     }
     // Leaving: the side files put back as opened, the claim freed.
     void end() {
-        EKEXTRA::KEEPRESTORE({});
-        EKEXTRA::KEEPBEGIN("", "");
+        EKEXTRA::KEEPING().restore({});
+        EKEXTRA::KEEPING().begin("", "");
         UMAS::MHNU(BOD::BTM, "NUDI", 10);
         BOD::BTM.clear();
     }

@@ -76,10 +76,10 @@ void DISF(const std::string& KD, const std::string& EXT, int YPOD) {
 
 void Disf::run() {
     BTM.clear();
-    EKEXTRA::KEEPBEGIN("", "");  // no declaration yet: no side file is kept
+    EKEXTRA::KEEPING().begin("", "");  // no declaration yet: no side file is kept
     // What the keeping of the side files finds as the side editors write is told at once.
-    EKEXTRA::KEEPTELLER(message);
-    EKEXTRA::KEEPTOLD();
+    EKEXTRA::KEEPING().tellBy(message);
+    EKEXTRA::KEEPING().told();
     BOO = false;
     BUNREAD = false;
     PR = NO_CUSTOMER;
@@ -119,10 +119,10 @@ void Disf::run() {
 
     // Left unstored: the side files go back as the declaration was opened (before its claim is
     // freed, while no other workstation can work on it).
-    EKEXTRA::KEEPRESTORE({});
-    EKEXTRA::KEEPBEGIN("", "");
-    for (const std::string& n : EKEXTRA::KEEPTOLD()) message(n);
-    EKEXTRA::KEEPTELLER(nullptr);
+    EKEXTRA::KEEPING().restore({});
+    EKEXTRA::KEEPING().begin("", "");
+    for (const std::string& n : EKEXTRA::KEEPING().told()) message(n);
+    EKEXTRA::KEEPING().tellBy(nullptr);
     // Only this workstation's own claim is freed: the number it confirmed.
     UMAS::MHNU(BTM, "NUDI", 10);
     std::copy(saved.begin(), saved.end(), &c.cells[0][0]);
@@ -419,15 +419,22 @@ void Disf::store() {
     SCR::PRINT(2, 24, PLAT::gr("ΚΑΤΑΧΩΡΗΣΗ ..."));
     PLAT::con().refresh();
     STORE::Result r;
-    if (EKEXTRA::KEEPPENDING()) {
+    if (EKEXTRA::KEEPING().pending()) {
+        // A side file changed under a number no declaration holds: the declaration is stored with
+        // it, boxes unchanged or not. Else nothing would hold the number, and its next opening
+        // would remove the clerk's side data as leftovers of a number never stored.
+        const std::string unchanged = CSM;
+        const bool mustStore = !BOO && EKEXTRA::KEEPING().changed({});
+        if (mustStore) CSM.clear();
         // The side files written since the declaration was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::declDoc(TM), false);
         r = KATD();
+        if (mustStore && !r.stored) CSM = unchanged;
         if (g.holds()) {
             // The record unchanged (not written), the side files alone are stored: a store of the
             // number all the same, which a snapshot taken before it must no longer match.
             if (!r.stored && r.refusal.empty()) r = STORE::countSideStore(UMAS::PATH, TM);
-            EKEXTRA::KEEPCOMMIT({});
+            EKEXTRA::KEEPING().commit({});
         }
         r = STORE::joined(r, g.end());
     } else {
@@ -449,14 +456,14 @@ void Disf::store() {
 }
 
 void Disf::tellKeeping() {
-    EKEXTRA::KEEPCHECK();
-    for (const std::string& n : EKEXTRA::KEEPTOLD()) message(n);
+    EKEXTRA::KEEPING().check();
+    for (const std::string& n : EKEXTRA::KEEPING().told()) message(n);
 }
 
 void Disf::leaveAsk() {
     tellKeeping();
     // A side file written since the declaration was opened or stored is a change too.
-    if (ALLAMAIN() || EKEXTRA::KEEPCHANGED({})) {
+    if (ALLAMAIN() || EKEXTRA::KEEPING().changed({})) {
         SCR::CALLM(65, true);
         bool yes = PRNS::YES(55, 12);
         SCR::RECALL();
@@ -482,7 +489,7 @@ void Disf::DIAG(bool YP) {
             // Its side files go with it, in the same store.
             if (g.holds()) {
                 deleteSideFiles(TM, items);
-                EKEXTRA::KEEPCOMMIT({});
+                EKEXTRA::KEEPING().commit({});
             }
             r = g.end();
             UMAS::UNLOC("FBIS");
@@ -499,7 +506,7 @@ void Disf::DIAG(bool YP) {
         if (YP) {
             TM.clear();
             KATY(EXT, YPOD, KD);
-            EKEXTRA::KEEPBEGIN("", "");
+            EKEXTRA::KEEPING().begin("", "");
             UMAS::ELDI(BTM, "", "NUDI", 10);
             BTM.clear();
         }

@@ -56,7 +56,8 @@ public:
 void putBackStopped(const Opening& o, const std::string& number, std::vector<std::string>& told) {
     if (!o.sound) return;
     const std::string n = EKEXTRA::SIDENUMBER(number);
-    if (std::string notice = EKEXTRA::KEEPRECOVER(n, STOREDSTATE(n)); !notice.empty()) told.push_back(std::move(notice));
+    if (std::string notice = EKEXTRA::KEEPING().recover(n, STOREDSTATE(n)); !notice.empty())
+        told.push_back(std::move(notice));
 }
 
 bool isKindBox(int V) { return V >= 101 && V <= 136 && (V - 101) % 5 == 0; }
@@ -474,8 +475,8 @@ void Disf::box1() {
 
 void Disf::openOther() {
     // The declaration left is dropped as it was opened, its side files too.
-    EKEXTRA::KEEPRESTORE({});
-    std::vector<std::string> told = EKEXTRA::KEEPTOLD();
+    EKEXTRA::KEEPING().restore({});
+    std::vector<std::string> told = EKEXTRA::KEEPING().told();
     Opening opening;
     putBackStopped(opening, TM, told);
     const std::string notice = FERE(opening.sound);
@@ -487,7 +488,7 @@ void Disf::openOther() {
 
 void Disf::beginKeeping(const std::string& number) {
     const std::string n = EKEXTRA::SIDENUMBER(number);
-    EKEXTRA::KEEPBEGIN(n, STOREDSTATE(n));
+    EKEXTRA::KEEPING().begin(n, STOREDSTATE(n));
 }
 
 std::string STOREDSTATE(const std::string& number) { return STORE::storedState(UMAS::PATH, number); }
@@ -570,11 +571,11 @@ void Disf::followingSideFiles(bool moved, const std::string& from, const std::st
     if (YPOD == 0 && moved) {
         renameSideFiles(from, to, items);
         // They stand under the new number as stored now.
-        EKEXTRA::KEEPCOMMIT({});
+        EKEXTRA::KEEPING().commit({});
     } else {
         if (YPOD != 0) FCOPY(from, to, items);
         // The declaration that stays under the old number keeps its side files as it was opened.
-        EKEXTRA::KEEPRESTORE({});
+        EKEXTRA::KEEPING().restore({});
     }
 }
 

@@ -365,9 +365,9 @@ void Cbis::store() {
     }
     const EKEXTRA::SIDESCOPE item{EKEXTRA::SIDESCOPE::ITEM, itemNumber()};
     const bool same = BOB && KATB_DATA() == storedData;
-    if (same && !EKEXTRA::KEEPCHANGED(item)) {
+    if (same && !EKEXTRA::KEEPING().changed(item)) {
         // its side files stand as they are now
-        EKEXTRA::KEEPCOMMIT(item);
+        EKEXTRA::KEEPING().commit(item);
         BSM = CSUSHEET();
         return;
     }
@@ -377,13 +377,13 @@ void Cbis::store() {
     UMAS::LOCK("FDIA");
     UMAS::LOCK("FBIS");
     STORE::Result r;
-    if (EKEXTRA::KEEPPENDING()) {
+    if (EKEXTRA::KEEPING().pending()) {
         // The item's side files written since it was opened are stored with it: one store.
         STORE::Group g(UMAS::PATH, STORE::itemDoc(BM), false);
         // The item unchanged, its side files alone are stored: a store of the declaration's number
         // all the same (a snapshot taken before it must no longer match).
         r = same ? STORE::countSideStore(UMAS::PATH, EKEXTRA::DECLNUM()) : KATB();
-        if (g.holds()) EKEXTRA::KEEPCOMMIT(item);
+        if (g.holds()) EKEXTRA::KEEPING().commit(item);
         r = STORE::joined(r, g.end());
     } else {
         r = KATB();
@@ -406,7 +406,7 @@ void Cbis::keepOverStored() {
     // (the main page's, other items') are kept over the state it left, so that a stop now is put
     // back at the next opening, not kept aside.
     const std::string n = EKEXTRA::DECLNUM();
-    EKEXTRA::KEEPOVER(n, EK0::STOREDSTATE(n));
+    EKEXTRA::KEEPING().over(n, EK0::STOREDSTATE(n));
 }
 
 void Cbis::DIAB() {
@@ -424,7 +424,7 @@ void Cbis::DIAB() {
             r = DELB();
             if (g.holds()) {
                 EKEXTRA::REMOVESIDE(EKEXTRA::DECLNUM(), EKEXTRA::ITEMEXTS(item));
-                EKEXTRA::KEEPCOMMIT({EKEXTRA::SIDESCOPE::ITEM, item});
+                EKEXTRA::KEEPING().commit({EKEXTRA::SIDESCOPE::ITEM, item});
             }
             r = STORE::joined(r, g.end());
         }
@@ -448,14 +448,14 @@ void Cbis::DIAB() {
 void Cbis::leaveAsk() {
     // A side file of the items written since it was opened or stored is a change too.
     const EKEXTRA::SIDESCOPE items{EKEXTRA::SIDESCOPE::SHEETS};
-    if (ALLASHEET() || EKEXTRA::KEEPCHANGED(items)) {
+    if (ALLASHEET() || EKEXTRA::KEEPING().changed(items)) {
         SCR::CALLM(65, true);
         const bool yes = PRNS::YES(55, 12);
         SCR::RECALL();
         if (!yes) return;
     }
     // Left unstored: the items' side files go back as they were.
-    EKEXTRA::KEEPRESTORE(items);
+    EKEXTRA::KEEPING().restore(items);
     leave = true;
 }
 
@@ -530,7 +530,7 @@ void Cbis::COPY40() {
         }
         table.resize(TDILOS_SIZE, '\0');
         const std::string item = UMAS::REMLCH(UMAS::REMLCH(UMAS::CUTLEADSPACES(SOB(BIS, GB, 3)), ' '), '0');
-        EKEXTRA::KEEP(UMAS::PATH + N + ".L" + item);
+        EKEXTRA::KEEPING().keep(UMAS::PATH + N + ".L" + item);
         PLAT::writeWholeAtomic(UMAS::PATH + N + ".L" + item, table);
     }
     BOS(BIS, GB, 38, SOB(DIA, GV, 88));

@@ -90,66 +90,116 @@ struct SIDESCOPE {
     int item = 0;
     bool holds(const std::string& ext) const;
 };
-// Call once the number is claimed (no other workstation works on it) and any stopped store of the
-// declarations is completed. A snapshot a stopped session left for the number, taken in this
-// folder for this number over STOREDSTATE (the number's state now), is put back. One that is not
-// (taken over another state: a store was made since, or an older copy was put back; of another
-// folder; copied under another number; damaged or cut; of an older version, which names none of
-// them) is kept aside, no side file touched. Gives the notice to show the clerk (code page 737),
-// "" when there is nothing to tell: "ΑΡΧΕΙΟ 2001.OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ
-// 2001.OP1", or for one that fails its check the journals' "ΑΡΧΕΙΟ 2001.OPN ΚΑΤΕΣΤΡΑΜΜΕΝΟ -
-// ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1".
-std::string KEEPRECOVER(const std::string& number, const std::string& storedState);
-// The declaration of this number (box 1 without blanks) is in the editor now, its side files as
-// they stand, the number's stored state STOREDSTATE; "" none. Call it again with the same number
-// after every store of the declaration, with the state the store left: the files a store left
-// kept (another scope's) stay kept, now over that state, and a snapshot begun after the store is
-// taken over it (else a stop would find the snapshot over a state no longer stored, and keep it
-// aside instead of putting it back).
-void KEEPBEGIN(const std::string& number, const std::string& storedState);
-// KEEPBEGIN again for the declaration in the editor after a store that wrote under its number and
-// did not go through it (a continuation item stored or deleted): nothing when NUMBER is not the
-// declaration in the editor.
-void KEEPOVER(const std::string& number, const std::string& storedState);
-// Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state is
-// kept (in memory and in the snapshot) when it is a file of the declaration in the editor not kept
-// yet. A file under the snapshot's name that is not the session's own is kept aside first and told;
-// a stopped session's that waited there since the opening stays, and the write is counted unkept.
-void KEEP(const std::string& path);
-// A kept file of the scope stands otherwise than it was kept, or one was written unkept.
-bool KEEPCHANGED(const SIDESCOPE& s);
-// Leaving unstored: the kept files of the scope put back (as the session keeps them in memory), and
-// no longer kept; those written unkept are told to stay.
-void KEEPRESTORE(const SIDESCOPE& s);
-// Stored: the kept files of the scope stand as they are (call inside the store's group, whose store
-// then drops them from the snapshot with it).
-void KEEPCOMMIT(const SIDESCOPE& s);
-// Some side file of the declaration in the editor is kept, or was written unkept (a store then
-// commits it).
-bool KEEPPENDING();
-// The session looks at its snapshot's file (call before a store of the declaration, the notices
-// then taken with KEEPTOLD): one put in its place or removed since it was written is told, what
-// stands there kept aside, and the session's own written again. KEEP, KEEPCHANGED, KEEPRESTORE and
-// KEEPBEGIN look too.
-void KEEPCHECK();
-// Who tells the clerk at once what KEEP and KEEPCHANGED find (the declaration editor's message
-// box); none: those notices wait for KEEPTOLD too. The others always wait (a store's group may be
-// open while they are found).
-void KEEPTELLER(std::function<void(const std::string&)> fn);
-// The notices that wait (code page 737), taken: a snapshot's file found replaced ("ΑΡΧΕΙΟ 201.OPN
-// ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1"), removed ("ΑΡΧΕΙΟ 201.OPN ΔΕΝ ΥΠΗΡΧΕ - ΓΡΑΦΤΗΚΕ
-// ΞΑΝΑ") or in the way of the first write; a stopped session's snapshot that waits ("ΑΡΧΕΙΟ
-// 2001.OPN ΣΕ ΑΝΑΜΟΝΗ - ΟΙ ΑΛΛΑΓΕΣ ΘΑ ΜΕΙΝΟΥΝ ΚΑΙ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ", before the first side write),
-// and the changes it could not undo left ("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ 2001 ΕΜΕΙΝΑΝ - ΔΕΝ
-// ΑΝΑΙΡΕΘΗΚΑΝ").
-std::vector<std::string> KEEPTOLD();
+
+// The keeping of the side files of the declaration in the editor: its session (number, token,
+// stored state), what it kept in memory and in its snapshot, and what waits to be told. One
+// declaration editor runs at a time: the program has one keeping, reached through KEEPING().
+class SideKeeping {
+public:
+    // A side file as the session kept it: its extension, whether it existed, its bytes.
+    struct Kept {
+        std::string ext;
+        bool existed = false;
+        std::string bytes;
+    };
+    // A snapshot's content: the session's token, the folder's identity ("" when it had no count
+    // file), the number, the stored state it was taken over and the files kept.
+    struct Snapshot {
+        std::string token, folder, number, state;
+        std::vector<Kept> files;
+    };
+
+    // Call once the number is claimed (no other workstation works on it) and any stopped store of
+    // the declarations is completed. A snapshot a stopped session left for the number, taken in
+    // this folder for this number over STOREDSTATE (the number's state now), is put back. One that
+    // is not (taken over another state: a store was made since, or an older copy was put back; of
+    // another folder; copied under another number; damaged or cut; of an older version, which
+    // names none of them) is kept aside, no side file touched. Gives the notice to show the clerk
+    // (code page 737), "" when there is nothing to tell: "ΑΡΧΕΙΟ 2001.OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ
+    // ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1", or for one that fails its check the journals' "ΑΡΧΕΙΟ
+    // 2001.OPN ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1".
+    std::string recover(const std::string& number, const std::string& storedState);
+    // The declaration of this number (box 1 without blanks) is in the editor now, its side files
+    // as they stand, the number's stored state STOREDSTATE; "" none. Call it again with the same
+    // number after every store of the declaration, with the state the store left: the files a
+    // store left kept (another scope's) stay kept, now over that state, and a snapshot begun after
+    // the store is taken over it (else a stop would find the snapshot over a state no longer
+    // stored, and keep it aside instead of putting it back).
+    void begin(const std::string& number, const std::string& storedState);
+    // begin again for the declaration in the editor after a store that wrote under its number and
+    // did not go through it (a continuation item stored or deleted): nothing when NUMBER is not the
+    // declaration in the editor.
+    void over(const std::string& number, const std::string& storedState);
+    // Before a side file (a path UMAS::PATH + number + extension) is written or removed: its state
+    // is kept (in memory and in the snapshot) when it is a file of the declaration in the editor
+    // not kept yet. A file under the snapshot's name that is not the session's own is kept aside
+    // first and told; a stopped session's that waited there since the opening stays, and the write
+    // is counted unkept.
+    void keep(const std::string& path);
+    // A kept file of the scope stands otherwise than it was kept, or one was written unkept.
+    bool changed(const SIDESCOPE& s);
+    // Leaving unstored: the kept files of the scope put back (as the session keeps them in
+    // memory), and no longer kept; those written unkept are told to stay.
+    void restore(const SIDESCOPE& s);
+    // Stored: the kept files of the scope stand as they are (call inside the store's group, whose
+    // store then drops them from the snapshot with it).
+    void commit(const SIDESCOPE& s);
+    // Some side file of the declaration in the editor is kept, or was written unkept (a store then
+    // commits it).
+    bool pending() const;
+    // The session looks at its snapshot's file (call before a store of the declaration, the
+    // notices then taken with told()): one put in its place or removed since it was written is
+    // told, what stands there kept aside, and the session's own written again. keep, changed,
+    // restore and begin look too.
+    void check();
+    // Who tells the clerk at once what keep and changed find (the declaration editor's message
+    // box); none: those notices wait for told() too. The others always wait (a store's group may
+    // be open while they are found).
+    void tellBy(std::function<void(const std::string&)> fn);
+    // The notices that wait (code page 737), taken: a snapshot's file found replaced ("ΑΡΧΕΙΟ
+    // 201.OPN ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ - ΦΥΛΑΧΤΗΚΕ ΩΣ 201.OP1"), removed ("ΑΡΧΕΙΟ 201.OPN ΔΕΝ ΥΠΗΡΧΕ -
+    // ΓΡΑΦΤΗΚΕ ΞΑΝΑ") or in the way of the first write; a stopped session's snapshot that waits
+    // ("ΑΡΧΕΙΟ 2001.OPN ΣΕ ΑΝΑΜΟΝΗ - ΟΙ ΑΛΛΑΓΕΣ ΘΑ ΜΕΙΝΟΥΝ ΚΑΙ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ", before the first
+    // side write), and the changes it could not undo left ("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ
+    // 2001 ΕΜΕΙΝΑΝ - ΔΕΝ ΑΝΑΙΡΕΘΗΚΑΝ").
+    std::vector<std::string> told();
+
+private:
+    // The declaration in the editor: its number ("" none), its session's token and the stored
+    // state it is worked on over.
+    std::string sessionNumber, sessionToken, sessionState;
+    // What the session keeps, in memory as well as in its snapshot's file: the file on the disk is
+    // what a stop leaves to the next claim; the memory is what the session itself puts back, so
+    // that a file replaced or removed under the snapshot's name while it works (a backup's copy put
+    // back) takes nothing of its own changes from it. `mine.files` empty: nothing kept (no file).
+    Snapshot mine;
+    // The session opened while another session's snapshot of the number waited under its name (the
+    // opening could not put it back: the stores are held back): that one must stay for the claim
+    // that puts it back, so this session keeps nothing of its own, and its side writes cannot be
+    // undone.
+    bool waiting = false, waitingTold = false;
+    // The side files this session wrote that it could not keep (see `waiting`), by extension.
+    std::vector<std::string> unkept;
+    // What the clerk is to be told, and who tells it at once (see tellBy).
+    std::vector<std::string> toTell;
+    std::function<void(const std::string&)> teller;
+
+    bool onDisk() const;
+    void save();
+    void tell(std::string notice, bool now);
+    void lookAtOwn(bool now);
+    bool isUnkept(const SIDESCOPE& scope) const;
+    void dropUnkept(const SIDESCOPE& scope, bool leaving);
+};
+// The program's keeping of the side files.
+SideKeeping& KEEPING();
 
 // ---- Records of the side files -----------------------------------------------------------------
 // Each decode takes a file image of any length: a short image fills the start of the table and
 // leaves the rest empty, a longer one fills the table only; no text exceeds its capacity. Each
 // encode gives the exact file image (texts zero-padded). Each write replaces the file whole
 // (temporary file, flush, rename), the file's state kept first for the declaration in the editor
-// (KEEP); a missing file reads as an empty table.
+// (SideKeeping::keep); a missing file reads as an empty table.
 
 // The box-40 reference grid ".L" + suffix: 45 rows of 8 cells of string[20].
 struct TDILOS {

@@ -310,7 +310,7 @@ namespace {
 // A side file written whole, its state kept first for the declaration in the editor.
 template <class T>
 void writeKept(const std::string& name, const T& t) {
-    KEEP(name);
+    KEEPING().keep(name);
     PLAT::writeWholeAtomic(name, t.encode());
 }
 
@@ -351,7 +351,7 @@ namespace {
 
 template <class T>
 void writeOrRemove(const std::string& name, const T& t) {
-    KEEP(name);
+    KEEPING().keep(name);
     if (t.any())
         PLAT::writeWholeAtomic(name, t.encode());
     else

@@ -49,43 +49,14 @@ constexpr char MAGIC[8] = {'K', 'V', 'X', 'O', 'P', 'N', '2', '\0'};
 constexpr char OLD_MAGIC[8] = {'K', 'V', 'X', 'O', 'P', 'N', '1', '\0'};
 constexpr size_t TOKEN = 16;
 
-struct Kept {
-    std::string ext;
-    bool existed = false;
-    std::string bytes;
-};
-struct Snapshot {
-    std::string token;
-    std::string folder;  // the folder's identity, "" when it had no count file
-    std::string number;
-    std::string state;
-    std::vector<Kept> files;
-};
+using Kept = SideKeeping::Kept;
+using Snapshot = SideKeeping::Snapshot;
 
 // What a snapshot's file holds.
 struct Found {
     enum Kind { NONE, DAMAGED, OLD, SOUND } kind = NONE;
     Snapshot s;  // SOUND
 };
-
-// The declaration in the editor: its number ("" none), its session's token and the stored state
-// it is worked on over.
-std::string sessionNumber, sessionToken, sessionState;
-// What the session keeps, in memory as well as in its snapshot's file: the file on the disk is
-// what a stop leaves to the next claim; the memory is what the session itself puts back, so that a
-// file replaced or removed under the snapshot's name while it works (a backup's copy put back)
-// takes nothing of its own changes from it. `mine.files` empty: nothing kept (no file).
-Snapshot mine;
-// The session opened while another session's snapshot of the number waited under its name (the
-// opening could not put it back: the stores are held back): that one must stay for the claim that
-// puts it back, so this session keeps nothing of its own, and its side writes cannot be undone.
-bool waiting = false;
-bool waitingTold = false;
-// The side files this session wrote that it could not keep (see `waiting`), by extension.
-std::vector<std::string> unkept;
-// What the clerk is to be told, and who tells it at once (see KEEPTELLER).
-std::vector<std::string> toTell;
-std::function<void(const std::string&)> teller;
 
 void put32(std::string& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
@@ -185,30 +156,6 @@ std::optional<std::string> folderIdentity() {
     return c->folderId;
 }
 
-// The file under the session's snapshot name holds the session's own snapshot.
-bool onDisk() {
-    if (sessionNumber.empty()) return false;
-    const Found f = readSnapshot(sessionNumber);
-    return f.kind == Found::SOUND && f.s.token == sessionToken && f.s.number == sessionNumber;
-}
-
-// The session's snapshot written as it keeps it (its file removed when it keeps nothing).
-void save() {
-    if (mine.files.empty())
-        PLAT::removeFile(snapshotFile(sessionNumber));
-    else
-        PLAT::writeWholeAtomic(snapshotFile(sessionNumber), encode(mine));
-}
-
-// A notice for the clerk: at once where the keeping is looked at from an editor's own work (a
-// side write, the question on leaving), else kept for KEEPTOLD (a store's group may be open).
-void tell(std::string notice, bool now) {
-    if (now && teller)
-        teller(notice);
-    else
-        toTell.push_back(std::move(notice));
-}
-
 bool differs(const std::string& number, const Kept& k) {
     const auto now = PLAT::readWhole(sideFile(number, k.ext));
     return now.has_value() != k.existed || (now && *now != k.bytes);
@@ -246,11 +193,51 @@ std::string setAsideNotice(const std::string& number, bool damaged, const std::s
     return PLAT::gr("ΑΡΧΕΙΟ ") + snapshotName(number) + PLAT::gr(" ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ ") + kept;
 }
 
+}  // namespace
+
+bool SIDESCOPE::holds(const std::string& ext) const {
+    switch (kind) {
+    case ALL: return true;
+    case SHEETS: return ITEMOFEXT(ext) >= 2;
+    case ITEM: return ITEMOFEXT(ext) == item;
+    }
+    return false;
+}
+
+SideKeeping& KEEPING() {
+    static SideKeeping keeping;
+    return keeping;
+}
+
+// The file under the session's snapshot name holds the session's own snapshot.
+bool SideKeeping::onDisk() const {
+    if (sessionNumber.empty()) return false;
+    const Found f = readSnapshot(sessionNumber);
+    return f.kind == Found::SOUND && f.s.token == sessionToken && f.s.number == sessionNumber;
+}
+
+// The session's snapshot written as it keeps it (its file removed when it keeps nothing).
+void SideKeeping::save() {
+    if (mine.files.empty())
+        PLAT::removeFile(snapshotFile(sessionNumber));
+    else
+        PLAT::writeWholeAtomic(snapshotFile(sessionNumber), encode(mine));
+}
+
+// A notice for the clerk: at once where the keeping is looked at from an editor's own work (a
+// side write, the question on leaving), else kept for told() (a store's group may be open).
+void SideKeeping::tell(std::string notice, bool now) {
+    if (now && teller)
+        teller(notice);
+    else
+        toTell.push_back(std::move(notice));
+}
+
 // The session finds its snapshot's file otherwise than it wrote it: another put in its place (a
 // backup's copy), or none. What was there is kept aside, the clerk told, and the session's own
 // written again from memory, so that a stop from now on is put back as before. Its changes are
 // still undone from memory either way.
-void lookAtOwn(bool now) {
+void SideKeeping::lookAtOwn(bool now) {
     if (sessionNumber.empty() || mine.files.empty()) return;
     const Found f = readSnapshot(sessionNumber);
     if (f.kind == Found::SOUND && f.s.token == sessionToken && f.s.number == sessionNumber) return;
@@ -266,7 +253,7 @@ void lookAtOwn(bool now) {
     save();
 }
 
-bool isUnkept(const SIDESCOPE& scope) {
+bool SideKeeping::isUnkept(const SIDESCOPE& scope) const {
     for (const std::string& ext : unkept)
         if (scope.holds(ext)) return true;
     return false;
@@ -274,25 +261,14 @@ bool isUnkept(const SIDESCOPE& scope) {
 
 // The side files of the scope written without being kept are no more this session's to account
 // for: stored with the declaration, or left as they stand (told).
-void dropUnkept(const SIDESCOPE& scope, bool leaving) {
+void SideKeeping::dropUnkept(const SIDESCOPE& scope, bool leaving) {
     if (!isUnkept(scope)) return;
     std::erase_if(unkept, [&](const std::string& ext) { return scope.holds(ext); });
     if (leaving)
         tell(PLAT::gr("ΟΙ ΑΛΛΑΓΕΣ ΣΤΑ ΑΡΧΕΙΑ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ ") + sessionNumber + PLAT::gr(" ΕΜΕΙΝΑΝ - ΔΕΝ ΑΝΑΙΡΕΘΗΚΑΝ"), false);
 }
 
-}  // namespace
-
-bool SIDESCOPE::holds(const std::string& ext) const {
-    switch (kind) {
-    case ALL: return true;
-    case SHEETS: return ITEMOFEXT(ext) >= 2;
-    case ITEM: return ITEMOFEXT(ext) == item;
-    }
-    return false;
-}
-
-std::string KEEPRECOVER(const std::string& number, const std::string& storedState) {
+std::string SideKeeping::recover(const std::string& number, const std::string& storedState) {
     if (number.empty()) return "";
     const Found f = readSnapshot(number);
     if (f.kind == Found::NONE) return "";
@@ -308,7 +284,7 @@ std::string KEEPRECOVER(const std::string& number, const std::string& storedStat
     return setAsideNotice(number, f.kind == Found::DAMAGED, setAside(number));
 }
 
-void KEEPBEGIN(const std::string& number, const std::string& storedState) {
+void SideKeeping::begin(const std::string& number, const std::string& storedState) {
     // The same declaration again while it still keeps files (a store of it committed some and left
     // others kept): the session goes on, its snapshot now over the state the store left, in the
     // folder as it is now.
@@ -343,11 +319,11 @@ void KEEPBEGIN(const std::string& number, const std::string& storedState) {
     }
 }
 
-void KEEPOVER(const std::string& number, const std::string& storedState) {
-    if (!number.empty() && number == sessionNumber) KEEPBEGIN(number, storedState);
+void SideKeeping::over(const std::string& number, const std::string& storedState) {
+    if (!number.empty() && number == sessionNumber) begin(number, storedState);
 }
 
-void KEEP(const std::string& path) {
+void SideKeeping::keep(const std::string& path) {
     if (sessionNumber.empty()) return;
     const std::string prefix = UMAS::PATH + sessionNumber + ".";
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return;
@@ -389,7 +365,7 @@ void KEEP(const std::string& path) {
     save();
 }
 
-bool KEEPCHANGED(const SIDESCOPE& scope) {
+bool SideKeeping::changed(const SIDESCOPE& scope) {
     if (isUnkept(scope)) return true;
     lookAtOwn(true);
     for (const Kept& k : mine.files)
@@ -397,7 +373,7 @@ bool KEEPCHANGED(const SIDESCOPE& scope) {
     return false;
 }
 
-void KEEPRESTORE(const SIDESCOPE& scope) {
+void SideKeeping::restore(const SIDESCOPE& scope) {
     dropUnkept(scope, true);
     if (mine.files.empty()) return;
     lookAtOwn(false);
@@ -407,7 +383,7 @@ void KEEPRESTORE(const SIDESCOPE& scope) {
     save();
 }
 
-void KEEPCOMMIT(const SIDESCOPE& scope) {
+void SideKeeping::commit(const SIDESCOPE& scope) {
     dropUnkept(scope, false);
     const size_t before = mine.files.size();
     std::erase_if(mine.files, [&](const Kept& k) { return scope.holds(k.ext); });
@@ -415,12 +391,12 @@ void KEEPCOMMIT(const SIDESCOPE& scope) {
     if (mine.files.size() != before && onDisk()) save();
 }
 
-bool KEEPPENDING() { return !mine.files.empty() || !unkept.empty(); }
+bool SideKeeping::pending() const { return !mine.files.empty() || !unkept.empty(); }
 
-void KEEPCHECK() { lookAtOwn(false); }
+void SideKeeping::check() { lookAtOwn(false); }
 
-void KEEPTELLER(std::function<void(const std::string&)> fn) { teller = std::move(fn); }
+void SideKeeping::tellBy(std::function<void(const std::string&)> fn) { teller = std::move(fn); }
 
-std::vector<std::string> KEEPTOLD() { return std::exchange(toTell, {}); }
+std::vector<std::string> SideKeeping::told() { return std::exchange(toTell, {}); }
 
 }  // namespace EKEXTRA

@@ -730,6 +730,80 @@ TEST_F(SideChanges, EveryKindOfSideFileGoesWithTheDeclaration) {
     }
 }
 
+// A number never stored, its boxes left as they opened, a side editor's change alone, F4: the
+// declaration is stored with its side file (Esc then leaves at once), and the next opening of the
+// number finds both, with nothing removed as a leftover and nothing to tell.
+TEST_F(SideChanges, F4WithOnlyASideChangeOnANumberNeverStoredKeepsIt) {
+    const std::string dir = company(0) + "/";
+    auto taxBase = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F8);
+        c.ch(ENTER);  // the bar's first line
+        typeIn(c, "555");
+        c.ch(ENTER);
+        typeIn(c, "BASE");
+        c.ch(ENTER);
+        c.ch(ESC);  // Esc on the amount closes the list
+    };
+    auto vehicle = [](PLAT::HeadlessConsole& c) {
+        c.key(SC::F9);
+        typeIn(c, "CAR");
+        c.ch(ENTER);
+        c.ch(ESC);
+        c.ch(ESC);  // the extra vehicle data
+    };
+    const struct {
+        const char* what;
+        int box;
+        std::function<void(PLAT::HeadlessConsole&)> keys;
+        const char* ext;
+    } editors[] = {
+        {"tax bases (F8 on box 72)", 72, taxBase, ".V1"},
+        {"vehicles (F9)", 0, vehicle, ".O1"},
+        {"box-44 documents (Tab on box 92)", 92, box44Row1, ".T44"},
+    };
+    int number = 2000;
+    for (const auto& ed : editors) {
+        SCOPED_TRACE(ed.what);
+        const std::string n = std::to_string(++number);
+        TM = UMAS::LEJU(n, 10);
+        ASSERT_FALSE(EK0::CHO().found);
+        ASSERT_TRUE(sideFilesOf(dir, n).empty());
+        int ll = 23;
+        con->keys(n);
+        con->ch(ENTER);
+        edit({[&] {
+                  if (ed.box) pageTo(GV.ROW(ed.box), FRONTLINES - 23, ll);
+                  if (con->pending() == 0) con->key(SC::PGUP);
+              },
+              [&] {
+                  if (ed.box) con->click(GV.COL(ed.box), GV.ROW(ed.box) + 23 - LL);
+                  ed.keys(*con);
+                  con->key(SC::F4);
+              },
+              [&] { con->ch(ESC); }});
+        EXPECT_FALSE(leftByRunner) << "F4 stored the side change: Esc leaves at once";
+        const auto written = sideFilesOf(dir, n);
+        ASSERT_EQ(written.count(ed.ext), 1u) << "the editor wrote " << n << ed.ext;
+        EXPECT_FALSE(TESTS::exists(dir + n + ".OPN")) << "no snapshot is left";
+        TM = UMAS::LEJU(n, 10);
+        EXPECT_TRUE(EK0::CHO().found) << "the declaration is stored with its side file";
+
+        // Opened again (another workstation's listing of the folder as fresh as can be): the side
+        // file stands, the form opens unchanged, nothing to tell.
+        PLAT::readFolderOnce(UMAS::PATH);
+        bool toldOnOpening = true;
+        con->keys(n);
+        con->ch(ENTER);
+        edit({[&] {
+            toldOnOpening = con->dump().find("ΑΡΧΕΙΟ") != std::string::npos;
+            con->ch(ESC);
+        }});
+        EXPECT_FALSE(toldOnOpening) << con->dump();
+        EXPECT_FALSE(leftByRunner) << "nothing to ask about";
+        EXPECT_EQ(sideFilesOf(dir, n), written) << "the side data stay";
+    }
+}
+
 // A number no declaration holds opens with no side file, whatever was left under it; a stored
 // declaration whose workstation stopped with side files written opens with them put back.
 TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
@@ -746,12 +820,12 @@ TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
     storeDeclarationAndItem();
     TESTS::writeFile(dir + NUMBER + ".T44", "STORED");
     // A session that wrote the box-44 list and a tax base, then stopped.
-    EKEXTRA::KEEPBEGIN(NUMBER, EK0::STOREDSTATE(NUMBER));
+    EKEXTRA::KEEPING().begin(NUMBER, EK0::STOREDSTATE(NUMBER));
     EKEXTRA::WRITET44(UMAS::PATH + NUMBER + ".T44", EKEXTRA::THESI44{});
     EKEXTRA::VASTABLE t;
     t.L[0].VASCODE = "555";
     EKEXTRA::WRITEVAS(UMAS::PATH + NUMBER + ".V1", t);
-    EKEXTRA::KEEPBEGIN("", "");
+    EKEXTRA::KEEPING().begin("", "");
     ASSERT_TRUE(TESTS::exists(dir + NUMBER + ".OPN"));
     con->keys(NUMBER);
     con->ch(ENTER);

@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(SETFORM("IMP"));
     }
     void TearDown() override {
-        EKEXTRA::KEEPBEGIN("", "");
-        EKEXTRA::KEEPTOLD();
+        EKEXTRA::KEEPING().begin("", "");
+        EKEXTRA::KEEPING().told();
         PLAT::setFixedNow(std::nullopt);
         TESTS::Installation::TearDown();
     }
@@ -284,7 +284,7 @@ TEST_F(SnapshotMark, EveryStoreOfTheNumberMovesItsStateOn) {
         storeDeclaration();
         TESTS::writeFile(disk(NUMBER + ".TIT"), "STORED 1");
         const std::string before = EK0::STOREDSTATE(NUMBER);
-        EKEXTRA::KEEPBEGIN(NUMBER, before);
+        EKEXTRA::KEEPING().begin(NUMBER, before);
         EKEXTRA::WRITETIT(UMAS::PATH + NUMBER + ".TIT", EKEXTRA::ST_TIR{});
         const std::string copy = read(NUMBER + ".OPN");
         ASSERT_NE(copy, "-");
@@ -293,14 +293,14 @@ TEST_F(SnapshotMark, EveryStoreOfTheNumberMovesItsStateOn) {
             STORE::Group g(UMAS::PATH, STORE::declDoc(NUMBER), false);
             s.store(*this);
             ASSERT_TRUE(g.holds());
-            EKEXTRA::KEEPCOMMIT({});
+            EKEXTRA::KEEPING().commit({});
             ASSERT_TRUE(g.end().refusal.empty());
         }
-        EKEXTRA::KEEPBEGIN("", "");
+        EKEXTRA::KEEPING().begin("", "");
         EXPECT_NE(EK0::STOREDSTATE(NUMBER), before);
         const std::string stored = read(NUMBER + ".TIT");
         TESTS::writeFile(disk(NUMBER + ".OPN"), copy);
-        EXPECT_NE(EKEXTRA::KEEPRECOVER(NUMBER, EK0::STOREDSTATE(NUMBER)), "");
+        EXPECT_NE(EKEXTRA::KEEPING().recover(NUMBER, EK0::STOREDSTATE(NUMBER)), "");
         EXPECT_EQ(read(NUMBER + ".TIT"), stored);
         EXPECT_EQ(read(NUMBER + ".OP1"), copy);
         std::remove(disk(NUMBER + ".OP1").c_str());
@@ -312,9 +312,9 @@ TEST_F(SnapshotMark, EveryStoreOfTheNumberMovesItsStateOn) {
 TEST_F(SnapshotMark, AStoppedSessionIsPutBackAfterOtherNumbersWereStored) {
     storeDeclaration("2001");
     TESTS::writeFile(disk("2001.TIT"), "STORED 1");
-    EKEXTRA::KEEPBEGIN("2001", EK0::STOREDSTATE("2001"));
+    EKEXTRA::KEEPING().begin("2001", EK0::STOREDSTATE("2001"));
     EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
-    EKEXTRA::KEEPBEGIN("", "");  // stopped
+    EKEXTRA::KEEPING().begin("", "");  // stopped
     const std::string state = EK0::STOREDSTATE("2001");
     storeDeclaration("1500");
     storeDeclaration("1500");
@@ -340,10 +340,10 @@ TEST_F(SnapshotMark, AFolderWithoutCountsReadsAsBefore) {
     std::remove(disk(STORE::JOURNAL_FILE).c_str());
     const std::string state = EK0::STOREDSTATE("2001");
     EXPECT_EQ(state.find('G'), std::string::npos) << state;
-    EKEXTRA::KEEPBEGIN("2001", state);
+    EKEXTRA::KEEPING().begin("2001", state);
     EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
-    EKEXTRA::KEEPBEGIN("", "");
-    EXPECT_EQ(EKEXTRA::KEEPRECOVER("2001", EK0::STOREDSTATE("2001")), "");
+    EKEXTRA::KEEPING().begin("", "");
+    EXPECT_EQ(EKEXTRA::KEEPING().recover("2001", EK0::STOREDSTATE("2001")), "");
     EXPECT_EQ(read("2001.TIT"), "-") << "put back";
     storeDeclaration("2001");
     EXPECT_TRUE(TESTS::exists(disk(STORE::GENERATIONS_FILE)));
@@ -401,38 +401,38 @@ TEST_F(SnapshotMark, ASessionFindsItsSnapshotReplacedTellsItAndStillUndoes) {
             TESTS::writeFile(disk("201.T44"), "STORED");
             const std::string state = EK0::STOREDSTATE("201");
             // An earlier session's snapshot, as a backup made during the day holds it.
-            EKEXTRA::KEEPBEGIN("201", state);
+            EKEXTRA::KEEPING().begin("201", state);
             EKEXTRA::WRITET44(UMAS::PATH + "201.T44", EKEXTRA::THESI44{});
             const std::string backup = read("201.OPN");
-            EKEXTRA::KEEPRESTORE({});
-            EKEXTRA::KEEPBEGIN("", "");
+            EKEXTRA::KEEPING().restore({});
+            EKEXTRA::KEEPING().begin("", "");
             ASSERT_EQ(read("201.T44"), "STORED");
 
-            EKEXTRA::KEEPBEGIN("201", state);
+            EKEXTRA::KEEPING().begin("201", state);
             EKEXTRA::THESI44 row;
             row.CODE[0] = "N935";
             EKEXTRA::WRITET44(UMAS::PATH + "201.T44", row);
             const std::string put = r.make(disk("201.OPN"), backup);
             switch (n.next) {
             case SIDE_WRITE: EKEXTRA::WRITETIT(UMAS::PATH + "201.TIT", EKEXTRA::ST_TIR{}); break;
-            case STORE_CHECK: EKEXTRA::KEEPCHECK(); break;
-            case LEAVE: EKEXTRA::KEEPRESTORE({}); break;
+            case STORE_CHECK: EKEXTRA::KEEPING().check(); break;
+            case LEAVE: EKEXTRA::KEEPING().restore({}); break;
             }
-            const std::vector<std::string> told = EKEXTRA::KEEPTOLD();
+            const std::vector<std::string> told = EKEXTRA::KEEPING().told();
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told[0], gr(("ΑΡΧΕΙΟ " + r.notice).c_str()));
             EXPECT_EQ(read("201.OP1"), put) << "what stood there kept aside whole";
             if (n.next != LEAVE) {
-                EXPECT_TRUE(EKEXTRA::KEEPCHANGED({}));
-                EXPECT_TRUE(EKEXTRA::KEEPTOLD().empty()) << "told once";
+                EXPECT_TRUE(EKEXTRA::KEEPING().changed({}));
+                EXPECT_TRUE(EKEXTRA::KEEPING().told().empty()) << "told once";
                 // Stopped here: the next opening puts back the session's own snapshot.
-                EKEXTRA::KEEPBEGIN("", "");
-                EXPECT_EQ(EKEXTRA::KEEPRECOVER("201", EK0::STOREDSTATE("201")), "");
+                EKEXTRA::KEEPING().begin("", "");
+                EXPECT_EQ(EKEXTRA::KEEPING().recover("201", EK0::STOREDSTATE("201")), "");
             }
             EXPECT_EQ(read("201.T44"), "STORED") << "the session's change undone";
             EXPECT_EQ(read("201.TIT"), "-");
             EXPECT_EQ(read("201.OPN"), "-");
-            EKEXTRA::KEEPBEGIN("", "");
+            EKEXTRA::KEEPING().begin("", "");
             for (const char* e : {".OP1", ".T44"}) std::remove(disk(std::string("201") + e).c_str());
         }
 }
@@ -445,11 +445,11 @@ TEST_F(SnapshotMark, TheEditorTellsAReplacedSnapshotAndUndoesTheRow) {
         SCOPED_TRACE(store ? "F4" : "Esc, Ν");
         storeDeclaration("201");
         TESTS::writeFile(disk("201.T44"), "STORED");
-        EKEXTRA::KEEPBEGIN("201", EK0::STOREDSTATE("201"));
+        EKEXTRA::KEEPING().begin("201", EK0::STOREDSTATE("201"));
         EKEXTRA::WRITET44(UMAS::PATH + "201.T44", EKEXTRA::THESI44{});
         const std::string backup = read("201.OPN");
-        EKEXTRA::KEEPRESTORE({});
-        EKEXTRA::KEEPBEGIN("", "");
+        EKEXTRA::KEEPING().restore({});
+        EKEXTRA::KEEPING().begin("", "");
         std::string written;
         bool askedOnEsc = false;
         shown.clear();
@@ -498,9 +498,9 @@ TEST_F(SnapshotMark, TheEditorTellsAReplacedSnapshotAndUndoesTheRow) {
 TEST_F(SnapshotMark, HeldBackStoresWithAWaitingSnapshotTellTheClerkBeforeTheFirstSideWrite) {
     storeDeclaration("2001");
     TESTS::writeFile(disk("2001.TIT"), "STORED");
-    EKEXTRA::KEEPBEGIN("2001", EK0::STOREDSTATE("2001"));
+    EKEXTRA::KEEPING().begin("2001", EK0::STOREDSTATE("2001"));
     EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
-    EKEXTRA::KEEPBEGIN("", "");  // stopped
+    EKEXTRA::KEEPING().begin("", "");  // stopped
     const std::string stopped = read("2001.OPN");
     ASSERT_NE(stopped, "-");
     // The stores held back: a damaged journal set aside, and the checker blames the freed slots.
@@ -584,7 +584,7 @@ TEST_F(SnapshotMark, AfterAnItemsStoreTheSessionKeepsOverTheStateItLeft) {
     EXPECT_EQ(read(NUMBER + ".V2"), v2AtStop) << "stored with the item";
     TESTS::writeFile(disk(NUMBER + ".OPN"), atStop);
     TESTS::writeFile(disk(NUMBER + ".T44"), t44AtStop);
-    EXPECT_EQ(EKEXTRA::KEEPRECOVER(NUMBER, EK0::STOREDSTATE(NUMBER)), "");
+    EXPECT_EQ(EKEXTRA::KEEPING().recover(NUMBER, EK0::STOREDSTATE(NUMBER)), "");
     EXPECT_EQ(read(NUMBER + ".T44"), "STORED");
     EXPECT_EQ(read(NUMBER + ".V2"), v2AtStop);
     EXPECT_EQ(read(NUMBER + ".OPN"), "-");

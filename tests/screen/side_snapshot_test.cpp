@@ -43,7 +43,7 @@ protected:
         inCompany(0);
     }
     void TearDown() override {
-        KEEPBEGIN("", "");
+        KEEPING().begin("", "");
         TESTS::Installation::TearDown();
     }
 
@@ -83,9 +83,9 @@ public:
     // A session of the number over STATE that rewrites every file and makes the tax base, then
     // stops: its snapshot stays.
     void stoppedSession(const std::string& number, const std::string& state) {
-        KEEPBEGIN(number, state);
+        KEEPING().begin(number, state);
         write(number, 'B', true);
-        KEEPBEGIN("", "");
+        KEEPING().begin("", "");
         ASSERT_TRUE(TESTS::exists(disk(number + ".OPN")));
     }
     std::string notice(const std::string& number, bool damaged, int kept) const {
@@ -161,7 +161,7 @@ const Case CASES[] = {
          t.stored("2001");
          t.stoppedSession("2001", "S1");
          const std::string old = TESTS::readFile(t.disk("2001.OPN"));
-         EXPECT_EQ(KEEPRECOVER("2001", "S1"), "");
+         EXPECT_EQ(KEEPING().recover("2001", "S1"), "");
          t.stored("2001", 'C');  // stored again, with other files
          TESTS::writeFile(t.disk("2001.OPN"), old);
          return Claim{"2001", "S2", {}};
@@ -237,7 +237,7 @@ TEST_P(SnapshotClaim, PutBackOnlyWhereItBelongs) {
     const Claim claim = c.leave(*this);
     const auto before = files(claim.number);
     const std::string snapshot = TESTS::readFile(disk(claim.number + ".OPN"));
-    const std::string told = KEEPRECOVER(claim.number, claim.state);
+    const std::string told = KEEPING().recover(claim.number, claim.state);
     EXPECT_FALSE(TESTS::exists(disk(claim.number + ".OPN")));
     if (c.outcome == PUT_BACK) {
         EXPECT_EQ(told, "");
@@ -249,7 +249,7 @@ TEST_P(SnapshotClaim, PutBackOnlyWhereItBelongs) {
         EXPECT_EQ(TESTS::readFile(disk(claim.number + ".OP1")), snapshot) << "kept whole";
     }
     const auto now = files(claim.number);
-    EXPECT_EQ(KEEPRECOVER(claim.number, claim.state), "");
+    EXPECT_EQ(KEEPING().recover(claim.number, claim.state), "");
     EXPECT_EQ(files(claim.number), now);
 }
 
@@ -262,19 +262,19 @@ TEST_F(SnapshotFiles, KeptAsideNeverOverOneKeptBefore) {
     stored("2001");
     stoppedSession("2001", "S1");
     const std::string first = TESTS::readFile(disk("2001.OPN"));
-    EXPECT_EQ(KEEPRECOVER("2001", "S2"), notice("2001", false, 1));
+    EXPECT_EQ(KEEPING().recover("2001", "S2"), notice("2001", false, 1));
     stored("2001");
     stoppedSession("2001", "S3");
     const std::string second = TESTS::readFile(disk("2001.OPN"));
     ASSERT_NE(first, second);
-    EXPECT_EQ(KEEPRECOVER("2001", "S4"), notice("2001", false, 2));
+    EXPECT_EQ(KEEPING().recover("2001", "S4"), notice("2001", false, 2));
     EXPECT_EQ(TESTS::readFile(disk("2001.OP1")), first);
     EXPECT_EQ(TESTS::readFile(disk("2001.OP2")), second);
 
     stoppedSession("2001", "S5");
     const std::string third = TESTS::readFile(disk("2001.OPN"));
     ASSERT_TRUE(PLAT::linkFile(UMAS::PATH + "2001.OPN", UMAS::PATH + "2001.OP3"));  // stopped here
-    EXPECT_EQ(KEEPRECOVER("2001", "S6"), notice("2001", false, 3));
+    EXPECT_EQ(KEEPING().recover("2001", "S6"), notice("2001", false, 3));
     EXPECT_FALSE(TESTS::exists(disk("2001.OPN")));
     EXPECT_FALSE(TESTS::exists(disk("2001.OP4")));
     EXPECT_EQ(TESTS::readFile(disk("2001.OP3")), third);
@@ -296,26 +296,26 @@ TEST_F(SnapshotFiles, KeptAsideNamesAreNoSideFiles) {
 TEST_F(SnapshotFiles, TheSessionGoesOnOverTheStateAStoreLeft) {
     // Its items stored (their files committed), the main page's files still kept.
     const auto opened = stored("2001");
-    KEEPBEGIN("2001", "S1");
+    KEEPING().begin("2001", "S1");
     write("2001", 'B', true);
     auto expected = opened;
     expected[".02"] = files("2001").at(".02");
-    KEEPCOMMIT({SIDESCOPE::SHEETS});
-    KEEPBEGIN("2001", "S2");
-    EXPECT_TRUE(KEEPPENDING()) << "the same session";
-    KEEPBEGIN("", "");  // stopped
-    EXPECT_EQ(KEEPRECOVER("2001", "S2"), "");
+    KEEPING().commit({SIDESCOPE::SHEETS});
+    KEEPING().begin("2001", "S2");
+    EXPECT_TRUE(KEEPING().pending()) << "the same session";
+    KEEPING().begin("", "");  // stopped
+    EXPECT_EQ(KEEPING().recover("2001", "S2"), "");
     EXPECT_EQ(files("2001"), expected);
 
     // Stored whole, then written again.
-    KEEPBEGIN("2001", "S2");
+    KEEPING().begin("2001", "S2");
     write("2001", 'C', true);
-    KEEPCOMMIT({});
+    KEEPING().commit({});
     const auto storedNow = files("2001");
-    KEEPBEGIN("2001", "S3");
+    KEEPING().begin("2001", "S3");
     write("2001", 'D', true);
-    KEEPBEGIN("", "");  // stopped
-    EXPECT_EQ(KEEPRECOVER("2001", "S3"), "");
+    KEEPING().begin("", "");  // stopped
+    EXPECT_EQ(KEEPING().recover("2001", "S3"), "");
     EXPECT_EQ(files("2001"), storedNow);
 }
 
@@ -324,11 +324,11 @@ TEST_F(SnapshotFiles, TheSessionGoesOnOverTheStateAStoreLeft) {
 TEST_F(SnapshotFiles, AFileInTheWayOfTheSessionsSnapshotIsKeptAside) {
     const auto opened = stored("2001");
     TESTS::writeFile(disk("2001.OPN"), "not a snapshot");
-    KEEPBEGIN("2001", "S1");
+    KEEPING().begin("2001", "S1");
     write("2001", 'B', true);
     EXPECT_EQ(TESTS::readFile(disk("2001.OP1")), "not a snapshot");
-    EXPECT_TRUE(KEEPCHANGED({}));
-    KEEPRESTORE({});
+    EXPECT_TRUE(KEEPING().changed({}));
+    KEEPING().restore({});
     EXPECT_EQ(files("2001"), opened);
     EXPECT_FALSE(TESTS::exists(disk("2001.OPN")));
 }
@@ -419,9 +419,9 @@ TEST_F(SnapshotOpening, AnOlderCopyAndACopyUnderAnotherNumberChangeNoSideFile) {
     store("200", "IM A", "STORED 1");
     store("1500", "IM A", "OF 1500");
     // A session of 200 that wrote its box-44 file, then stopped.
-    KEEPBEGIN("200", EK0::STOREDSTATE("200"));
+    KEEPING().begin("200", EK0::STOREDSTATE("200"));
     WRITET44(UMAS::PATH + "200.T44", THESI44{});
-    KEEPBEGIN("", "");
+    KEEPING().begin("", "");
     const std::string old = TESTS::readFile(disk("200.OPN"));
     ASSERT_FALSE(old.empty());
     EXPECT_TRUE(open("200").empty());

@@ -354,7 +354,7 @@ protected:
         install(TESTS::companies(1));
     }
     void TearDown() override {
-        KEEPBEGIN("", "");
+        KEEPING().begin("", "");
         TESTS::Installation::TearDown();
     }
     // Declaration 500's file with the extension: as the program names it, and on the disk.
@@ -384,34 +384,34 @@ protected:
 // writer; a store keeps them as they are; a session's snapshot is its own file, gone afterwards.
 TEST_F(SideSnapshot, RestoreCommitAndScopes) {
     const auto before = opened();
-    KEEPBEGIN("500", "");
-    EXPECT_FALSE(KEEPCHANGED({}));
+    KEEPING().begin("500", "");
+    EXPECT_FALSE(KEEPING().changed({}));
     editAll('B');
     editAll('C');  // kept once: the state before the first write
-    EXPECT_TRUE(KEEPCHANGED({}));
+    EXPECT_TRUE(KEEPING().changed({}));
     EXPECT_TRUE(TESTS::exists(disk(".OPN")));
-    EXPECT_TRUE(KEEPCHANGED({SIDESCOPE::ITEM, 2}));
-    EXPECT_FALSE(KEEPCHANGED({SIDESCOPE::ITEM, 3}));
+    EXPECT_TRUE(KEEPING().changed({SIDESCOPE::ITEM, 2}));
+    EXPECT_FALSE(KEEPING().changed({SIDESCOPE::ITEM, 3}));
     // The items' scope (a continuation item left unstored) puts back only the items' files.
-    KEEPRESTORE({SIDESCOPE::SHEETS});
+    KEEPING().restore({SIDESCOPE::SHEETS});
     auto now = files();
     for (const char* e : {".K2", ".O2", ".02"}) EXPECT_EQ(now[e], before.at(e)) << e;
     for (const char* e : {".T44", ".TIT", ".EGR", ".L1", ".V1"}) EXPECT_NE(now[e], before.at(e)) << e;
-    KEEPRESTORE({});
+    KEEPING().restore({});
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
 
     // Stored: what was written stays, and a later discard has nothing to put back.
     editAll('D');
     const auto stored = files();
-    KEEPCOMMIT({});
-    EXPECT_FALSE(KEEPPENDING());
+    KEEPING().commit({});
+    EXPECT_FALSE(KEEPING().pending());
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
-    KEEPRESTORE({});
+    KEEPING().restore({});
     EXPECT_EQ(files(), stored);
 
     // A file of another number, or no declaration in the editor, is not kept.
-    KEEPBEGIN("", "");
+    KEEPING().begin("", "");
     editAll('E');
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
 }
@@ -420,23 +420,23 @@ TEST_F(SideSnapshot, RestoreCommitAndScopes) {
 // snapshot another session took over is not this session's to put back or drop.
 TEST_F(SideSnapshot, AStoppedSessionIsPutBackAtTheNextClaim) {
     const auto before = opened();
-    KEEPBEGIN("500", "");
+    KEEPING().begin("500", "");
     editAll('B');
-    KEEPBEGIN("", "");  // the workstation stops: its snapshot stays on the disk
+    KEEPING().begin("", "");  // the workstation stops: its snapshot stays on the disk
     EXPECT_NE(files(), before);
-    KEEPBEGIN("500", "");  // a new session of the number (another token)
-    EXPECT_FALSE(KEEPPENDING()) << "not this session's";
-    KEEPRESTORE({});
+    KEEPING().begin("500", "");  // a new session of the number (another token)
+    EXPECT_FALSE(KEEPING().pending()) << "not this session's";
+    KEEPING().restore({});
     EXPECT_NE(files(), before) << "another session's snapshot is not put back by this one";
-    KEEPBEGIN("", "");
-    KEEPRECOVER("500", "");
+    KEEPING().begin("", "");
+    KEEPING().recover("500", "");
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
-    KEEPRECOVER("500", "");  // nothing left: nothing done
+    KEEPING().recover("500", "");  // nothing left: nothing done
     EXPECT_EQ(files(), before);
     // A damaged snapshot is kept aside without touching the files, and told.
     TESTS::writeFile(disk(".OPN"), "KVXOPN1");
-    EXPECT_NE(KEEPRECOVER("500", ""), "");
+    EXPECT_NE(KEEPING().recover("500", ""), "");
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(TESTS::exists(disk(".OPN")));
     EXPECT_EQ(TESTS::readFile(disk(".OP1")), "KVXOPN1");
