@@ -84,10 +84,12 @@ struct Disf {
     void deleteSideFiles(const std::string& number, const std::vector<int>& items);
     void followingSideFiles(bool moved, const std::string& from, const std::string& to, const std::vector<int>& items);
     // A number the index calls free (no entry, the list sound): every side file left under it (a
-    // declaration never stored, an older version's leftovers) removed, whatever its item, when the
-    // record file agrees that no declaration of it is stored; else nothing is removed and the
-    // damage is given, naming the index, for the clerk. Only the names the folder can hold for
-    // the number are looked at, and the record file is read only when a leftover is there.
+    // declaration never stored, an older version's leftovers) removed when the record file agrees
+    // that no declaration of it is stored, but those of a continuation item the items' index holds
+    // under the number; else (the record file holds one, or the items' list cannot be read soundly)
+    // nothing is removed and the damage is given, naming the index, for the clerk. Only the names
+    // the folder can hold for the number are looked at, and the record file and the items' index
+    // are read only when a leftover is there.
     std::string clearNumber(const std::string& number);
     void recompute();
     bool hasHint(int V) const;

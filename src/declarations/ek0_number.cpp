@@ -616,7 +616,30 @@ std::string Disf::clearNumber(const std::string& number) {
     if (STORE::unindexedRecord(UMAS::PATH, number).found)
         return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + STORE::DECL.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΣΤΟ ") +
                STORE::DECL.M + " (dstchk)";
-    for (const std::string& name : left) PLAT::removeFile(UMAS::PATH + name);
+    // A continuation item may be stored under a number no declaration holds (stored from its sheet,
+    // the declaration then left unstored): its side files are its own, not leftovers. The items'
+    // index says which items are stored, read only when a file of a continuation item is there; a
+    // list that cannot be read soundly keeps every file, and the damage is told.
+    const size_t numberLen = EKEXTRA::SIDENUMBER(number).size();
+    auto itemOf = [numberLen](const std::string& name) {
+        std::string ext = name.substr(numberLen);
+        for (char& c : ext)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return EKEXTRA::ITEMOFEXT(ext);
+    };
+    std::vector<int> stored;
+    if (std::any_of(left.begin(), left.end(), [&](const std::string& name) { return itemOf(name) >= 1; })) {
+        const std::string n = numberText(number);
+        const STORE::Items items = STORE::itemsOf(UMAS::PATH, n);
+        if (items.damaged)
+            return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + STORE::SHEET.I + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΤΑ ΑΡΧΕΙΑ ΤΩΝ ΕΙΔΩΝ ΦΥΛΑΧΤΗΚΑΝ (dstchk)");
+        for (const auto& entry : items.items) stored.push_back(uval(entry.first.substr(n.size() + 2, 2)));
+    }
+    for (const std::string& name : left) {
+        const int item = itemOf(name);
+        if (item >= 1 && std::find(stored.begin(), stored.end(), item) != stored.end()) continue;
+        PLAT::removeFile(UMAS::PATH + name);
+    }
     return "";
 }
 

@@ -804,6 +804,83 @@ TEST_F(SideChanges, F4WithOnlyASideChangeOnANumberNeverStoredKeepsIt) {
     }
 }
 
+// A continuation item stored under a number no declaration holds (stored from its sheet, the
+// declaration left unstored) keeps its side files when the number is opened again: only the
+// leftovers of nothing stored go, without a word. Where the items' index cannot be read soundly
+// nothing goes, and the index is named to the clerk.
+TEST_F(SideChanges, AnItemStoredUnderANumberNeverStoredKeepsItsSideFiles) {
+    const std::string dir = company(0) + "/";
+    const std::vector<std::string> itemExts = {".V2", ".K2", ".O2", ".L2", ".02"};
+    const std::vector<std::string> leftExts = {".T44", ".TIT", ".V1", ".01", ".V3", ".O12"};
+    const struct {
+        const char* what;
+        bool item;     // item 2 of sheet 2 stored under the number
+        bool damaged;  // the items' list of the number broken
+    } cases[] = {
+        {"an item stored", true, false},
+        {"nothing stored", false, false},
+        {"an item stored, the items' index damaged", true, true},
+    };
+    int number = 2100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(++number);
+        const std::string key = UMAS::LEJU(n + "0202", 14);
+        TM = UMAS::LEJU(n, 10);
+        ASSERT_FALSE(EK0::CHO().found);
+        if (c.item) {
+            for (int b = 1; b <= SHEET_BOXES; ++b) BOS(BIS, GB, b, "");
+            BOS(BIS, GB, 1, "02");
+            BOS(BIS, GB, 3, "02");
+            BOS(BIS, GB, 10, n);
+            BM = key;
+            BOB = false;
+            ASSERT_TRUE(EKDO::KATB().stored);
+        }
+        for (const std::string& e : itemExts) TESTS::writeFile(dir + n + e, "ITEM" + e);
+        for (const std::string& e : leftExts) TESTS::writeFile(dir + n + e, "LEFT");
+        const std::string sound = TESTS::readFile(dir + "BISI.DAT");
+        if (c.damaged) {
+            // The head of the number's list leads past the end of the index.
+            std::string img = sound;
+            auto* head = reinterpret_cast<uint8_t*>(img.data()) +
+                         int64_t(STORE::partitionOf(n) - 1) * STORE::SHEET.stride * STORE::SHEET.recSize;
+            STORE::Head h = STORE::decodeHead(STORE::SHEET, head);
+            h.FA = 65535;
+            STORE::encodeHead(STORE::SHEET, h, head);
+            TESTS::writeFile(dir + "BISI.DAT", img);
+        }
+        PLAT::readFolderOnce(UMAS::PATH);
+        std::string screen;
+        con->keys(n);
+        con->ch(ENTER);
+        edit({[&] {
+            screen = con->dump();
+            if (c.damaged) con->ch(ESC);  // the notice
+            con->ch(ESC);
+        }});
+        EXPECT_FALSE(leftByRunner) << "nothing to ask about";
+        if (c.damaged) {
+            EXPECT_NE(screen.find("BISI.DAT"), std::string::npos) << screen;
+            TESTS::writeFile(dir + "BISI.DAT", sound);
+        } else {
+            EXPECT_EQ(screen.find("ΑΡΧΕΙΟ"), std::string::npos) << screen;
+        }
+        const bool itemKept = c.item, leftKept = c.damaged;
+        for (const std::string& e : itemExts) {
+            EXPECT_EQ(TESTS::exists(dir + n + e), itemKept) << n << e;
+            if (itemKept && TESTS::exists(dir + n + e)) EXPECT_EQ(TESTS::readFile(dir + n + e), "ITEM" + e) << n << e;
+        }
+        for (const std::string& e : leftExts) EXPECT_EQ(TESTS::exists(dir + n + e), leftKept) << n << e;
+        if (c.item) {
+            BM = key;
+            EXPECT_TRUE(EKDO::CHOB().found) << "the item stays stored";
+        }
+        TM = UMAS::LEJU(n, 10);
+        EXPECT_FALSE(EK0::CHO().found) << "leaving stored nothing";
+    }
+}
+
 // A number no declaration holds opens with no side file, whatever was left under it; a stored
 // declaration whose workstation stopped with side files written opens with them put back.
 TEST_F(SideChanges, LeftoversAreNotInheritedAndAStoppedSessionIsPutBack) {
