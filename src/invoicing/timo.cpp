@@ -46,6 +46,42 @@ char successor(char c) {
 
 void beep() { PLAT::con().bell(); }
 
+// The series of the document on screen signs its copies (FORMIX 1 in its slot of the series file).
+bool signingSeries(const TIMOS& t) {
+    UMAS::LOCK("FPAR");
+    auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
+    UMAS::UNLOC("FPAR");
+    if (!img || img->size() < PARAMS::SEIRES_SIZE) return false;
+    const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
+    int slot = TIM0::SEIRA.empty() ? 0 : -1;
+    for (int i = 1; slot != 0 && i < PARAMS::SEIRES_SLOTS; ++i)
+        if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+    return slot >= 0 && s[size_t(slot)].FORMIX == 1;
+}
+
+// Number N of T's kind and series holds a stored document that is not signed (nor cancelled).
+bool storedUnsigned(const TIMOS& t, int32_t N) {
+    if (N < 0 || N >= 100000 || !PLAT::fileExists(UMAS::PATH + t.INDEXFILE()) ||
+        !PLAT::fileExists(UMAS::PATH + t.RECFILE()))
+        return false;
+    UMAS::LOCK("FTIM");
+    bool found = false;
+    TIM0::RTIM r;
+    {
+        PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READ);
+        const uint16_t e = ix.size() >= int64_t(N + 1) * 2 ? APODI::WORDAT(ix, N) : NONE;
+        if (e < NONE && int64_t(e + 1) * int64_t(TIM0::RTIM::SIZE) <= PLAT::fileSize(UMAS::PATH + t.RECFILE())) {
+            PLAT::File f(UMAS::PATH + t.RECFILE(), PLAT::File::READ);
+            uint8_t b[TIM0::RTIM::SIZE];
+            f.readAt(int64_t(e) * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
+            r = TIM0::RTIM::decode(b);
+            found = true;
+        }
+    }
+    UMAS::UNLOC("FTIM");
+    return found && r.PAIPS[1] == 0 && r.AKNUM == 0;
+}
+
 // The yes/no question of mask 42 (answer at column 30, row 23).
 bool askStore() {
     const int before = SCR::STACKPOINTER();
@@ -230,6 +266,7 @@ struct Editor {
     bool withSeries = false;  // the kind has named series files
     F f = F::RESTART;
     int U = 1;
+    std::string toldTM;  // the number just told as holding a stored, unsigned document
 
     explicit Editor(uint8_t typ) : t(typ) {}
 
@@ -279,9 +316,24 @@ struct Editor {
         f = F::PROPOSE;
     }
 
+    // In a signing series a document stored and not yet printed keeps the series' next number (it
+    // moves on when a copy is signed), so that number, proposed again, holds it: the clerk is told
+    // at once, to print it (which signs it) or to type another number.
+    void tellUnsigned() {
+        const std::string line22 = " ΤΟ " + trim(TIM0::TM) + " ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ";
+        APODI::NOTICE42(line22.c_str(), "Shift-F1 σήμανση, ή άλλο αριθμό. ESC");
+    }
+
     void propose() {
-        if (const std::optional<int32_t> n = PROPOSENUMBER(t))
+        toldTM.clear();
+        if (const std::optional<int32_t> n = PROPOSENUMBER(t)) {
             TIM0::TM = padTo(*n >= 0 && *n <= 99999 ? std::to_string(*n) : "", 6);
+            SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
+            if (storedUnsigned(t, *n) && signingSeries(t)) {
+                tellUnsigned();
+                toldTM = TIM0::TM;
+            }
+        }
         f = F::NUMBER;
     }
 
@@ -349,6 +401,16 @@ struct Editor {
             DRAWFORM(t);
             title();
             t.BTM = TIM0::TM;
+            // A number typed that opens a stored, unsigned document of a signing series is told as
+            // the proposal is (unless it was the proposal, told already), and the cursor stays on
+            // the number: Enter goes on into the document shown, or another number is typed.
+            const bool told = toldTM == TIM0::TM;
+            toldTM.clear();
+            if (APODI::BOO && !signedDoc() && !told && signingSeries(t)) {
+                tellUnsigned();
+                toldTM = TIM0::TM;
+                return;
+            }
         }
         f = F::DATE;
     }
