@@ -266,7 +266,8 @@ struct Editor {
     bool withSeries = false;  // the kind has named series files
     F f = F::RESTART;
     int U = 1;
-    std::string toldTM;  // the number just told as holding a stored, unsigned document
+    std::string toldTM;     // the number just told as holding a stored, unsigned document
+    bool declined = false;  // the last store was not made: the clerk kept the stored customer
 
     explicit Editor(uint8_t typ) : t(typ) {}
 
@@ -274,6 +275,29 @@ struct Editor {
     bool hasCustomer() const { return APODI::PR != NONE && !blank(APODI::EA); }
     // The document would be lost on leaving: unsigned, changed, with a customer.
     bool unsaved() const { return !signedDoc() && t.ALLA() && hasCustomer(); }
+
+    // The clerk's store (F1, Shift-F1, and the store asked for before another number or leaving).
+    // A stored document given another customer (or name) than it was stored with replaces the
+    // stored one: mask 42 names it and its stored customer and asks " Αλλαγή πελάτη; (Ν/Ο)"
+    // first, and Ο stores nothing (the form keeps what was typed). False when nothing was stored.
+    bool store() {
+        declined = false;
+        const bool another = APODI::PR != APODI::BPR || padTo(APODI::EA, 30) != padTo(t.R0.EA, 30);
+        if (APODI::BOO && !signedDoc() && hasCustomer() && another) {
+            const int before = SCR::STACKPOINTER();
+            SCR::CALLM(42, true);
+            const bool shown = SCR::STACKPOINTER() != before;
+            SCR::PRINT(3, 22, padTo(PLAT::utf8ToCp737(" ΤΟ " + trim(TIM0::TM) + " ΕΙΝΑΙ ΤΟΥ ") + trim(t.R0.EA), 36));
+            SCR::PRINT(3, 23, padTo(PLAT::gr(" Αλλαγή πελάτη; (Ν/Ο)"), 36));
+            const bool yes = PRNS::YES(25, 23);
+            if (shown) SCR::RECALL();
+            if (!yes) {
+                declined = true;
+                return false;
+            }
+        }
+        return t.KTT(true, false);
+    }
 
     void title() {
         if (t.TYPOSPARAST != 2) return;
@@ -369,7 +393,7 @@ struct Editor {
                 // it stays on screen under that number, which is claimed again.
                 const std::string typed = TIM0::TM;
                 TIM0::TM = t.BTM;
-                if (!t.KTT(true, false)) {
+                if (!store()) {
                     if (UMAS::ELDI(typed, t.BTM, "NUTI", 6)) UMAS::MHNU(typed, "NUTI", 6);
                     SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
                     return;
@@ -578,7 +602,7 @@ struct Editor {
             f = F::AMOUNT;
             return true;
         case 7:
-            t.KTT(true, false);
+            store();
             DRAWFORM(t);
             title();
             f = F::NUMBER;
@@ -593,9 +617,11 @@ struct Editor {
         case 14:
             t.DETAILS();
             PARAMS::INVOICETABLESNOTICE(false, true);
-            t.KTT(true, false);
+            store();
             DRAWFORM(t);
             title();
+            // Kept with its stored customer: the stored document is not what the form shows.
+            if (declined) return true;
             if (t.PRINTPARAST(0)) {
                 UMAS::MHNU(t.BTM, "NUTI", 6);
                 restart();
@@ -697,7 +723,7 @@ struct Editor {
     // False when the clerk asked for the store of the changed document and it was refused: the
     // editor is not left.
     bool leave() {
-        if (unsaved() && askStore() && !t.KTT(true, false)) return false;
+        if (unsaved() && askStore() && !store()) return false;
         if (!t.BTM.empty()) UMAS::MHNU(t.BTM, "NUTI", 6);
         t.BTM.clear();
         return true;

@@ -82,21 +82,6 @@ JOURNALS::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, 
     return APODI::CHAINSFAULT(days, day, custs, cust, records);
 }
 
-// Before a stored document is stored with another customer (or another name) than it was stored
-// with: mask 42 names the document and its stored customer and asks " Αλλαγή πελάτη; (Ν/Ο)". True
-// when the customer is the stored one or the clerk answered yes.
-bool ASKNEWCUSTOMER(const TIM::TIMOS& t) {
-    if (APODI::PR == APODI::BPR && pad(APODI::EA, 30) == pad(t.R0.EA, 30)) return true;
-    const int before = SCR::STACKPOINTER();
-    SCR::CALLM(42, true);
-    const bool shown = SCR::STACKPOINTER() != before;
-    SCR::PRINT(3, 22, pad(PLAT::utf8ToCp737(" ΤΟ " + UMAS::trim(TIM0::TM) + " ΕΙΝΑΙ ΤΟΥ ") + UMAS::trim(t.R0.EA), 36));
-    SCR::PRINT(3, 23, pad(PLAT::gr(" Αλλαγή πελάτη; (Ν/Ο)"), 36));
-    const bool yes = PRNS::YES(25, 23);
-    if (shown) SCR::RECALL();
-    return yes;
-}
-
 std::string today() {
     PLAT::DateTime d = PLAT::now();
     return UMAS::LZ(std::to_string(d.day), 2) + UMAS::LZ(std::to_string(d.month), 2) +
@@ -343,8 +328,6 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         APODI::NOTICE42(" ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ.  ", "ΕΧΕΙ ΓΙΝΕΙ ΣΗΜΑΝΣΗ. Πατήστε ESC.");
         return false;
     }
-    // A stored document given another customer is the stored one replaced: the clerk says so first.
-    if (CHECKPAIP && APODI::BOO && !ASKNEWCUSTOMER(*this)) return false;
 
     // Everything that can refuse the store is checked before anything is written.
     const int32_t Z = UMAS::S2LO(TIM0::TM);

@@ -331,7 +331,6 @@ TEST_F(InvoiceStore, PostingRoundTripReturnsTheTotalsExactly) {
         TESTS::setCustomer("ΒΗΤΑ");
         TIM0::HM = "311201";
         TIM0::XR[1] = 12345;
-        con->ch('N');  // another customer: asked first, and answered yes
         ASSERT_TRUE(u.KTT(true, false));
         EXPECT_EQ(TESTS::customerXR(a), a0);
         EXPECT_NE(TESTS::customerXR(b), b0);
@@ -698,15 +697,7 @@ TEST_F(InvoiceStore, LoadLooksTheCustomerUpAgain) {
     EXPECT_EQ(APODI::PR, b);
     EXPECT_EQ(APODI::PO, UMAS::LEJU(gr("ΒΟΛΟΣ"), 20));
     EXPECT_TRUE(t.ALLA());
-    // Stored so, it is given another customer: the clerk is asked first (and answers yes).
-    std::string question;
-    con->onIdle = [&] {
-        question = PLAT::cp737ToUtf8(UMAS::trim(con->text(3, 22, 36)) + "|" + UMAS::trim(con->text(3, 23, 36)));
-        con->ch('N');
-    };
     ASSERT_TRUE(t.KTT(true, false));
-    con->onIdle = nullptr;
-    EXPECT_EQ(question, "ΤΟ 1 ΕΙΝΑΙ ΤΟΥ ΚΑΠΑ|Αλλαγή πελάτη; (Ν/Ο)");
     EXPECT_EQ(TESTS::customerXR(a), 0);
     EXPECT_EQ(TESTS::customerXR(b), int32_t(TIM0::ROUND(12.4 * 340.75)));
     expectSound();
