@@ -109,7 +109,15 @@ struct Screen {
         a.KTT();
         BOX();
     }
-    void print() { PRIAPOD::PRINTAPOD(&a.AP, a.BBB); }
+    // Shift-F1 prints the receipt as it is stored (the record buffer), whatever was typed over it
+    // since; a receipt never stored has nothing to print, and the clerk is told to store it first.
+    void print() {
+        if (!BOO) {
+            NOTICE42(" Η ΑΠΟΔΕΙΞΗ ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ.", "Καταχωρήστε την πρώτα. Πατήστε ESC.");
+            return;
+        }
+        PRIAPOD::PRINTAPOD(&a.AP, a.BBB);
+    }
     void del(int stay) {
         a.DIAG();
         BOX();

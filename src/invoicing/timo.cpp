@@ -46,6 +46,42 @@ char successor(char c) {
 
 void beep() { PLAT::con().bell(); }
 
+// The series of the document on screen signs its copies (FORMIX 1 in its slot of the series file).
+bool signingSeries(const TIMOS& t) {
+    UMAS::LOCK("FPAR");
+    auto img = PLAT::readWhole(UMAS::PATH + t.SERIESFILE());
+    UMAS::UNLOC("FPAR");
+    if (!img || img->size() < PARAMS::SEIRES_SIZE) return false;
+    const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
+    int slot = TIM0::SEIRA.empty() ? 0 : -1;
+    for (int i = 1; slot != 0 && i < PARAMS::SEIRES_SLOTS; ++i)
+        if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+    return slot >= 0 && s[size_t(slot)].FORMIX == 1;
+}
+
+// Number N of T's kind and series holds a stored document that is not signed (nor cancelled).
+bool storedUnsigned(const TIMOS& t, int32_t N) {
+    if (N < 0 || N >= 100000 || !PLAT::fileExists(UMAS::PATH + t.INDEXFILE()) ||
+        !PLAT::fileExists(UMAS::PATH + t.RECFILE()))
+        return false;
+    UMAS::LOCK("FTIM");
+    bool found = false;
+    TIM0::RTIM r;
+    {
+        PLAT::File ix(UMAS::PATH + t.INDEXFILE(), PLAT::File::READ);
+        const uint16_t e = ix.size() >= int64_t(N + 1) * 2 ? APODI::WORDAT(ix, N) : NONE;
+        if (e < NONE && int64_t(e + 1) * int64_t(TIM0::RTIM::SIZE) <= PLAT::fileSize(UMAS::PATH + t.RECFILE())) {
+            PLAT::File f(UMAS::PATH + t.RECFILE(), PLAT::File::READ);
+            uint8_t b[TIM0::RTIM::SIZE];
+            f.readAt(int64_t(e) * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
+            r = TIM0::RTIM::decode(b);
+            found = true;
+        }
+    }
+    UMAS::UNLOC("FTIM");
+    return found && r.PAIPS[1] == 0 && r.AKNUM == 0;
+}
+
 // The yes/no question of mask 42 (answer at column 30, row 23).
 bool askStore() {
     const int before = SCR::STACKPOINTER();
@@ -230,6 +266,8 @@ struct Editor {
     bool withSeries = false;  // the kind has named series files
     F f = F::RESTART;
     int U = 1;
+    std::string toldTM;     // the number just told as holding a stored, unsigned document
+    bool declined = false;  // the last store was not made: the clerk kept the stored customer
 
     explicit Editor(uint8_t typ) : t(typ) {}
 
@@ -237,6 +275,29 @@ struct Editor {
     bool hasCustomer() const { return APODI::PR != NONE && !blank(APODI::EA); }
     // The document would be lost on leaving: unsigned, changed, with a customer.
     bool unsaved() const { return !signedDoc() && t.ALLA() && hasCustomer(); }
+
+    // The clerk's store (F1, Shift-F1, and the store asked for before another number or leaving).
+    // A stored document given another customer (or name) than it was stored with replaces the
+    // stored one: mask 42 names it and its stored customer and asks " Αλλαγή πελάτη; (Ν/Ο)"
+    // first, and Ο stores nothing (the form keeps what was typed). False when nothing was stored.
+    bool store() {
+        declined = false;
+        const bool another = APODI::PR != APODI::BPR || padTo(APODI::EA, 30) != padTo(t.R0.EA, 30);
+        if (APODI::BOO && !signedDoc() && hasCustomer() && another) {
+            const int before = SCR::STACKPOINTER();
+            SCR::CALLM(42, true);
+            const bool shown = SCR::STACKPOINTER() != before;
+            SCR::PRINT(3, 22, padTo(PLAT::utf8ToCp737(" ΤΟ " + trim(TIM0::TM) + " ΕΙΝΑΙ ΤΟΥ ") + trim(t.R0.EA), 36));
+            SCR::PRINT(3, 23, padTo(PLAT::gr(" Αλλαγή πελάτη; (Ν/Ο)"), 36));
+            const bool yes = PRNS::YES(25, 23);
+            if (shown) SCR::RECALL();
+            if (!yes) {
+                declined = true;
+                return false;
+            }
+        }
+        return t.KTT(true, false);
+    }
 
     void title() {
         if (t.TYPOSPARAST != 2) return;
@@ -279,9 +340,24 @@ struct Editor {
         f = F::PROPOSE;
     }
 
+    // In a signing series a document stored and not yet printed keeps the series' next number (it
+    // moves on when a copy is signed), so that number, proposed again, holds it: the clerk is told
+    // at once, to print it (which signs it) or to type another number.
+    void tellUnsigned() {
+        const std::string line22 = " ΤΟ " + trim(TIM0::TM) + " ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ";
+        APODI::NOTICE42(line22.c_str(), "Shift-F1 σήμανση, ή άλλο αριθμό. ESC");
+    }
+
     void propose() {
-        if (const std::optional<int32_t> n = PROPOSENUMBER(t))
+        toldTM.clear();
+        if (const std::optional<int32_t> n = PROPOSENUMBER(t)) {
             TIM0::TM = padTo(*n >= 0 && *n <= 99999 ? std::to_string(*n) : "", 6);
+            SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
+            if (storedUnsigned(t, *n) && signingSeries(t)) {
+                tellUnsigned();
+                toldTM = TIM0::TM;
+            }
+        }
         f = F::NUMBER;
     }
 
@@ -317,7 +393,7 @@ struct Editor {
                 // it stays on screen under that number, which is claimed again.
                 const std::string typed = TIM0::TM;
                 TIM0::TM = t.BTM;
-                if (!t.KTT(true, false)) {
+                if (!store()) {
                     if (UMAS::ELDI(typed, t.BTM, "NUTI", 6)) UMAS::MHNU(typed, "NUTI", 6);
                     SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
                     return;
@@ -349,6 +425,16 @@ struct Editor {
             DRAWFORM(t);
             title();
             t.BTM = TIM0::TM;
+            // A number typed that opens a stored, unsigned document of a signing series is told as
+            // the proposal is (unless it was the proposal, told already), and the cursor stays on
+            // the number: Enter goes on into the document shown, or another number is typed.
+            const bool told = toldTM == TIM0::TM;
+            toldTM.clear();
+            if (APODI::BOO && !signedDoc() && !told && signingSeries(t)) {
+                tellUnsigned();
+                toldTM = TIM0::TM;
+                return;
+            }
         }
         f = F::DATE;
     }
@@ -516,7 +602,7 @@ struct Editor {
             f = F::AMOUNT;
             return true;
         case 7:
-            t.KTT(true, false);
+            store();
             DRAWFORM(t);
             title();
             f = F::NUMBER;
@@ -531,9 +617,11 @@ struct Editor {
         case 14:
             t.DETAILS();
             PARAMS::INVOICETABLESNOTICE(false, true);
-            t.KTT(true, false);
+            store();
             DRAWFORM(t);
             title();
+            // Kept with its stored customer: the stored document is not what the form shows.
+            if (declined) return true;
             if (t.PRINTPARAST(0)) {
                 UMAS::MHNU(t.BTM, "NUTI", 6);
                 restart();
@@ -635,7 +723,7 @@ struct Editor {
     // False when the clerk asked for the store of the changed document and it was refused: the
     // editor is not left.
     bool leave() {
-        if (unsaved() && askStore() && !t.KTT(true, false)) return false;
+        if (unsaved() && askStore() && !store()) return false;
         if (!t.BTM.empty()) UMAS::MHNU(t.BTM, "NUTI", 6);
         t.BTM.clear();
         return true;

@@ -135,7 +135,7 @@ void TIMOS::CLLS() {
     APODI::EF.clear();
     HM = today();
     EUROYEAR = YEAROF(HM);
-    NO[8] = TM;
+    // Row 8's statement number stays empty: Tab there proposes the next one, or the clerk types it.
     FA[1] = FA1DEFAULT();
     FF[1] = FP;
     PAIPS.fill(0);

@@ -373,6 +373,56 @@ TEST_F(ReceiptScreen, ANumberOfTheOtherKindClearsTheForm) {
 
 // ---- Printouts ----------------------------------------------------------------------------------
 
+// Shift-F1 prints the stored receipt: a new one typed and never stored prints nothing (no receipt of
+// 0.00 without a payer) and the clerk is told to store it first; a stored one with another amount
+// typed over it prints as stored.
+TEST_F(ReceiptScreen, ShiftF1PrintsOnlyAStoredReceiptAsStored) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    struct Case {
+        const char* what;
+        bool storedFirst;
+        const char* printed;  // nullptr: nothing printed, and the clerk told
+    } cases[] = {{"never stored", false, nullptr}, {"stored, then 99 typed over 50", true, "EURO 50.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("drives/ports/LPT1");
+        std::string told;
+        con->keys(c.storedFirst ? "1\r\r\r" : "2\r\r\r");
+        con->keys(gr("ΑΛΦΑ") + "\r\r");
+        con->keys("50\r");
+        con->keys(gr("ΕΝΑΝΤΙ"));
+        if (c.storedFirst) {
+            con->key(SC::F1);
+            con->keys("\r\r\r\r");  // number, date, declaration, the confirmed name
+            con->ch(0x19);
+            con->keys("99");
+        }
+        con->key(SC::F1, PLAT::MOD_SHIFT);
+        int idles = 0;
+        con->onIdle = [&] {
+            if (++idles > 1) return con->ch(27);
+            told = con->dump();
+            if (!c.printed) con->ch(27);  // the notice
+            con->ch(27);                  // the screen, whose question about the changes
+            con->keys("O");               // is answered no
+        };
+        APODI::APOD(true);
+        con->onIdle = nullptr;
+        EXPECT_EQ(idles, 1);
+        EXPECT_EQ(con->pending(), 0u);
+        const std::string port = TESTS::readFile("drives/ports/LPT1");
+        if (c.printed) {
+            EXPECT_NE(port.find(c.printed), std::string::npos) << port;
+            EXPECT_EQ(port.find("EURO 99"), std::string::npos) << port;
+        } else {
+            EXPECT_EQ(port, "");
+            EXPECT_NE(told.find("Η ΑΠΟΔΕΙΞΗ ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ."), std::string::npos) << told;
+            EXPECT_NE(told.find("Καταχωρήστε την πρώτα. Πατήστε ESC."), std::string::npos) << told;
+            EXPECT_EQ(bytes("AM.DAT").size(), 0u);
+        }
+    }
+}
+
 using TESTS::expectGolden;
 
 TEST_F(ReceiptScreen, PrintoutsMatchTheirGoldenFiles) {

@@ -932,4 +932,155 @@ TEST_F(InvoiceEditor, ShiftF4ThenAnotherKeyLeavesTheMarkLineCleared) {
     EXPECT_EQ(attr, 0x0E);
 }
 
+// In a signing series F1 leaves the series' next number on the invoice it stores unsigned, so the
+// next new invoice is proposed that number: the clerk is told at once, on the number, and Enter
+// goes on into the stored invoice. Another customer typed over it is stored only
+// when the clerk says so: Ο leaves invoice 1 as it was (and the form as typed), Ν gives it the new
+// customer. The series' next number stays 1 throughout: nothing was signed.
+TEST_F(InvoiceEditor, AStoredUnsignedInvoiceOfASigningSeriesIsToldAndAnotherCustomerAsked) {
+    const uint16_t alpha = TESTS::addCustomer("ΑΛΦΑ");
+    const uint16_t beta = TESTS::addCustomer("ΒΗΤΑ");
+    PARAMS::SEIRESTABLE s{};
+    s[0].AA = 1;
+    s[0].FORMIX = 1;
+    std::string b(PARAMS::SEIRES_SIZE, '\0');
+    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
+    TESTS::writeFile(file("SEIRES.DAT"), b);
+    auto nextNumber = [&] {
+        const std::string img = bytes("SEIRES.DAT");
+        return PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data()))[0].AA;
+    };
+    toLine1("α");
+    enter();
+    typed("10");
+    con->key(SC::F1);
+    stages({[&] { esc(); }});
+    run();
+    ASSERT_EQ(bytes("TM.DAT").size(), TIM0::RTIM::SIZE);
+    const std::string stored = bytes("TM.DAT");
+    EXPECT_EQ(nextNumber(), 1);
+
+    for (const char answer : {'O', 'N'}) {
+        SCOPED_TRACE(answer);
+        std::string notice, onNumber, question, after;
+        stages({[&] {
+                    notice = con->dump();
+                    esc();
+                },
+                [&] {
+                    onNumber = at(20, 2, 5) + "|" + at(39, 2, 4) + "|" + std::to_string(con->whereY());
+                    enter();  // on into invoice 1, told no more
+                    enter();  // the date
+                    enter();  // the declaration
+                    clear();
+                    typed("β");
+                    enter();
+                    enter();
+                    con->key(SC::F1);
+                },
+                [&] {
+                    question = con->dump();
+                    con->ch(uint8_t(answer));
+                },
+                [&] {
+                    after = at(39, 2, 4);
+                    esc();
+                },
+                [&] {
+                    // Leaving asks for the changes still on the form (after Ο): not stored.
+                    if (answer == 'O') con->ch('O');
+                }});
+        run();
+        EXPECT_NE(notice.find("ΤΟ 1 ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Shift-F1 σήμανση, ή άλλο αριθμό. ESC"), std::string::npos) << notice;
+        EXPECT_EQ(onNumber, "1....|    |2");
+        EXPECT_NE(question.find("ΤΟ 1 ΕΙΝΑΙ ΤΟΥ ΑΛΦΑ"), std::string::npos) << question;
+        EXPECT_NE(question.find("Αλλαγή πελάτη; (Ν/Ο)"), std::string::npos) << question;
+        EXPECT_EQ(after, "ΒΗΤΑ");
+        ASSERT_EQ(bytes("TM.DAT").size(), TIM0::RTIM::SIZE);
+        if (answer == 'O') {
+            EXPECT_EQ(bytes("TM.DAT"), stored);
+            EXPECT_EQ(record(0).PR, alpha);
+        } else {
+            EXPECT_EQ(record(0).PR, beta);
+            EXPECT_EQ(record(0).TM, "1     ");
+            EXPECT_EQ(TESTS::customerXR(alpha), 0);
+        }
+        EXPECT_EQ(nextNumber(), 1);
+    }
+}
+
+// A number typed that opens a stored, unsigned invoice of a signing series is told too, the cursor
+// staying on the number; Enter then goes on into it. A proposal that holds nothing, or the same
+// number in a series that does not sign, is told nothing.
+TEST_F(InvoiceEditor, ATypedNumberHoldingAStoredUnsignedInvoiceOfASigningSeriesIsTold) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    {
+        TIM::TIMOS t;
+        ASSERT_FALSE(TESTS::openDoc(t, 5));
+        TESTS::setCustomer("ΑΛΦΑ");
+        TIM0::XR[1] = 10;
+        ASSERT_TRUE(t.KTT(true, false));
+    }
+    for (const uint8_t signs : {1, 0}) {
+        SCOPED_TRACE(int(signs));
+        PARAMS::SEIRESTABLE s{};
+        s[0].AA = signs ? 1 : 6;  // a series that does not sign never proposes below a used number
+        s[0].FORMIX = signs;
+        std::string b(PARAMS::SEIRES_SIZE, '\0');
+        PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
+        TESTS::writeFile(file("SEIRES.DAT"), b);
+        std::vector<std::string> screens;
+        int row = 0;
+        clear();
+        typed("5");
+        enter();
+        con->onIdle = [&] {
+            screens.push_back(con->dump());
+            if (screens.size() == 1 && signs) return esc();   // the notice
+            if (row == 0) {
+                row = con->whereY();
+                return enter();
+            }
+            esc();
+        };
+        run();
+        con->onIdle = nullptr;
+        ASSERT_EQ(screens.size(), signs ? 3u : 2u);
+        const std::string& told = screens[0];
+        EXPECT_EQ(told.find("ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ") != std::string::npos, bool(signs)) << told;
+        if (signs) {
+            EXPECT_NE(told.find("ΤΟ 5 ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ"), std::string::npos) << told;
+        }
+        EXPECT_EQ(row, signs ? 2 : 3);
+        EXPECT_NE(screens.back().find("ΑΛΦΑ"), std::string::npos);
+    }
+}
+
+// Row 8's statement number is left empty on a new invoice; Tab there proposes the one after
+// "DAPANES.TXT" (1 without it).
+TEST_F(InvoiceEditor, Row8TakesTheStatementNumberOnlyFromTab) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    for (const char* kept : {"", "7"}) {
+        SCOPED_TRACE(kept);
+        if (*kept) TESTS::writeFile(file("DAPANES.TXT"), std::string(kept) + "\r\n");
+        toLine1("α");
+        for (int i = 0; i < 14; ++i) enter();  // reference and amount of lines 1 to 7
+        std::string before, proposed;
+        stages({[&] {
+                    before = at(55, 12, 9) + "|" + std::to_string(con->whereY());
+                    con->ch(9);
+                },
+                [&] {
+                    proposed = at(55, 12, 9);
+                    esc();
+                },
+                [&] { con->ch('O'); }});
+        run();
+        EXPECT_EQ(before, std::string(9, ' ') + "|12");
+        EXPECT_EQ(proposed, *kept ? "8        " : "1        ");
+        EXPECT_EQ(bytes("TM.DAT").size(), 0u);
+    }
+}
+
 }  // namespace
