@@ -73,13 +73,28 @@ void writeRecord(const std::string& path, const std::string& rec) {
     if (!existed) syncFolder(folderOf(path));
 }
 
-// Puts a clear record in place of the journal at DOS whole: written to a file beside it, flushed and
-// renamed over it, the folder flushed. A clear record holds the marks (more than a sector): written
-// in place over the pending record, a power cut could leave some of its sectors on the disk and not
-// others, in any order, and neither record whole. Renamed, the journal's name holds the pending
-// record whole (a store made and counted: only cleared again, its marks kept from it) or the clear
-// one, whatever reached the disk.
-void writeClear(const std::string& dos, const JournalRecord& clear) { writeWholeAtomic(dos, encodeJournal(clear)); }
+// Puts a clear record in place of the journal at DOS whole: written to the file of the journal's
+// name with the extension ".CLR" beside it, flushed, and renamed over it, the folder flushed. A
+// clear record holds the marks (more than a sector): written in place over the pending record, a
+// power cut could leave some of its sectors on the disk and not others, in any order, and neither
+// record whole. Renamed, the journal's name holds the pending record whole (a store made and
+// counted: only cleared again, its marks kept from it) or the clear one, whatever reached the disk.
+// The ".CLR" file is written only under the journal's lock, and one left by a stop before its
+// rename is the one the completion of that pending record writes and renames again.
+void writeClear(const std::string& dos, const JournalRecord& clear) {
+    const size_t slash = dos.find_last_of("\\/");
+    const size_t dot = dos.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
+    const std::string rec = encodeJournal(clear);
+    const std::string path = resolve(dos);
+    File f(stem + ".CLR", File::CREATE);
+    f.writeAt(0, rec.data(), rec.size());
+    syncData(f.handle(), f.path());
+    const std::string tmp = f.path();
+    f.close();
+    if (!HOOK::renameName(tmp, path)) fatal("rename " + tmp + " to", path);
+    syncFolder(folderOf(path));
+}
 
 // A RENAME op made (see JournalOp::RENAME): the file renamed over the new name, its open handle
 // (should the ops have written it) going with it; false when it is missing (renamed already).

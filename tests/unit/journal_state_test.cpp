@@ -153,7 +153,7 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
 std::vector<std::string> recordsWritten() {
     std::vector<std::string> records;
     for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && (e.path == "CO/J.DAT" || e.path.rfind("CO/.J.DAT.", 0) == 0))
+        if (e.kind == PLAT::FileEvent::WRITE && (e.path == "CO/J.DAT" || e.path == "CO/J.CLR"))
             records.push_back(e.bytes);
     return records;
 }
@@ -278,7 +278,7 @@ TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedT
         EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
         EXPECT_EQ(piecesOf(j.lastMarks()), piecesOf(marks));
         std::string why;
-        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT", ".J.DAT*"}, &why)) << why;
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
     });
     EXPECT_GT(finished, 1u);
 

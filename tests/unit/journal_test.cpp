@@ -247,9 +247,7 @@ TEST(Journal, EveryCrashStateOfACommitCompletesWhole) {
         j.complete(r);
         const CRASH::Folder done = CRASH::snapshot("CO");
         std::string why;
-        // (A temporary file of the clear record, left by a stop before it took the journal's place,
-        // is removed at the next start.)
-        EXPECT_TRUE(CRASH::wholeOneOf(done, before, after, {"J.DAT", "J.B*", "J.SEQ", ".J.DAT.*"}, &why)) << why;
+        EXPECT_TRUE(CRASH::wholeOneOf(done, before, after, {"J.DAT", "J.B*", "J.SEQ"}, &why)) << why;
         j.complete(j.read());
         EXPECT_EQ(CRASH::snapshot("CO"), done);
         CRASH::restore("CO", {});
@@ -354,7 +352,7 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     PLAT::recordFileEvents(false);
     for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
         if (e.kind == PLAT::FileEvent::WRITE) {
-            EXPECT_EQ(e.path.rfind("CO/.J.DAT.", 0), 0u) << e.path << " written again";
+            EXPECT_EQ(e.path, "CO/J.CLR") << "written again";
         }
     }
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);

@@ -355,7 +355,7 @@ TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
     int journalWrites = 0;
     // The journal written, then the clear record that replaces it (written beside it, renamed over it).
     for (const PLAT::FileEvent& e : events)
-        journalWrites += e.kind == PLAT::FileEvent::WRITE && e.path.find("DJOURNAL.DAT") != std::string::npos;
+        journalWrites += e.kind == PLAT::FileEvent::WRITE && (endsWith(e.path, "DJOURNAL.DAT") || endsWith(e.path, "DJOURNAL.CLR"));
     EXPECT_EQ(journalWrites, 2) << "one store: written, then cleared";
     EXPECT_EQ(box2Of("21"), "-");
     EXPECT_TRUE(STORE::itemsOf("CO/", "21").items.empty());
