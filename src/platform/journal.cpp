@@ -93,7 +93,9 @@ void writeClear(const std::string& dos, const JournalRecord& clear) {
     const std::string tmp = f.path();
     f.close();
     if (!HOOK::renameName(tmp, path)) fatal("rename " + tmp + " to", path);
-    syncFolder(folderOf(path));
+    std::string dir = folderOf(path);
+    if (dir.size() > 1) dir.pop_back();  // the folder's name, as the other flushes of a folder tell it
+    syncFolder(dir);
 }
 
 // A RENAME op made (see JournalOp::RENAME): the file renamed over the new name, its open handle
