@@ -37,20 +37,27 @@
 // them, and they leave the exit code alone.
 //
 // A store stopped midway (a journal pending) is judged as its completion will leave the files: the
-// company folder is copied whole into a temporary folder, the pending journals are completed there
-// as the next company choice completes them, and the copy is checked; one warning per journal tells
+// company folder's files are copied into a folder of the checker's own in the temporary folder
+// ($TMPDIR, else /tmp; the declarations' side files are left out but for those the journals name:
+// neither the completions nor the checks read them), the pending journals are completed there as
+// the next company choice completes them, and the copy is checked; one warning per journal tells
 // it. So the verdict beside a stopped store is the verdict after its completion, and the company
-// folder itself is never written.
+// folder itself is never written. The copy is removed on every way out: the end of the run, a
+// fatal error, and a stop by SIGTERM, SIGHUP, SIGINT or SIGQUIT (the checker then ends as the
+// signal ends a program); only SIGKILL or a power cut leaves it.
 //
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
-// Exit code: 0 sound, 1 errors found, 2 usage (or no temporary copy could be made).
+// Exit code: 0 sound, 1 errors found, 2 usage or an input/output error, 3 no temporary copy could
+// be made (no room in the temporary folder, a file of the company that cannot be read).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,15 +65,27 @@
 #include "config/params.h"
 #include "customers/arp0.h"
 #include "declarations/store.h"
+#include "documents/ekextra.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "platform/fatal.h"
 #include "platform/process.h"
+#include "platform/tempfolder.h"
 #include "upgrades/rebuilds.h"
 
 namespace {
+
+// The exit code when no temporary copy could be made.
+constexpr int NO_COPY = 3;
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
 
 // The nodes of a chain file of NODE bytes a node (0 when missing).
 int64_t nodesOf(const std::string& dir, const std::string& file, int node) {
@@ -88,9 +107,36 @@ struct OffLists {
     }
 };
 
+// The files of a company folder a copy needs for the completion of its pending journals and for
+// the checks: all but the declarations' side files ("2001.T44", "2001.O1", ...), which neither
+// reads; those the journals name still go (the ops of a pending store, a file whose size or marks a
+// journal keeps). A company of some years holds tens of thousands of side files.
+std::vector<std::string> filesToCopy(const std::string& dir, const std::vector<PLAT::Journal>& journals) {
+    std::set<std::string> named;
+    auto name = [&](const std::string& f) { named.insert(upper(f)); };
+    for (const PLAT::Journal& j : journals) {
+        const PLAT::Journal::Read r = j.read();
+        for (const PLAT::JournalOp& op : r.ops) {
+            name(op.file);
+            if (op.kind == PLAT::JournalOp::RENAME) name(op.bytes);
+        }
+        for (const auto& [file, size] : j.lastSizes()) name(file);
+        for (const PLAT::JournalMark& m : j.lastMarks()) name(m.file);
+    }
+    std::vector<std::string> out;
+    for (std::string& f : PLAT::findFiles(dir + "/*")) {
+        const size_t dot = f.find('.');
+        const bool side = dot != std::string::npos && dot > 0 && f[0] >= '0' && f[0] <= '9' &&
+                          EKEXTRA::ISSIDEEXT(f.substr(dot));
+        if (!side || named.count(upper(f))) out.push_back(std::move(f));
+    }
+    return out;
+}
+
 // The company folder as its pending journals' completions will leave it: a copy in a temporary
-// folder (removed with the object) where the stopped stores are completed, or the folder itself
-// when no journal is pending. The warnings name each pending journal.
+// folder of the program's own (removed with the object, and on every other way out: a fatal error,
+// a stop by a signal) where the stopped stores are completed, or the folder itself when no journal
+// is pending. The warnings name each pending journal.
 class Judged {
 public:
     explicit Judged(const std::string& dir) : dir_(dir) {
@@ -100,28 +146,21 @@ public:
         };
         static constexpr Kind kinds[] = {{TIM::TJOURNAL, 1}, {APOD0::AJOURNAL, 2}, {STORE::JOURNAL_FILE, 4}};
         unsigned pending = 0;
-        for (const Kind& k : kinds)
-            if (PLAT::Journal(dir + "/" + k.journal).read().state == PLAT::Journal::State::PENDING) {
+        std::vector<PLAT::Journal> journals;
+        for (const Kind& k : kinds) {
+            journals.emplace_back(dir + "/" + k.journal);
+            if (journals.back().read().state == PLAT::Journal::State::PENDING) {
                 pending |= k.bit;
                 warnings.push_back(std::string(k.journal) +
                                    ": a stopped store waits for its completion; the files are judged as it will leave them");
             }
+        }
         if (!pending) return;
-        namespace fs = std::filesystem;
-        std::string tmpl = (fs::temp_directory_path() / "dstchk.XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
-            std::fprintf(stderr, "dstchk: no temporary folder for the copy of %s\n", dir.c_str());
-            std::exit(2);
-        }
-        tmp_ = tmpl;
-        dir_ = tmp_ + "/company";
-        std::error_code ec;
-        fs::copy(dir, dir_, fs::copy_options::recursive, ec);  // links followed: the copy shares no file
-        if (ec) {
-            std::fprintf(stderr, "dstchk: %s not copied: %s\n", dir.c_str(), ec.message().c_str());
-            fs::remove_all(tmp_, ec);
-            std::exit(2);
-        }
+        tmp_ = std::make_unique<PLAT::TempFolder>("dstchk");
+        if (!tmp_->made()) noCopy(dir, tmp_->error());
+        for (const std::string& f : filesToCopy(dir, journals))
+            if (!tmp_->copyIn(dir + "/" + f, f)) noCopy(dir, tmp_->error());
+        dir_ = tmp_->path();
         // The completions in their order, as the company choice runs them, on the copy.
         UMAS::PATH = dir_ + "/";
         if (pending & 1) (void)TIM::RECOVER();
@@ -129,45 +168,24 @@ public:
         if (pending & 4) (void)STORE::recover(UMAS::PATH);
         UMAS::releaseAllLocks();
     }
-    ~Judged() {
-        std::error_code ec;
-        if (!tmp_.empty()) std::filesystem::remove_all(tmp_, ec);
-    }
     Judged(const Judged&) = delete;
     Judged& operator=(const Judged&) = delete;
     const std::string& dir() const { return dir_; }
     std::vector<std::string> warnings;
 
 private:
-    std::string dir_, tmp_;
+    std::string dir_;
+    std::unique_ptr<PLAT::TempFolder> tmp_;
+
+    [[noreturn]] static void noCopy(const std::string& dir, const std::string& why) {
+        PLAT::die("dstchk: no temporary copy of " + dir + ": " + why, NO_COPY);
+    }
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    PLAT::keepFreedMemory();
-    STORE::CheckOptions o;
-    bool quiet = false;
-    std::string dir;
-    double euro = -1;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--strict"))
-            o.strict = true;
-        else if (!std::strcmp(argv[i], "--quiet"))
-            quiet = true;
-        else if (!std::strcmp(argv[i], "--expect") && i + 1 < argc)
-            o.expectFile = argv[++i];
-        else if (!std::strcmp(argv[i], "--euro") && i + 1 < argc)
-            euro = std::atof(argv[++i]);
-        else if (argv[i][0] != '-' && dir.empty())
-            dir = argv[i];
-        else
-            dir.clear(), i = argc;
-    }
-    if (dir.empty()) {
-        std::fprintf(stderr, "usage: dstchk [--strict] [--expect FILE] [--quiet] [--euro RATE] FOLDER\n");
-        return 2;
-    }
+// The checks of the company folder DIR, as judged (see Judged); the exit code.
+int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro) {
     const Judged judged(dir);
     dir = judged.dir();
     STORE::Report r = STORE::check(dir, o);
@@ -225,4 +243,38 @@ int main(int argc, char** argv) {
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    PLAT::keepFreedMemory();
+    STORE::CheckOptions o;
+    bool quiet = false;
+    std::string dir;
+    double euro = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--strict"))
+            o.strict = true;
+        else if (!std::strcmp(argv[i], "--quiet"))
+            quiet = true;
+        else if (!std::strcmp(argv[i], "--expect") && i + 1 < argc)
+            o.expectFile = argv[++i];
+        else if (!std::strcmp(argv[i], "--euro") && i + 1 < argc)
+            euro = std::atof(argv[++i]);
+        else if (argv[i][0] != '-' && dir.empty())
+            dir = argv[i];
+        else
+            dir.clear(), i = argc;
+    }
+    if (dir.empty()) {
+        std::fprintf(stderr, "usage: dstchk [--strict] [--expect FILE] [--quiet] [--euro RATE] FOLDER\n");
+        return 2;
+    }
+    // An exception is told and ends the run as a fatal error does, the temporary copy removed on
+    // the way (unwound, never left to an abort).
+    try {
+        return judge(dir, o, quiet, euro);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dstchk: %s\n", e.what());
+        return 2;
+    }
 }

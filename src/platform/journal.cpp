@@ -63,14 +63,39 @@ std::string folderOf(const std::string& resolved) {
 
 
 // Writes a record at the start of the journal file and flushes it (the folder too when the journal
-// file is new); unflushed when `flush` is false.
-void writeRecord(const std::string& path, const std::string& rec, bool flush = true) {
+// file is new).
+void writeRecord(const std::string& path, const std::string& rec) {
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     File f(path, File::READWRITE_CREATE);
     f.writeAt(0, rec.data(), rec.size());
-    if (flush) syncData(f.handle(), path);
+    syncData(f.handle(), path);
     f.close();
     if (!existed) syncFolder(folderOf(path));
+}
+
+// Puts a clear record in place of the journal at DOS whole: written to the file of the journal's
+// name with the extension ".CLR" beside it, flushed, and renamed over it, the folder flushed. A
+// clear record holds the marks (more than a sector): written in place over the pending record, a
+// power cut could leave some of its sectors on the disk and not others, in any order, and neither
+// record whole. Renamed, the journal's name holds the pending record whole (a store made and
+// counted: only cleared again, its marks kept from it) or the clear one, whatever reached the disk.
+// The ".CLR" file is written only under the journal's lock, and one left by a stop before its
+// rename is the one the completion of that pending record writes and renames again.
+void writeClear(const std::string& dos, const JournalRecord& clear) {
+    const size_t slash = dos.find_last_of("\\/");
+    const size_t dot = dos.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
+    const std::string rec = encodeJournal(clear);
+    const std::string path = resolve(dos);
+    File f(stem + ".CLR", File::CREATE);
+    f.writeAt(0, rec.data(), rec.size());
+    syncData(f.handle(), f.path());
+    const std::string tmp = f.path();
+    f.close();
+    if (!HOOK::renameName(tmp, path)) fatal("rename " + tmp + " to", path);
+    std::string dir = folderOf(path);
+    if (dir.size() > 1) dir.pop_back();  // the folder's name, as the other flushes of a folder tell it
+    syncFolder(dir);
 }
 
 // A RENAME op made (see JournalOp::RENAME): the file renamed over the new name, its open handle
@@ -254,15 +279,27 @@ JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool boun
     return r;
 }
 
-// A clear record torn in its writing (its first bytes, the pending record's after them): its head
-// and its binding, which name the count file as it stands: the store was made and counted before
-// the clear was written.
+// A clear record torn in its writing in place over the pending record, as earlier versions wrote it
+// (unflushed, after the count moved on), its sectors reaching the disk in any order and any number:
+// the store was made and counted before the clear was written. B is the whole journal file. Either
+// the clear record's first sector reached the disk (its head and its binding, which name the count
+// file as it stands), or the pending record's binding is left past what reached it, naming the
+// count before the count file's: the store it was written for is counted.
 bool tornClear(const std::string& b, const Count& k) {
-    if (k.state != Count::OK || b.size() < HEAD + 4 + ID_SIZE + 8) return false;
-    if (b.compare(0, 4, "KVXJ") != 0 || b[4] != 0 || b.compare(HEAD, 4, CLEAR_TAG) != 0) return false;
-    uint64_t count = 0;
-    for (int i = 0; i < 8; ++i) count |= uint64_t(uint8_t(b[HEAD + 4 + ID_SIZE + size_t(i)])) << (8 * i);
-    return b.compare(HEAD + 4, ID_SIZE, k.c.folderId) == 0 && count == k.c.storeCount;
+    if (k.state != Count::OK || b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return false;
+    auto countAt = [&](size_t at) {
+        uint64_t count = 0;
+        for (int i = 0; i < 8; ++i) count |= uint64_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        return count;
+    };
+    if (b[4] == 0 && b.size() >= HEAD + 4 + ID_SIZE + 8 && b.compare(HEAD, 4, CLEAR_TAG) == 0 &&
+        b.compare(HEAD + 4, ID_SIZE, k.c.folderId) == 0 && countAt(HEAD + 4 + ID_SIZE) == k.c.storeCount)
+        return true;
+    if (k.c.storeCount == 0) return false;
+    const std::string binding = "KVXB" + k.c.folderId;
+    for (size_t at = b.find(binding, HEAD); at != std::string::npos; at = b.find(binding, at + 1))
+        if (at + binding.size() + 8 <= b.size() && countAt(at + binding.size()) + 1 == k.c.storeCount) return true;
+    return false;
 }
 
 }  // namespace
@@ -352,7 +389,7 @@ JournalRestored Journal::firstRestored(const std::function<bool(const std::strin
 void Journal::renewMarks(const std::vector<std::string>& files) const {
     std::optional<JournalRecord> r = clearOfFolder(dos, countFile());
     if (!r || r->marks.empty()) return;
-    if (JRN::renewMarks(r->marks, folder(), files)) writeRecord(resolve(dos), encodeJournal(*r));
+    if (JRN::renewMarks(r->marks, folder(), files)) writeClear(dos, *r);
 }
 
 void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what) {
@@ -381,14 +418,11 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
     keepMarks(marks, folder(), ops, was);
-    // The store is made and flushed: the count moves on, then the journal is cleared. The clear
-    // record is not waited for: the count on the disk tells it already (a pending journal one
-    // count behind is only cleared, nothing is written again), and the next store's pending record
-    // is flushed over it.
+    // The store is made and flushed: the count moves on (a pending journal one count behind is
+    // only cleared, nothing is written again), then the journal is cleared, whole (see writeClear).
     const JournalCount next{count.folderId, count.storeCount + 1};
     writeCount(countFile(), next);
-    writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount, marks)),
-                false);
+    writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));
 }
 
 Journal::Read Journal::read() const {
@@ -397,7 +431,7 @@ Journal::Read Journal::read() const {
     const JournalRecord r = decodeJournal(bytes);
     out.state = r.state;
     out.fault = r.fault;
-    if (r.state == State::DAMAGED && tornClear(bytes, readCount(countFile()))) {
+    if (r.state == State::DAMAGED && tornClear(readWhole(dos).value_or(bytes), readCount(countFile()))) {
         out.state = State::CLEAR;
         out.fault.clear();
     }
@@ -440,9 +474,9 @@ bool Journal::complete(const Read& pending) {
     keepMarks(marks, folder(), r.ops);
     if (uncounted) writeCount(countFile(), next);
     if (r.bound)
-        writeRecord(path, encodeJournal(clearRecord(sizes, true, next.folderId, next.storeCount, marks)));
+        writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));
     else
-        writeRecord(path, encodeJournal(clearRecord(sizes, false, {}, 0)));
+        writeClear(dos, clearRecord(sizes, false, {}, 0));
     return true;
 }
 

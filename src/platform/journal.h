@@ -1,7 +1,7 @@
 // Stores that are all or nothing: the writes of one store are first written, with their length and
 // a CRC-32 over the whole, into the store kind's journal file and flushed; then made in order; then
-// the files are flushed; then the store count moves on (flushed) and the journal is cleared (the
-// count tells a store made whole, see below). After a process stop or a power cut at any point,
+// the files are flushed; then the store count moves on (flushed) and the journal is cleared, the
+// clear record put in the pending one's place whole (the count tells a store made whole, see below). After a process stop or a power cut at any point,
 // the journal either fails its check (nothing of the store reached a store file)
 // or holds the whole store, which the completion makes again: the ops are absolute (bytes at an
 // offset, a size, a whole content, a removal), so making them twice is making them once.

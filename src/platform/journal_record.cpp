@@ -27,7 +27,8 @@
 // older version's, or one whose stores wrote nothing in place) has no marks.
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
-// its first 41 bytes the count file it cleared for; the sizes follow.
+// its first 41 bytes the count file it cleared for; the sizes follow. (A clear record now replaces
+// the pending one whole, see Journal::commit: torn ones were written in place by earlier versions.)
 // (Older versions: one wrote no binding, nor any state: its clear records are read as clear with
 // their sizes, its pending records completed only over files that show they may be (see
 // Journal::read). The next wrote the binding after the sizes of a clear body and no state after a

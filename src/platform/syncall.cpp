@@ -2,6 +2,8 @@
 #include "platform/syncall.h"
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,13 +75,21 @@ void syncAll(std::vector<SyncJob>& jobs) {
     Pool& p = pool();
     std::unique_lock<std::mutex> l(p.m);
     const size_t want = std::min(jobs.size() - 1, MAX_THREADS);
-    while (p.threads < want) {
-        try {
-            std::thread(worker, &p).detach();
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the caller makes the jobs itself
+    if (p.threads < want) {
+        // The threads take no signal (they start with every one held back): a signal stops the
+        // program in its own thread, where its handler finds the program as it stood.
+        sigset_t all, was;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &was);
+        while (p.threads < want) {
+            try {
+                std::thread(worker, &p).detach();
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: the caller makes the jobs itself
+            }
+            ++p.threads;
         }
-        ++p.threads;
+        pthread_sigmask(SIG_SETMASK, &was, nullptr);
     }
     p.jobs = &jobs;
     p.next = 0;

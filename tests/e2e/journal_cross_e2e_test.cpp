@@ -93,6 +93,10 @@ const std::vector<Kind>& otherStores() {
 }
 
 bool isChange(const PLAT::FileEvent& e) { return e.kind != PLAT::FileEvent::FLUSH && e.kind != PLAT::FileEvent::FLUSHDIR; }
+// The change that clears JOURNAL ("DJOURNAL.DAT"): its cleared record renamed over it.
+bool clears(const PLAT::FileEvent& e, const std::string& journal) {
+    return e.kind == PLAT::FileEvent::RENAME && upper(fs::path(e.path2).filename().string()) == journal;
+}
 
 // The stopped store's run: the folder before it and its file events, and where each change from
 // the first write of its journal on ends (a kill right after it).
@@ -147,8 +151,7 @@ protected:
                 upper(p.substr(p.size() - 12)) == s.journal)
                 on = true;
             if (on && isChange(r.events[i])) r.changes.push_back(i);
-            if (on && r.events[i].kind == PLAT::FileEvent::WRITE && upper(p.substr(p.size() - 12)) == s.journal)
-                r.cleared = r.changes.size();
+            if (on && clears(r.events[i], s.journal)) r.cleared = r.changes.size();
         }
         EXPECT_GT(r.changes.size(), 3u) << s.name;
         return r;
@@ -182,7 +185,7 @@ protected:
             for (size_t i = 0; i < events.size(); ++i) {
                 if (!isChange(events[i])) continue;
                 const std::string name = upper(fs::path(events[i].path).filename().string());
-                if (name == s.journal) cleared = i;
+                if (name == s.journal || clears(events[i], s.journal)) cleared = i;
                 if (name == o.journal && own == events.size()) own = i;
             }
             EXPECT_LT(cleared, events.size()) << "the second store did not complete the stopped one";

@@ -2,10 +2,13 @@
 // before a completion: what a stopped store can leave fits, anything else does not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 
+#include "helpers/crashstates.h"
 #include "helpers/fixture.h"
 #include "platform/fileops.h"
 #include "platform/files.h"
@@ -146,9 +149,18 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
     }
 }
 
-// A clear record torn in its writing (its first bytes written over the pending record) is clear: the
-// count file it names tells the store made. The first count file of a folder leaves no temporary
-// file beside it.
+// The records a commit wrote: into the journal file, or into the file put in its place.
+std::vector<std::string> recordsWritten() {
+    std::vector<std::string> records;
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
+        if (e.kind == PLAT::FileEvent::WRITE && (e.path == "CO/J.DAT" || e.path == "CO/J.CLR"))
+            records.push_back(e.bytes);
+    return records;
+}
+
+// A clear record torn in its writing over the pending record (as an earlier version wrote it in
+// place) is clear: the count file it names tells the store made. The first count file of a folder
+// leaves no temporary file beside it.
 TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTemporaryFile) {
     TESTS::TempWorkDir w;
     seed(w);
@@ -156,9 +168,7 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
     PLAT::recordFileEvents(true);
     j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 100, std::string(3000, 'n')}}, "STORE 1");
     PLAT::recordFileEvents(false);
-    std::vector<std::string> records;
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") records.push_back(e.bytes);
+    const std::vector<std::string> records = recordsWritten();
     ASSERT_EQ(records.size(), 2u);
     const std::string pending = records[0], clear = records[1];
     ASSERT_EQ(PLAT::decodeJournal(clear).state, PLAT::Journal::State::CLEAR);
@@ -170,9 +180,21 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
         EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR) << j.read().fault;
         EXPECT_EQ(j.countState(), PLAT::Journal::CountState::SOUND);
     }
-    // Torn within its binding: not known, damaged.
+    // Torn within its binding: the pending record's binding, further on, names the store counted.
+    TESTS::writeFile(w.file("CO/J.DAT"), clear.substr(0, 30) + pending.substr(30));
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR) << j.read().fault;
+    // A pending record damaged while its store is not counted is no clear one.
+    const std::string counted = TESTS::readFile(w.file("CO/J.SEQ"));
+    PLAT::JournalCount was = *PLAT::decodeJournalCount(counted);
+    --was.storeCount;
+    TESTS::writeFile(w.file("CO/J.SEQ"), PLAT::encodeJournalCount(was));
     TESTS::writeFile(w.file("CO/J.DAT"), clear.substr(0, 30) + pending.substr(30));
     EXPECT_EQ(j.read().state, PLAT::Journal::State::DAMAGED);
+    std::string flipped = pending;
+    flipped[pending.size() / 2] ^= 1;
+    TESTS::writeFile(w.file("CO/J.DAT"), flipped);
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::DAMAGED);
+    TESTS::writeFile(w.file("CO/J.SEQ"), counted);
     // With the count file gone, the journal naming it: missing; a fresh folder: nothing to say.
     std::remove(w.file("CO/J.SEQ").c_str());
     TESTS::writeFile(w.file("CO/J.DAT"), clear);
@@ -182,6 +204,107 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
     std::remove(w.file("CO/J.SEQ").c_str());
     std::remove(w.file("CO/J.DAT").c_str());
     EXPECT_EQ(j.countState(), PLAT::Journal::CountState::FRESH);
+}
+
+namespace {
+
+// Twelve files of 2000 bytes in "CO", and a store through J.DAT that writes three records in each:
+// the clear record after it holds their sizes and marks, three sectors' worth; the pending record
+// holds its binding past them.
+std::vector<JournalOp> storeIntoEach(char c) {
+    std::vector<JournalOp> ops;
+    for (int i = 0; i < 12; ++i)
+        for (int off : {100, 700, 1300})
+            ops.push_back({JournalOp::WRITE, "F" + std::to_string(10 + i) + ".DAT", off, std::string(100, c)});
+    return ops;
+}
+
+// The marks without the earlier states they keep (a completion that cannot know them keeps fewer).
+std::vector<PLAT::JournalMark> piecesOf(std::vector<PLAT::JournalMark> marks) {
+    for (PLAT::JournalMark& m : marks) m.was.clear();
+    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return std::tie(a.file, a.off) < std::tie(b.file, b.off); });
+    return marks;
+}
+
+}  // namespace
+
+// A finished store is never set aside, nor its marks lost, whatever a power cut let reach the disk
+// of the clear record written after it: the clear record replaces the pending one whole (a file
+// flushed, then renamed over it), so the journal's name holds one or the other, and a stop or a power
+// cut at any point of the commit leaves a journal that is clear or completed to the clear one with
+// the store's marks. A clear record that an earlier version tore in its writing in place (any of
+// its sectors on the disk, the first or not) is read as the clear it is; its marks cannot be read
+// and are unknown, as for a folder that kept none: the next store keeps them again.
+TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedTheDisk) {
+    TESTS::TempWorkDir w;
+    PLAT::makeDirs("CO");
+    for (int i = 0; i < 12; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+    PLAT::Journal j("CO\\J.DAT");
+    j.commit(storeIntoEach('1'), "STORE 1");
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    j.commit(storeIntoEach('2'), "STORE 2");
+    PLAT::recordFileEvents(false);
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    const std::vector<PLAT::JournalMark> marks = j.lastMarks();
+    ASSERT_EQ(marks.size(), 36u);
+    const std::vector<std::string> records = recordsWritten();
+    ASSERT_EQ(records.size(), 2u);
+    const std::string pending = records[0], clear = records[1];
+    ASSERT_GT(clear.size(), 1024u) << "the clear record spans three sectors";
+    ASSERT_EQ(PLAT::decodeJournal(clear).marks, marks);
+
+    // The journal's name is written in place only by the pending record, flushed; the clear one
+    // comes whole.
+    for (const PLAT::FileEvent& e : events)
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") EXPECT_EQ(e.bytes, pending);
+
+    // Every state a stop or a power cut leaves: after the count moved on (the store finished) the
+    // journal is never damaged, and its completion keeps the store's marks.
+    const std::string counted = after.at("CO/J.SEQ");
+    size_t finished = 0;
+    CRASH::forEachState(before, events, "CO", [&](const CRASH::State& s) {
+        if (s.files.count("CO/J.SEQ") == 0 || s.files.at("CO/J.SEQ") != counted) return;
+        SCOPED_TRACE(s.how);
+        ++finished;
+        CRASH::restore("CO", s.files);
+        const PLAT::Journal::Read r = j.read();
+        ASSERT_NE(r.state, PLAT::Journal::State::DAMAGED) << r.fault;
+        if (r.state == PLAT::Journal::State::PENDING) {
+            EXPECT_TRUE(r.made);
+            EXPECT_TRUE(j.complete(r));
+        }
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+        EXPECT_EQ(piecesOf(j.lastMarks()), piecesOf(marks));
+        std::string why;
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+    });
+    EXPECT_GT(finished, 1u);
+
+    // The clear record torn in place over the pending one, each set of its sectors on the disk.
+    const size_t sectors = (clear.size() + 511) / 512;
+    ASSERT_GT(pending.rfind("KVXB"), clear.size()) << "the pending record's binding lies past the clear one";
+    for (uint32_t got = 1; got + 1 < (1u << sectors); ++got) {
+        SCOPED_TRACE("sectors reached: " + std::to_string(got));
+        CRASH::restore("CO", after);
+        std::string torn = pending;
+        for (size_t k = 0; k < sectors; ++k)
+            if (got & (1u << k)) {
+                const size_t n = std::min<size_t>(512, clear.size() - 512 * k);
+                torn.replace(512 * k, n, clear.substr(512 * k, n));
+            }
+        ASSERT_EQ(torn.size(), pending.size());
+        TESTS::writeFile(w.file("CO/J.DAT"), torn);
+        const PLAT::Journal::Read r = j.read();
+        EXPECT_EQ(r.state, PLAT::Journal::State::CLEAR) << r.fault;
+        EXPECT_TRUE(j.lastMarks().empty());
+        EXPECT_TRUE(j.lastSizes().empty());
+        // The next store keeps them again, and the journal is whole.
+        j.commit(storeIntoEach('3'), "STORE 3");
+        EXPECT_EQ(PLAT::decodeJournal(TESTS::readFile(w.file("CO/J.DAT"))).state, PLAT::Journal::State::CLEAR);
+        EXPECT_EQ(j.lastMarks().size(), 36u);
+    }
 }
 
 namespace {

@@ -288,15 +288,15 @@ TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
     }
 }
 
-// A large store's journal does not slow the stores after it: the bytes it left are cut at the next
-// commit, and reads take only the record. A capture reads runs of pages it holds nothing of from
+// A large store's journal does not slow the stores after it: its clear record takes the journal's
+// place whole, and reads take only the record. A capture reads runs of pages it holds nothing of from
 // the disk, around the pages it holds.
 TEST(Journal, ALargeStoreLeavesNoLongJournalAndCapturedReadsMixDiskAndHeldPages) {
     TESTS::TempWorkDir w;
     seedFolder();
     Journal j("CO\\J.DAT");
     j.commit({JournalOp{JournalOp::WRITE, "BIG.DAT", 0, bytes(300000, 'g')}}, "BIG");
-    EXPECT_GT(PLAT::fileSize("CO\\J.DAT"), 300000);
+    EXPECT_LT(PLAT::fileSize("CO\\J.DAT"), 1000);
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     EXPECT_EQ(j.lastSizes().at("BIG.DAT"), 300000);
     j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 0, "small"}}, "SMALL");
@@ -352,7 +352,7 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     PLAT::recordFileEvents(false);
     for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
         if (e.kind == PLAT::FileEvent::WRITE) {
-            EXPECT_EQ(e.path, "CO/J.DAT") << "written again";
+            EXPECT_EQ(e.path, "CO/J.CLR") << "written again";
         }
     }
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
