@@ -279,9 +279,11 @@ CUTFILE CUTOF(unsigned writers) {
     for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS})
         if (writers & WRITEROF(k))
             if (const CUTFILE c = FIRSTCUT(k, k == KIND::RECEIPTS ? receipts : documents)) return c;
+    // The other files they write (the customers' files, the stacks, the invoices' customer chains
+    // for a customer's deletion), by the larger size either journal keeps.
     const Writers table;
-    for (const std::string& file : CUSTOMERFILES()) {
-        if (!(table.of(file) & writers)) continue;
+    for (const auto& [file, ws] : table.files) {
+        if (!(ws & writers)) continue;
         const int64_t left = std::max(LEFT(documents, file), LEFT(receipts, file));
         if (left <= 0) continue;
         const int64_t now = PLAT::fileSize(inFolder(file));
@@ -481,8 +483,9 @@ std::vector<std::string> CHECK() {
     Lines L;
     const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
     for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, k == KIND::RECEIPTS ? receipts : documents, L);
-    // A customers' file cut or gone: the larger size either journal keeps.
-    for (const std::string& file : CUSTOMERFILES()) {
+    // Any other file the stores write (the customers' files, the stacks) cut or gone: the larger size
+    // either journal keeps.
+    for (const auto& [file, ws] : Writers().files) {
         SIZES larger;
         larger[file] = std::max(LEFT(documents, file), LEFT(receipts, file));
         checkCut(file, larger, L);

@@ -109,8 +109,9 @@ PLAT::JournalRestored RESTORED(unsigned writers);
 // the kind's journal.
 PLAT::JournalRestored FIRSTRESTORED(KIND k);
 // The first file that a store of WRITERS writes found shorter than the last store left it, or gone:
-// the files of the kinds among WRITERS by their own journal's sizes (FIRSTCUT), the customers' files
-// by the larger size either journal keeps. None where the sizes are unknown.
+// the files of the kinds among WRITERS by their own journal's sizes (FIRSTCUT), then the others of
+// WRITERSOF (the customers' files, the stacks, the invoices' customer chains for a customer's
+// deletion) by the larger size either journal keeps. None where the sizes are unknown.
 CUTFILE CUTOF(unsigned writers);
 // What refuses a store of WRITERS: CUTOF (missing when gone, else damaged); else RESTORED (OLDER);
 // none when no file it writes is cut or older.
