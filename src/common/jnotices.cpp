@@ -42,6 +42,19 @@ std::vector<std::string> OLDER(const std::string& file, const char* kind) {
             PLAT::gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") + PLAT::gr(kind) + PLAT::gr(" - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")};
 }
 
+std::vector<std::string> OLDER(const std::string& file, const std::vector<const char*>& kinds) {
+    std::string stopped;
+    for (const char* k : kinds) stopped += (stopped.empty() ? "" : ", ") + std::string(k);
+    std::vector<std::string> out = OLDER(file, stopped.c_str());
+    const std::string tail = PLAT::gr(" - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ");
+    constexpr size_t BOX = 74;
+    if (out[1].size() > BOX) {
+        out[1].resize(out[1].size() - tail.size());
+        out.push_back(tail.substr(3));
+    }
+    return out;
+}
+
 std::string OLDERREFUSAL(const std::string& file, const char* notDone) {
     return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + file + PLAT::gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ") + PLAT::gr(notDone);
 }

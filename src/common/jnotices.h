@@ -36,6 +36,10 @@ std::string COUNTLOST(const std::string& count, bool missing);
 // ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ" and "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ <kind> - ΕΠΑΝΑΦΕΡΕΤΕ
 // ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ" (KIND as for HELDBACK).
 std::vector<std::string> OLDER(const std::string& file, const char* kind);
+// The same for a file that the stores of several kinds write, naming each kind that stops (KINDS as
+// for HELDBACK, joined by ", "); where the second line would not fit the company choice's box (74
+// columns), "ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ" follows on a third.
+std::vector<std::string> OLDER(const std::string& file, const std::vector<const char*>& kinds);
 // The refusal of a store over such a file (code page 737): "ΤΟ ΑΡΧΕΙΟ <file> ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - "
 // and NOTDONE (UTF-8), in the style of "ΕΧΕΙ ΚΟΠΕΙ".
 std::string OLDERREFUSAL(const std::string& file, const char* notDone);

@@ -46,17 +46,31 @@ void keepTold(JOURNALS::RECOVERY& now, const JOURNALS::RECOVERY& before) {
 
 }  // namespace
 
-void RENEWMARKS(const std::string& DIR, const std::string& FILE) {
-    for (const Kind& k : KINDS) {
-        const PLAT::Journal j(DIR + kindName(k.bit));
-        const std::vector<PLAT::JournalMark> marks = j.lastMarks();
-        if (std::none_of(marks.begin(), marks.end(),
-                         [&](const PLAT::JournalMark& m) { return strcasecmp(m.file.c_str(), FILE.c_str()) == 0; }))
-            continue;
-        UMAS::LOCK(k.lock);
-        j.renewMarks({FILE});
-        UMAS::UNLOC(k.lock);
+PLAT::JournalRestored RENEWMARKS(const std::string& DIR, const std::string& FILE, REWRITE HOW) {
+    auto marks = [&FILE](const std::vector<PLAT::JournalMark>& all) {
+        return std::any_of(all.begin(), all.end(),
+                           [&](const PLAT::JournalMark& m) { return strcasecmp(m.file.c_str(), FILE.c_str()) == 0; });
+    };
+    // The marks of every journal, each checked beside the others' (a piece of a file two journals'
+    // stores write may have been written since by the other's).
+    std::vector<PLAT::JournalMark> all[std::size(KINDS)];
+    for (size_t i = 0; i < std::size(KINDS); ++i) all[i] = PLAT::Journal(DIR + kindName(KINDS[i].bit)).lastMarks();
+    PLAT::JournalRestored first;
+    for (size_t i = 0; i < std::size(KINDS); ++i) {
+        if (!marks(all[i])) continue;
+        const PLAT::Journal j(DIR + kindName(KINDS[i].bit));
+        UMAS::LOCK(KINDS[i].lock);
+        if (HOW == REWRITE::TAKEN) {
+            j.renewMarks({FILE});
+        } else {
+            std::vector<PLAT::JournalMark> others;
+            for (size_t o = 0; o < std::size(KINDS); ++o)
+                if (o != i) others.insert(others.end(), all[o].begin(), all[o].end());
+            if (const PLAT::JournalRestored r = j.checkConverted({FILE}, others); r && !first) first = r;
+        }
+        UMAS::UNLOC(KINDS[i].lock);
     }
+    return first;
 }
 
 bool REGISTER(unsigned kind, const DocumentKind& completion) {

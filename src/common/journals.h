@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/recovery.h"
+#include "platform/journal.h"
 
 namespace JOURNALS {
 
@@ -113,12 +114,23 @@ struct Refusal {
 Refusal STORE(unsigned own, std::initializer_list<const char*> locks, const std::function<Refusal()>& check,
               const std::function<void()>& write);
 
-// After a writer other than the stores rewrote FILE of the company folder DIR (an upgrade's
-// conversion to a newer layout): the marks that any kind's journal keeps of it are taken again from
-// it as it now stands (PLAT::Journal::renewMarks), each under its kind's lock, so that the file is
-// not taken for one put back from an older copy. Nothing is locked or written for a file no journal
-// marks.
-void RENEWMARKS(const std::string& DIR, const std::string& FILE);
+// The one door through which the marks the journals keep are taken again from a file that a writer
+// other than the stores rewrote (PLAT::Journal::renewMarks, checkConverted), each journal under its
+// kind's lock; nothing is locked or written for a file no journal marks. HOW the file was rewritten:
+enum class REWRITE {
+    // by a writer whose bytes are the newest: the marks are taken again from them, so that the file
+    // is not taken for one put back from an older copy;
+    TAKEN,
+    // by an upgrade's conversion of a file of an older layout. Marks of the file are of stores of
+    // the current layout, made after the file was converted once already: a file in the older
+    // layout now was put back from a copy older than them. The converted file is checked against
+    // the marks before anything is renewed: where it holds what the last stores left, nothing
+    // changes; where it does not, the file is kept as put back from an older copy, told at the
+    // company choice and refused by every store that writes it, never taken.
+    CONVERTED,
+};
+// After FILE of the company folder DIR was rewritten: the first piece found older (CONVERTED only).
+PLAT::JournalRestored RENEWMARKS(const std::string& DIR, const std::string& FILE, REWRITE HOW = REWRITE::TAKEN);
 
 // ---- The owners' completions ----------------------------------------------------------------------
 // The completion of a document kind's journal (INVOICES or RECEIPTS) by a holder of its lock, how

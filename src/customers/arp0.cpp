@@ -637,22 +637,26 @@ Stored insertEntry(PLAT::File& idx, PLAT::File& rec, uint16_t n) {
 
 std::string DAMAGEDFILE;
 
-Stored STORE(int MN, const RR0& C) {
-    UMAS::LOCK("FPEL");
+Stored STORELOCKED(int MN, const RR0& C) {
     // Nothing is written into files that disagree with each other.
     for (const Disagreement& d : CHECKFILES(MN))
         if (d.blocksStore) {
-            UMAS::UNLOC("FPEL");
             DAMAGEDFILE = d.file;
             return Stored::DAMAGED;
         }
-    Stored st = storeLocked(MN, C);
-    UMAS::UNLOC("FPEL");
+    const Stored st = storeLocked(MN, C);
     if (st == Stored::WRITTEN || st == Stored::UNCHANGED) {
         EA = R0.EA;
         EA.resize(NAME_LEN, ' ');
         BOO = true;
     }
+    return st;
+}
+
+Stored STORE(int MN, const RR0& C) {
+    UMAS::LOCK("FPEL");
+    const Stored st = STORELOCKED(MN, C);
+    UMAS::UNLOC("FPEL");
     return st;
 }
 

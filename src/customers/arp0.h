@@ -213,6 +213,9 @@ std::string storedMessage(Stored s);
 // appended with XR and PI 0 and its index entry inserted. On WRITTEN: XN, HH the record number,
 // R0 the record written, BOO true.
 Stored STORE(int MN, const RR0& C);
+// The same by a holder of "FPEL": the checks and the writes of STORE, which takes the lock around
+// it (the customer editor's store makes it inside its journal's capture, under the lock).
+Stored STORELOCKED(int MN, const RR0& C);
 
 // Links customer n of the record file rec into the index idx (both open for writing), as a store
 // does for a new customer: the slot is taken, the entry written before the link that points at it,

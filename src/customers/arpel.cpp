@@ -90,11 +90,10 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, JOURNALS::RECO
         late.STUCK = settled.APO.STUCK;
         return Deleted::REFUSED;
     }
-    // An invoices' or customers' file put back from an older copy: nothing is deleted over it.
-    PLAT::JournalRestored old = DOCFILES::FIRSTRESTORED(DOCFILES::KIND::INVOICES);
-    if (!old) old = DOCFILES::CUSTOMERSRESTORED();
-    if (old) {
-        late.STUCK = {old.file, false, true};
+    // A file the deletion writes (the customers' files, the invoices' customer chains) cut, gone or
+    // put back from an older copy: nothing is deleted over it.
+    if (const JOURNALS::FILEFAULT f = DOCFILES::STOREFAULT(DOCFILES::W_CUSTOMERS)) {
+        late.STUCK = f;
         return Deleted::REFUSED;
     }
     UMAS::LOCK("FPEL");
@@ -126,18 +125,41 @@ CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C) {
         out.missing = settled.TIM.WAITING ? settled.TIM.STUCK.FILE : settled.APO.STUCK.FILE;
         return out;
     }
-    // The customers' files hold what the last invoice, receipt and deletion stores left: one put
-    // back from an older copy lost customers' totals, and the store would write over it.
-    if (const PLAT::JournalRestored r = DOCFILES::CUSTOMERSRESTORED()) {
-        out.older = r.file;
+    // A store of the invoices' journal, as a customer's deletion: with its count file lost, it waits
+    // for their files found sound.
+    if (settled.TIM.STUCK && !settled.TIM.COUNTLOST.empty()) {
+        out.fault = settled.TIM.STUCK;
         return out;
     }
-    out.st = ARP0::STORE(MN, C);
-    // The store writes the customers' files outside the journals: the marks the journals keep of
-    // them are taken again, so that what it wrote is not taken for an older copy.
-    DOCFILES::RENEWCUSTOMERMARKS();
+    // The customers' files hold what the last stores of every kind left: one cut, gone or put back
+    // from an older copy lost customers or their totals, and the store would write over it.
+    if (const JOURNALS::FILEFAULT f = DOCFILES::STOREFAULT(DOCFILES::W_CUSTOMERS)) {
+        out.fault = f;
+        return out;
+    }
+    // One store of the invoices' journal: the record, a new name's index entry and the count of
+    // records all or nothing, flushed before the customer is taken as stored; the journal keeps the
+    // marks of what it wrote, as after every store.
+    const std::string key = ARP0::KEY(C.EA);
+    const size_t end = key.find_last_not_of(' ');
+    const std::string name = end == std::string::npos ? std::string() : key.substr(0, end + 1);
+    const JOURNALS::COMPLETED doc{PLAT::gr("ΠΕΛΑΤΗΣ ") + name.substr(0, 20), false, MN == 1 ? "XMF.DAT" : "MF.DAT"};
+    UMAS::LOCK("FPEL");
+    APODI::COMMIT(TIM::TJOURNAL, doc, [&] { out.st = ARP0::STORELOCKED(MN, C); });
+    UMAS::UNLOC("FPEL");
     return out;
 }
+
+namespace {
+
+// The refusal of the customer editor's store or deletion over a file at fault (code page 737),
+// NOTDONE (UTF-8) what was not done.
+std::string refusal(const JOURNALS::FILEFAULT& f, const char* notDone) {
+    if (f.OLDER) return JNOTICES::OLDERREFUSAL(f.FILE, notDone);
+    return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + f.FILE + PLAT::gr(f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - " : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + PLAT::gr(notDone);
+}
+
+}  // namespace
 
 // ---- The customer editor ------------------------------------------------------------------------
 
@@ -331,8 +353,10 @@ private:
             PRNS::REPORT(gr("ΤΟ ΑΡΧΕΙΟ ") + stored.missing + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
             return;
         }
-        if (!stored.older.empty()) {
-            PRNS::REPORT(JNOTICES::OLDERREFUSAL(stored.older, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+        if (stored.fault) {
+            APODI::TELLRECOVERY(stored.late);
+            APODI::TELLRECOVERY(stored.lateReceipts);
+            PRNS::REPORT(refusal(stored.fault, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
             return;
         }
         APODI::TELLRECOVERY(stored.late);
@@ -458,10 +482,7 @@ private:
         APODI::TELLRECOVERY(lateReceipts);
         if (d == Deleted::REFUSED) {
             SCR::RECALL();
-            PRNS::REPORT(late.STUCK.OLDER ? JNOTICES::OLDERREFUSAL(late.STUCK.FILE, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")
-                                          : gr("ΤΟ ΑΡΧΕΙΟ ") + late.STUCK.FILE +
-                                                gr(late.STUCK.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"
-                                                                      : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
+            PRNS::REPORT(refusal(late.STUCK, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
             return false;
         }
         if (d == Deleted::NOT_FOUND) {

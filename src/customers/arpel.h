@@ -37,8 +37,8 @@ enum class Deleted {
                 // waits for a missing file; the invoice files found damaged with the journal's
                 // count file lost; or, for a domestic customer, a file is damaged after a damaged
                 // journal), or a stopped receipt store waits for a missing file
-                // (lateReceipts.STUCK), or an invoices' or customers' file was put back from an
-                // older copy (late.STUCK, OLDER): nothing written
+                // (lateReceipts.STUCK), or a file the deletion writes is cut, gone or put back
+                // from an older copy (late.STUCK, DOCFILES::STOREFAULT): nothing written
 };
 // The deletion of customer n named EA (a KEY) of set MN, all or nothing: one commit through the
 // invoices' journal "TJOURNAL.DAT" (a domestic customer's deletion takes its invoices off its
@@ -49,16 +49,20 @@ enum class Deleted {
 Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, JOURNALS::RECOVERY& late,
                        JOURNALS::RECOVERY* lateReceipts = nullptr);
 
-// The store of customer C of set MN (ARP0::STORE), a store of an invoice, credit note or receipt,
-// or a customer deletion, stopped midway completed first (JOURNALS::Settled), its locks held until
-// the customer is written: that completion would put back the index links that a new name's store
+// The store of customer C of set MN (ARP0::STORELOCKED), all or nothing: one commit through the
+// invoices' journal "TJOURNAL.DAT" under "FTIM", "FAPO" and "FPEL", its files flushed before it is
+// taken as done, the marks of what it wrote kept by the journal as after every store. A store of an
+// invoice, credit note or receipt, or a customer deletion, stopped midway is completed first
+// (JOURNALS::Settled): that completion would put back the index links that a new name's store
 // changes, or a total the store writes. MISSING: such a stopped store waits for that missing file,
-// and nothing is written. LATE, LATERECEIPTS: what the completions did, for the caller to tell.
+// and nothing is written. FAULT: a file the customers' stores write cut, gone or put back from an
+// older copy (DOCFILES::STOREFAULT), or the invoices' journal's count file lost while their files
+// wait for the checker: nothing written. LATE, LATERECEIPTS: what the completions did, for the
+// caller to tell.
 struct CustomerStored {
     ARP0::Stored st = ARP0::Stored::UNCHANGED;
     std::string missing;
-    // A customers' file put back from an older copy (DOCFILES::CUSTOMERSRESTORED): nothing stored.
-    std::string older;
+    JOURNALS::FILEFAULT fault;
     JOURNALS::RECOVERY late, lateReceipts;
 };
 CustomerStored STORECUSTOMER(int MN, const ARP0::RR0& C);

@@ -194,46 +194,111 @@ CUTFILE FIRSTCUT(KIND k, const SIZES& sizes) {
 
 CUTFILE FIRSTCUT(KIND k) { return FIRSTCUT(k, LASTSIZES(k)); }
 
-std::vector<std::string> CUSTOMERFILES() { return {"MF.DAT", "IF.DAT", "PD.DAT", "XMF.DAT", "XIF.DAT", "XPD.DAT"}; }
-
-PLAT::JournalRestored FIRSTRESTORED(KIND k) {
-    const PLAT::Journal own(inFolder(JOURNALFILE(k)));
-    const PLAT::Journal other(inFolder(JOURNALFILE(k == KIND::RECEIPTS ? KIND::INVOICES : KIND::RECEIPTS)));
-    std::vector<std::string> files = STOREFILES(k);
-    const std::vector<std::string> shared = CUSTOMERFILES();
-    // The customers' files a store of the other kind is writing (or stopped in) are as that store
-    // leaves them: looked at once it is made.
-    std::vector<std::string> busy;
-    if (const PLAT::Journal::Read r = other.read(); r.state == PLAT::Journal::State::PENDING)
-        for (const PLAT::JournalOp& op : r.ops) busy.push_back(op.file);
-    auto named = [](const std::vector<std::string>& list, const std::string& f) {
-        return std::any_of(list.begin(), list.end(), [&](const std::string& x) { return strcasecmp(x.c_str(), f.c_str()) == 0; });
-    };
-    return own.firstRestored(
-        [&](const std::string& f) { return named(files, f) || (named(shared, f) && !named(busy, f)); },
-        other.lastMarks());
+std::vector<std::string> CUSTOMERFILES() {
+    return {"MF.DAT", "IF.DAT", "PN.DAT", "PD.DAT", "XMF.DAT", "XIF.DAT", "XPN.DAT", "XPD.DAT"};
 }
 
-PLAT::JournalRestored CUSTOMERSRESTORED() {
+// ---- Which stores write which file -------------------------------------------------------------------
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool named(const std::vector<std::string>& list, const std::string& f) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& x) { return sameName(x, f); });
+}
+
+// The files the stores write, each with the stores that write it: read once per check (the series
+// files name the indexes).
+struct Writers {
+    std::vector<std::pair<std::string, unsigned>> files;
+    void add(const std::string& file, unsigned w) {
+        for (auto& [f, ws] : files)
+            if (sameName(f, file)) {
+                ws |= w;
+                return;
+            }
+        files.emplace_back(file, w);
+    }
+    Writers() {
+        for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) {
+            for (const std::string& f : STOREFILES(k)) add(f, WRITEROF(k));
+            if (k != KIND::RECEIPTS) add(k == KIND::INVOICES ? "TD.DAT" : "SD.DAT", WRITEROF(k));
+        }
+        for (const std::string& f : CUSTOMERFILES()) add(f, W_CUSTOMERS);
+        add("MF.DAT", W_ALL);
+        add("TPE.DAT", W_CUSTOMERS);
+    }
+    unsigned of(const std::string& file) const {
+        for (const auto& [f, ws] : files)
+            if (sameName(f, file)) return ws;
+        return 0;
+    }
+};
+
+// The files a pending store of the journal writes (none when it holds none).
+std::vector<std::string> busy(const PLAT::Journal& j) {
+    std::vector<std::string> out;
+    if (const PLAT::Journal::Read r = j.read(); r.state == PLAT::Journal::State::PENDING)
+        for (const PLAT::JournalOp& op : r.ops) out.push_back(op.file);
+    return out;
+}
+
+}  // namespace
+
+unsigned WRITEROF(KIND k) { return k == KIND::INVOICES ? W_INVOICES : k == KIND::CREDITS ? W_CREDITS : W_RECEIPTS; }
+
+unsigned WRITERSOF(const std::string& file) { return Writers().of(file); }
+
+std::vector<const char*> STORENAMES(unsigned writers) {
+    std::vector<const char*> out;
+    if (writers & W_INVOICES) out.push_back("ΤΙΜΟΛΟΓΙΩΝ");
+    if (writers & W_CREDITS) out.push_back("ΠΙΣΤΩΤΙΚΩΝ");
+    if (writers & W_RECEIPTS) out.push_back("ΑΠΟΔΕΙΞΕΩΝ");
+    if (writers & W_CUSTOMERS) out.push_back("ΠΕΛΑΤΩΝ");
+    return out;
+}
+
+PLAT::JournalRestored RESTORED(unsigned writers) {
+    const Writers table;
     const PLAT::Journal invoices(inFolder(JOURNALFILE(KIND::INVOICES))), receipts(inFolder(JOURNALFILE(KIND::RECEIPTS)));
-    const std::vector<std::string> shared = CUSTOMERFILES();
-    auto which = [&](const std::string& f) {
-        return std::any_of(shared.begin(), shared.end(), [&](const std::string& x) { return strcasecmp(x.c_str(), f.c_str()) == 0; });
+    // The files a store of the other journal is writing (or stopped in) are as that store leaves
+    // them: looked at once it is made.
+    const std::vector<std::string> invoicesBusy = busy(invoices), receiptsBusy = busy(receipts);
+    auto which = [&table, writers](const std::vector<std::string>* otherBusy) {
+        return [&table, writers, otherBusy](const std::string& f) { return (table.of(f) & writers) != 0 && !named(*otherBusy, f); };
     };
-    if (const PLAT::JournalRestored r = invoices.firstRestored(which, receipts.lastMarks())) return r;
-    return receipts.firstRestored(which, invoices.lastMarks());
+    if (const PLAT::JournalRestored r = invoices.firstRestored(which(&receiptsBusy), receipts.lastMarks())) return r;
+    return receipts.firstRestored(which(&invoicesBusy), invoices.lastMarks());
 }
 
-void RENEWCUSTOMERMARKS() {
-    for (KIND k : {KIND::INVOICES, KIND::RECEIPTS}) PLAT::Journal(inFolder(JOURNALFILE(k))).renewMarks(CUSTOMERFILES());
-}
+PLAT::JournalRestored FIRSTRESTORED(KIND k) { return RESTORED(WRITEROF(k) | W_CUSTOMERS); }
 
-JOURNALS::FILEFAULT CUTFAULT(KIND k) {
-    const CUTFILE c = FIRSTCUT(k);
-    if (c) return {c.FILE, c.NOW < 0};
-    if (const PLAT::JournalRestored r = FIRSTRESTORED(k)) return {r.file, false, true};
+CUTFILE CUTOF(unsigned writers) {
+    const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
+    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS})
+        if (writers & WRITEROF(k))
+            if (const CUTFILE c = FIRSTCUT(k, k == KIND::RECEIPTS ? receipts : documents)) return c;
+    // The other files they write (the customers' files, the stacks, the invoices' customer chains
+    // for a customer's deletion), by the larger size either journal keeps.
+    const Writers table;
+    for (const auto& [file, ws] : table.files) {
+        if (!(ws & writers)) continue;
+        const int64_t left = std::max(LEFT(documents, file), LEFT(receipts, file));
+        if (left <= 0) continue;
+        const int64_t now = PLAT::fileSize(inFolder(file));
+        if (now < left) return {file, now, left};
+    }
     return {};
 }
+
+JOURNALS::FILEFAULT STOREFAULT(unsigned writers) {
+    if (const CUTFILE c = CUTOF(writers)) return {c.FILE, c.NOW < 0};
+    if (const PLAT::JournalRestored r = RESTORED(writers)) return {r.file, false, true};
+    return {};
+}
+
+JOURNALS::FILEFAULT CUTFAULT(KIND k) { return STOREFAULT(WRITEROF(k)); }
 
 // ---- Walking the chains -----------------------------------------------------------------------------
 
@@ -418,13 +483,21 @@ std::vector<std::string> CHECK() {
     Lines L;
     const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
     for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) checkKind(k, k == KIND::RECEIPTS ? receipts : documents, L);
-    // A file put back from an older copy: its kind's stores refuse it (CUTFAULT) until the files
-    // agree again; the clerk learns which and that the folder goes back whole.
-    for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS}) {
-        const PLAT::JournalRestored r = FIRSTRESTORED(k);
+    // Any other file the stores write (the customers' files, the stacks) cut or gone: the larger size
+    // either journal keeps.
+    for (const auto& [file, ws] : Writers().files) {
+        SIZES larger;
+        larger[file] = std::max(LEFT(documents, file), LEFT(receipts, file));
+        checkCut(file, larger, L);
+    }
+    // A file put back from an older copy: the stores that write it refuse it (STOREFAULT) until the
+    // files agree again; the clerk learns which file, which stores stop, and that the folder goes
+    // back whole.
+    for (unsigned w : {W_INVOICES, W_CREDITS, W_RECEIPTS, W_CUSTOMERS}) {
+        const PLAT::JournalRestored r = RESTORED(w);
         if (!r || L.has(r.file)) continue;
         L.told.insert(r.file);
-        for (const std::string& l : JNOTICES::OLDER(r.file, k == KIND::RECEIPTS ? "ΑΠΟΔΕΙΞΕΩΝ" : "ΤΙΜΟΛΟΓΙΩΝ")) L.out.push_back(l);
+        for (const std::string& l : JNOTICES::OLDER(r.file, STORENAMES(WRITERSOF(r.file)))) L.out.push_back(l);
     }
     return L.out;
 }

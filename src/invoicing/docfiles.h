@@ -69,24 +69,54 @@ struct CUTFILE {
 // instead (TIM::JOURNALFILESFAULT, through the kind's RECOVERLOCKED).
 CUTFILE FIRSTCUT(KIND k, const SIZES& sizes);
 CUTFILE FIRSTCUT(KIND k);
-// The customers' and suppliers' files that the stores of the three kinds write beside their own:
-// the totals ("MF.DAT", "XMF.DAT"), the name indexes and the deleted numbers a customer's deletion
-// writes ("IF.DAT", "PD.DAT", "XIF.DAT", "XPD.DAT").
+// The customers' files that the stores of the three kinds and the customers' own stores write:
+// the totals ("MF.DAT", whose debit the invoices and credit notes write, whose credit the receipts
+// write, whose records the customer editor writes), and, of each set, the records, the name index,
+// the freed index positions and the deleted numbers that the customer editor and the deletion of a
+// customer write ("IF.DAT", "PN.DAT", "PD.DAT", "XMF.DAT", "XIF.DAT", "XPN.DAT", "XPD.DAT").
 std::vector<std::string> CUSTOMERFILES();
-// The first of STOREFILES(k) and CUSTOMERFILES() whose bytes are not those the last stores of the
-// kind's journal left there (PLAT::Journal::firstRestored): put back from an older copy, of the same
-// size or not. The pieces of the customers' files that the other kind's journal wrote since (its
-// marks overlap and match them) are no fault; while that journal holds a store, the files it
-// writes are passed over. Bounded by what the last stores wrote.
+
+// ---- Which stores write which file -------------------------------------------------------------------
+// The stores as the files they write set them apart: the invoices (and their deletions), the credit
+// notes, the receipts, the customers (the customer editor's store and a customer's deletion).
+enum WRITER : unsigned {
+    W_INVOICES = 1,
+    W_CREDITS = 2,
+    W_RECEIPTS = 4,
+    W_CUSTOMERS = 8,
+    W_ALL = 15,
+};
+// The stores of kind K.
+unsigned WRITEROF(KIND k);
+// The stores that write FILE (names compared without regard to case): the kinds of STOREFILES and
+// of their stacks of freed records ("TD.DAT", "SD.DAT"), the customers' files (CUSTOMERFILES:
+// "MF.DAT" written by every store of the four, the others by the customers' stores), the
+// invoices' customer chains "TPE.DAT" (a customer's deletion empties its chain). 0 for any other.
+unsigned WRITERSOF(const std::string& file);
+// The names of the stores of WRITERS, in the genitive as the notices say them (UTF-8), in the order
+// above: "ΤΙΜΟΛΟΓΙΩΝ", "ΠΙΣΤΩΤΙΚΩΝ", "ΑΠΟΔΕΙΞΕΩΝ", "ΠΕΛΑΤΩΝ".
+std::vector<const char*> STORENAMES(unsigned writers);
+
+// The first file that a store of WRITERS writes whose bytes are not those the last stores left
+// there (PLAT::Journal::firstRestored), by the marks of either journal: put back from an older copy,
+// of the same size or not. A file that the stores of both journals write (the customers' totals) is
+// checked against the marks of both, whichever store is about to write it: an invoice is refused
+// over a customers' file put back from before the last receipt. A piece that a store of the other
+// journal wrote since (its marks overlap and match it) is no fault; while a journal holds a store,
+// the files it writes are passed over by the other's check. Bounded by what the last stores wrote.
+PLAT::JournalRestored RESTORED(unsigned writers);
+// RESTORED of the stores of kind K and of the customers' stores: what the store checker reports of
+// the kind's journal.
 PLAT::JournalRestored FIRSTRESTORED(KIND k);
-// The first of CUSTOMERFILES() that either kind's journal finds so: what refuses a customer's store.
-PLAT::JournalRestored CUSTOMERSRESTORED();
-// The marks both journals keep of CUSTOMERFILES() taken again from the files, by a holder of "FTIM"
-// and "FAPO" after the customer editor's store, which writes them outside the journals (a customer's
-// record whole, a name put into the index).
-void RENEWCUSTOMERMARKS();
-// FIRSTCUT as the fault that refuses the kind's stores and deletions (missing when gone, else
-// damaged); else FIRSTRESTORED (OLDER); none when no file is cut or older.
+// The first file that a store of WRITERS writes found shorter than the last store left it, or gone:
+// the files of the kinds among WRITERS by their own journal's sizes (FIRSTCUT), then the others of
+// WRITERSOF (the customers' files, the stacks, the invoices' customer chains for a customer's
+// deletion) by the larger size either journal keeps. None where the sizes are unknown.
+CUTFILE CUTOF(unsigned writers);
+// What refuses a store of WRITERS: CUTOF (missing when gone, else damaged); else RESTORED (OLDER);
+// none when no file it writes is cut or older.
+JOURNALS::FILEFAULT STOREFAULT(unsigned writers);
+// STOREFAULT of the stores and deletions of kind K.
 JOURNALS::FILEFAULT CUTFAULT(KIND k);
 
 // ---- Walking the chains -----------------------------------------------------------------------------
@@ -149,7 +179,8 @@ std::string INCOMPLETELINE(const FAULTS& f);
 // sizes stand as the kind's last store left them (LASTSIZES) is only measured; a kind with a file cut,
 // grown or gone since, or whose journal keeps no sizes (no store yet, a journal set aside), has its
 // indexes read too. A file whose marked bytes are no more those the last stores left
-// (FIRSTRESTORED, for each kind and for the customers' files) is told in two lines (JNOTICES::OLDER).
+// (RESTORED) is told in two lines or three naming the stores it stops, those that write it
+// (JNOTICES::OLDER); a customers' file cut or gone is told as the kinds' files are.
 // Told: a record file missing while named, not a whole number of records, or
 // shorter than its indexes name; a chain file missing while its kind holds documents, shorter than
 // its heads, or not a whole number of nodes; an index, record or chain file shorter than the last

@@ -392,6 +392,14 @@ void Journal::renewMarks(const std::vector<std::string>& files) const {
     if (JRN::renewMarks(r->marks, folder(), files)) writeClear(dos, *r);
 }
 
+JournalRestored Journal::checkConverted(const std::vector<std::string>& files, const std::vector<JournalMark>& others) const {
+    std::optional<JournalRecord> r = clearOfFolder(dos, countFile());
+    if (!r || r->marks.empty()) return {};
+    const JournalRestored older = JRN::keepConverted(r->marks, folder(), files, others);
+    if (older) writeRecord(resolve(dos), encodeJournal(*r));
+    return older;
+}
+
 void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what) {
     if (ops.empty()) return;
     const std::string path = resolve(dos);

@@ -172,6 +172,14 @@ public:
     // file gone, are dropped. By a holder of the journal's lock; nothing while a store is pending
     // or where the marks are unknown.
     void renewMarks(const std::vector<std::string>& files) const;
+    // The marks of FILES checked against the files as an upgrade's conversion of an older layout
+    // left them, by a holder of the journal's lock: stores of the current layout wrote the marked
+    // pieces, so a piece that holds other bytes than the last store left there, and that no piece
+    // of OTHERS (another journal's marks) overlapping it matches, was converted from a copy older
+    // than those stores. Its bytes are kept as the newest earlier state of the piece, so that
+    // firstRestored names the file until the bytes the last store left are back; the first such
+    // piece is returned. Nothing while a store is pending or where the marks are unknown.
+    JournalRestored checkConverted(const std::vector<std::string>& files, const std::vector<JournalMark>& others) const;
 
     // The count file as the journal beside it expects it. FRESH: no count file, and no journal that
     // names one (a folder that never stored through this journal, or a first store stopped before

@@ -66,6 +66,11 @@ JournalRestored checkMarks(const std::string& dosFolder, const std::vector<Journ
                            const std::function<bool(const std::string&)>& which, const std::vector<JournalMark>& others);
 // MARKS of FILES taken again from the folder, as Journal::renewMarks; false when nothing changed.
 bool renewMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<std::string>& files);
+// MARKS of FILES checked against a conversion's output, as Journal::checkConverted: the pieces that
+// differ (and that no overlapping piece of OTHERS matches) keep their bytes as the newest earlier
+// state; the first of them.
+JournalRestored keepConverted(std::vector<JournalMark>& marks, const std::string& dosFolder,
+                              const std::vector<std::string>& files, const std::vector<JournalMark>& others);
 
 // ---- The disk (journal.cpp) ----
 

@@ -176,6 +176,20 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
     }
 }
 
+namespace {
+
+// A piece of OTHERS that overlaps M and holds its bytes: M's piece was written since by that
+// journal's store.
+bool writtenSince(OpenFiles& disk, const JournalMark& m, const std::vector<JournalMark>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const JournalMark& o) {
+        uint32_t c = 0;
+        return sameName(o.file, m.file) && o.off < m.off + m.len && m.off < o.off + o.len &&
+               disk.crcOf(m.file, o.off, o.len, c) && c == o.crc;
+    });
+}
+
+}  // namespace
+
 JournalRestored JRN::checkMarks(const std::string& dosFolder, const std::vector<JournalMark>& marks,
                                 const std::function<bool(const std::string&)>& which,
                                 const std::vector<JournalMark>& others) {
@@ -185,12 +199,7 @@ JournalRestored JRN::checkMarks(const std::string& dosFolder, const std::vector<
         uint32_t crc = 0;
         if (!disk.crcOf(m.file, m.off, m.len, crc) || crc == m.crc) continue;
         if (std::find(m.was.begin(), m.was.end(), crc) == m.was.end()) continue;
-        const bool since = std::any_of(others.begin(), others.end(), [&](const JournalMark& o) {
-            uint32_t c = 0;
-            return sameName(o.file, m.file) && o.off < m.off + m.len && m.off < o.off + o.len &&
-                   disk.crcOf(m.file, o.off, o.len, c) && c == o.crc;
-        });
-        if (!since) return {m.file, m.off, m.len};
+        if (!writtenSince(disk, m, others)) return {m.file, m.off, m.len};
     }
     return {};
 }
@@ -222,6 +231,25 @@ bool JRN::renewMarks(std::vector<JournalMark>& marks, const std::string& dosFold
         ++it;
     }
     return changed;
+}
+
+JournalRestored JRN::keepConverted(std::vector<JournalMark>& marks, const std::string& dosFolder,
+                                   const std::vector<std::string>& files, const std::vector<JournalMark>& others) {
+    OpenFiles disk{dosFolder, {}};
+    JournalRestored first;
+    for (JournalMark& m : marks) {
+        const bool named = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return sameName(f, m.file); });
+        if (!named) continue;
+        uint32_t crc = 0;
+        // A piece now past the file's end: the sizes tell a file cut.
+        if (!disk.crcOf(m.file, m.off, m.len, crc) || crc == m.crc || writtenSince(disk, m, others)) continue;
+        std::vector<uint32_t> was{crc};
+        for (uint32_t c : m.was)
+            if (c != crc && was.size() < MARK_HISTORY) was.push_back(c);
+        m.was = std::move(was);
+        if (!first) first = {m.file, m.off, m.len};
+    }
+    return first;
 }
 
 }  // namespace PLAT

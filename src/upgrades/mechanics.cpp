@@ -82,7 +82,9 @@ void writeTable(const std::string& name, const std::vector<uint8_t>& bytes) {
     wrote();
     PLAT::renameFile(tmp, data(name));
     wrote();
-    JOURNALS::RENEWMARKS(UMAS::PATH, name);
+    // A table of an older layout where stores of the current layout marked what they wrote was put
+    // back from before them: checked, never taken.
+    JOURNALS::RENEWMARKS(UMAS::PATH, name, JOURNALS::REWRITE::CONVERTED);
 }
 
 struct NewFile::Impl {
@@ -150,9 +152,9 @@ void commit(const std::string& step, const std::string& name, const std::string&
     }
     PLAT::renameFile(data(newName), data(name));
     wrote();
-    // The stores' journals keep marks of what their last stores wrote in the file: a conversion is
-    // no older copy put back.
-    JOURNALS::RENEWMARKS(UMAS::PATH, name);
+    // The stores' journals keep marks of what stores of the current layout wrote in the file: a file
+    // of an older layout put back from before them is found so, told and refused, never taken.
+    JOURNALS::RENEWMARKS(UMAS::PATH, name, JOURNALS::REWRITE::CONVERTED);
 }
 
 }  // namespace MECH

@@ -71,14 +71,14 @@ const std::vector<Kind>& stoppedStores() {
 // The stores made on the second workstation.
 const std::vector<Kind>& otherStores() {
     static const std::vector<Kind> k = {
-        {"a new customer", "", true,
+        {"a new customer", "TJOURNAL.DAT", true,
          [] {
              ARP0::RR0 c;
              c.EA = ARP0::KEY(PLAT::gr("ΝΕΟΣ ΠΕΛΑΤΗΣ"));
              c.DI = PLAT::gr("ΟΔΟΣ 2");
              return ARPEL::STORECUSTOMER(0, c).st == ARP0::Stored::WRITTEN;
          }},
-        {"a customer changed", "", true,
+        {"a customer changed", "TJOURNAL.DAT", true,
          [] {
              ARP0::RR0 r;
              if (!ARP0::readRecord(0, customerNumber("ΑΛΕΞΙΟΥ"), r)) return false;

@@ -224,3 +224,41 @@ TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeT
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(KILLRUN::choose(work.path(), 1), "");
 }
+
+// On the demo: the customers' file put back from a copy taken before a receipt for ΑΛΕΞΙΟΥ. The
+// company choice tells it, naming every kind of store it stops; an invoice for ΑΛΕΞΙΟΥ (which
+// writes the customers' totals too) is refused and writes nothing. The file the receipt left put
+// back, the invoice is stored and the checker finds the company sound.
+TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBeforeAReceiptStopsTheInvoicesToo) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string two = "DATABASE/ARXEIO1", mf = two + "/MF.DAT";
+    console = &workIn(two);
+    ASSERT_TRUE(invoice(1, "011226", 30));
+    const std::string older = TESTS::readFile(mf);
+    ASSERT_TRUE(receipt(1, "051226", "ΑΛΕΞΙΟΥ", "60"));
+    UMAS::releaseAllLocks();
+    const std::string newer = TESTS::readFile(mf);
+    ASSERT_NE(older, newer);
+    TESTS::writeFile(mf, older);
+
+    const std::string told = KILLRUN::choose(work.path(), 1);
+    EXPECT_NE(told.find("ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << told;
+    EXPECT_NE(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ"), std::string::npos) << told;
+    const auto before = data(two);
+    console = &workIn(two);
+    // The refusal's message waits for Esc.
+    console->onIdle = [] { console->ch(27); };
+    EXPECT_FALSE(invoice(2, "061226", 40)) << "an invoice stored into a customers' file older than the last receipt";
+    console->onIdle = nullptr;
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(difference(data(two), before), "") << "written";
+
+    TESTS::writeFile(mf, newer);
+    console = &workIn(two);
+    EXPECT_TRUE(invoice(2, "061226", 40));
+    UMAS::releaseAllLocks();
+    const KILLRUN::Checked c = KILLRUN::dstchk(two);
+    EXPECT_EQ(c.rc, 0) << c.out;
+}

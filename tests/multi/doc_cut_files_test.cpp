@@ -23,6 +23,7 @@
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/codepage.h"
+#include "platform/fatal.h"
 #include "platform/journal.h"
 #include "upgrades/old_layouts.h"
 #include "upgrades/rebuilds.h"
@@ -222,106 +223,201 @@ TEST_F(DocCutFiles, TheStoreCheckerTellsTheDocumentJournals) {
         << out;
 }
 
-// A customer's details changed through the customer editor's store (outside the journals).
+// A customer's details changed through the customer editor's store.
 ARPEL::CustomerStored changeCustomer(uint16_t n, const char* address) {
     ARP0::RR0 r;
-    EXPECT_TRUE(ARP0::readRecord(0, n, r));
+    if (!ARP0::readRecord(0, n, r)) return {};
     r.DI = PLAT::gr(address);
     return ARPEL::STORECUSTOMER(0, r);
 }
 
-// A file of invoices, credit notes, receipts or the customers put back from an older copy of the
-// same size (taken before the last store that wrote it): told at the company choice naming it, in
-// two lines; every store and deletion that writes it refused naming it, nothing written; the store
-// checker says ERROR naming it. Put back shorter, it is told as cut. The matching file put back,
-// nothing is told and the stores go on.
-TEST_F(DocCutFiles, AFilePutBackFromAnOlderCopyIsToldAndRefusesItsKind) {
-    enum Kind { INVOICES, CREDITS, RECEIPTS, CUSTOMERS };
+// A new customer through the customer editor's store (a name put into the index).
+ARPEL::CustomerStored newCustomer(const char* name) {
+    ARP0::RR0 r;
+    r.EA = ARP0::KEY(PLAT::gr(name));
+    r.AF = "099999999";
+    r.DI = PLAT::gr("ΟΔΟΣ 3");
+    return ARPEL::STORECUSTOMER(0, r);
+}
+
+// The stores of the four kinds, as the notices name them.
+enum Stores : unsigned { INVOICES = 1, CREDITS = 2, RECEIPTS = 4, CUSTOMERS = 8, ALL = 15 };
+
+std::string storeNames(unsigned s) {
+    std::string out;
+    for (auto [bit, name] : {std::pair{INVOICES, "ΤΙΜΟΛΟΓΙΩΝ"}, {CREDITS, "ΠΙΣΤΩΤΙΚΩΝ"}, {RECEIPTS, "ΑΠΟΔΕΙΞΕΩΝ"},
+                             {CUSTOMERS, "ΠΕΛΑΤΩΝ"}})
+        if (s & bit) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+// Every file of the invoices, credit notes, receipts and customers put back from an older copy
+// (taken before the last store that wrote it, of its size), cut shorter than the last store left it,
+// or deleted, against every store and deletion of the four kinds: each one that writes the file is
+// refused and writes nothing; each other one is made. Put back older, the company choice's notice
+// names exactly the stores that stopped; the store checker says ERROR naming it; the matching file
+// put back, nothing is told and the stores go on. A customers' file older than the last receipt
+// stops the invoices too, and a credit-note index stops the credit notes alone. A file the company
+// choice's conversions open first (the record files, the invoice index, the customers' file)
+// deleted ends the company choice, naming it.
+TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
+    enum Damage { OLDER, CUT, GONE, ENDS };  // ENDS: gone, and the company choice ends
     struct Case {
         const char* file;
-        Kind kind;
-        DocOp since;  // the store after the copy
+        unsigned writers;  // the stores that write it
+        DocOp since;       // OLDER: the store after the copy
+        Damage damage;
     } cases[] = {
-        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE},
-        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE},  // the record of a deleted invoice taken again
-        {"SI.DAT", CREDITS, DocOp::NEW_CREDIT},
-        {"AI.DAT", RECEIPTS, DocOp::NEW_RECEIPT},
-        {"AM.DAT", RECEIPTS, DocOp::CHANGED_RECEIPT},
-        {"MF.DAT", CUSTOMERS, DocOp::CHANGED_INVOICE},
-        {"APE.DAT", RECEIPTS, DocOp::NEW_RECEIPT},  // a node appended since: the copy is shorter
+        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, OLDER},
+        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE, OLDER},  // the record of a deleted invoice taken again
+        {"SI.DAT", CREDITS, DocOp::NEW_CREDIT, OLDER},
+        {"AI.DAT", RECEIPTS, DocOp::NEW_RECEIPT, OLDER},
+        {"AM.DAT", RECEIPTS, DocOp::CHANGED_RECEIPT, OLDER},
+        {"MF.DAT", ALL, DocOp::NEW_RECEIPT, OLDER},      // older than the last receipt
+        {"MF.DAT", ALL, DocOp::CHANGED_INVOICE, OLDER},  // older than the last invoice
+        {"IF.DAT", CUSTOMERS, DocOp::DELETED_CUSTOMER, OLDER},
+        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, CUT},
+        {"SI.DAT", CREDITS, DocOp::NEW_INVOICE, CUT},
+        {"APE.DAT", RECEIPTS, DocOp::NEW_INVOICE, CUT},
+        {"MF.DAT", ALL, DocOp::NEW_INVOICE, CUT},
+        {"APE.DAT", RECEIPTS, DocOp::NEW_INVOICE, GONE},
+        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE, ENDS},
+        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, ENDS},
+        {"AM.DAT", RECEIPTS, DocOp::NEW_INVOICE, ENDS},
+        {"MF.DAT", ALL, DocOp::NEW_INVOICE, ENDS},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.damage == OLDER ? " older" : c.damage == CUT ? " cut" : " gone"));
         OLD::restore(base, dir());
         const std::string older = TESTS::readFile(path(c.file));
-        run(c.since);
-        const std::string newer = TESTS::readFile(path(c.file));
-        ASSERT_NE(older, newer);
-        const bool same = older.size() == newer.size();
-        TESTS::writeFile(path(c.file), older);
-
-        start();
-        const char* kindName = c.kind == RECEIPTS ? "ΑΠΟΔΕΙΞΕΩΝ" : "ΤΙΜΟΛΟΓΙΩΝ";
-        if (same) {
-            EXPECT_EQ(toldLines(), (std::vector<std::string>{
-                                       std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
-                                       std::string("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") + kindName +
-                                           " - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+        std::string newer = older;
+        if (c.damage == OLDER) {
+            run(c.since);
+            newer = TESTS::readFile(path(c.file));
+            ASSERT_NE(older, newer);
+            ASSERT_EQ(older.size(), newer.size());
+            TESTS::writeFile(path(c.file), older);
+        } else if (c.damage == CUT) {
+            const size_t one = std::string(c.file) == "MF.DAT" ? ARP0::RR0::SIZE : 4;
+            TESTS::writeFile(path(c.file), older.substr(0, older.size() - one));
         } else {
-            const std::vector<std::string> lines = toldLines();
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0].rfind(std::string(c.file) + ": κόπηκε σε ", 0), 0u) << lines[0];
+            std::remove(path(c.file).c_str());
         }
 
-        const auto before = data();
-        screens.clear();
-        switch (c.kind) {
-            case RECEIPTS:
-                EXPECT_FALSE(next(true));
-                EXPECT_FALSE(deleteReceipt(true, 3));
-                break;
-            case INVOICES:
-                EXPECT_FALSE(next(false));
-                EXPECT_FALSE(deleteInvoice(0, 5));
-                break;
-            case CREDITS:
-                EXPECT_FALSE(storeInvoice(2, 13, "ΒΗΤΑ", "180326", 30));
-                EXPECT_FALSE(deleteInvoice(2, 11));
-                break;
-            case CUSTOMERS: {
-                EXPECT_FALSE(next(false)) << "an invoice posts to the customers' totals";
-                EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").older, c.file);
-                ARP0::RR0 r;
-                ASSERT_TRUE(ARP0::readRecord(0, A, r));
-                JOURNALS::RECOVERY late;
-                EXPECT_EQ(ARPEL::DELETECUSTOMER(0, A, r.EA, late), ARPEL::Deleted::REFUSED);
-                EXPECT_EQ(late.STUCK.FILE, c.file);
-                EXPECT_TRUE(late.STUCK.OLDER);
-                break;
+        if (c.damage == ENDS) {
+            // The conversions of the company choice open it first: the choice ends naming it,
+            // nothing written.
+            const auto before = data();
+            try {
+                start();
+                ADD_FAILURE() << "the company choice went on";
+            } catch (const PLAT::ProgramExit& e) {
+                EXPECT_NE(e.message.find(c.file), std::string::npos) << e.message;
+            }
+            EXPECT_TRUE(data() == before) << "written";
+            UMAS::releaseAllLocks();
+            continue;
+        }
+        start();
+        const std::vector<std::string> lines = toldLines();
+        if (c.damage == OLDER) {
+            const std::string stops = "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ " + storeNames(c.writers);
+            std::vector<std::string> want{std::string("ΤΟ ΑΡΧΕΙΟ ") + c.file + " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"};
+            if (c.writers == ALL) {
+                want.push_back(stops);
+                want.push_back("ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ");
+            } else {
+                want.push_back(stops + " - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ");
+            }
+            EXPECT_EQ(lines, want);
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].rfind(std::string(c.file) + (c.damage == CUT ? ": κόπηκε σε " : ": δεν υπάρχει"), 0), 0u)
+                << lines[0];
+        }
+
+        // Each store once: refused with nothing written where it writes the file, else made.
+        struct Try {
+            unsigned kind;
+            const char* what;
+            std::function<bool()> store;
+        };
+        const std::vector<Try> tries = {
+            {INVOICES, "invoice of ΑΛΦΑ", [&] { return storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10); }},
+            {INVOICES, "invoice deleted", [&] { return deleteInvoice(0, 173); }},
+            {CREDITS, "credit note", [&] { return storeInvoice(2, 13, "ΒΗΤΑ", "190326", 30); }},
+            {CREDITS, "credit note deleted", [&] { return deleteInvoice(2, 11); }},
+            {RECEIPTS, "receipt", [&] { return next(true); }},
+            {RECEIPTS, "receipt deleted", [&] { return deleteReceipt(false, 4); }},
+            {CUSTOMERS, "customer changed", [&] { return changeCustomer(B, "ΟΔΟΣ 7").st == ARP0::Stored::WRITTEN; }},
+            {CUSTOMERS, "customer added", [&] { return newCustomer("ΕΨΙΛΟΝ").st == ARP0::Stored::WRITTEN; }},
+            {CUSTOMERS, "customer deleted",
+             [&] {
+                 ARP0::RR0 r;
+                 JOURNALS::RECOVERY late;
+                 return ARP0::readRecord(0, B, r) && ARPEL::DELETECUSTOMER(0, B, r.EA, late) == ARPEL::Deleted::DONE;
+             }},
+        };
+        unsigned stopped = 0;
+        for (const Try& t : tries) {
+            SCOPED_TRACE(t.what);
+            const auto before = data();
+            screens.clear();
+            const bool stored = t.store();
+            if (c.writers & t.kind) {
+                EXPECT_FALSE(stored);
+                EXPECT_TRUE(data() == before) << "written";
+                stopped |= stored ? 0 : t.kind;
+            } else {
+                EXPECT_TRUE(stored) << (screens.empty() ? "" : screens.back());
             }
         }
-        EXPECT_TRUE(shown(std::string("ΑΡΧΕΙΟ ") + c.file + (same ? " ΠΑΛΑΙΟΤΕΡΟ." : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")))
-            << (screens.empty() ? "" : screens.back());
-        EXPECT_TRUE(data() == before) << "written";
+        EXPECT_EQ(storeNames(stopped), storeNames(c.writers)) << "what the notice says stops, stops";
+        if (c.damage != OLDER) continue;
         {
             const auto [rc, out] = dstchk();
             EXPECT_EQ(rc, 1) << out;
-            if (same) {
-                EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": older than the last store"), std::string::npos) << out;
-            }
+            EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": older than the last store"), std::string::npos) << out;
         }
-
         // The matching file back: nothing told, the stores go on.
         TESTS::writeFile(path(c.file), newer);
         start();
         EXPECT_EQ(toldLines(), std::vector<std::string>{});
-        switch (c.kind) {
-            case RECEIPTS: EXPECT_TRUE(next(true)); break;
-            case INVOICES: EXPECT_TRUE(next(false)); break;
-            case CREDITS: EXPECT_TRUE(storeInvoice(2, 13, "ΒΗΤΑ", "180326", 30)); break;
-            case CUSTOMERS: EXPECT_EQ(changeCustomer(B, "ΟΔΟΣ 2").st, ARP0::Stored::WRITTEN); break;
-        }
+        if (c.writers & INVOICES) EXPECT_TRUE(storeInvoice(0, 301, "ΑΛΦΑ", "190326", 10));
+        if (c.writers & CREDITS) EXPECT_TRUE(storeInvoice(2, 14, "ΒΗΤΑ", "190326", 30));
+        if (c.writers & RECEIPTS) EXPECT_TRUE(storeReceipt(true, 301, "ΑΛΦΑ", "190326", "10.00"));
+        if (c.writers & CUSTOMERS) EXPECT_EQ(changeCustomer(A, "ΟΔΟΣ 8").st, ARP0::Stored::WRITTEN);
     }
+}
+
+// A customer's record changed by the editor and put back by it, a receipt stored and deleted
+// between: the editor's store wrote the whole record over the receipt's credit, and the receipt's
+// deletion puts the bytes of the editor's earlier state back. That piece was written since by the
+// receipts' store (their mark matches it): no older copy; the company choice tells nothing and an
+// invoice goes on. A customer added and deleted by the editor leaves the name index as before the
+// addition: no older copy either.
+TEST_F(DocCutFiles, AStoreOfTheOtherJournalOverAPieceIsNoOlderCopy) {
+    ARP0::RR0 a;
+    ASSERT_TRUE(ARP0::readRecord(0, A, a));
+    const std::string address = PLAT::cp737ToUtf8(a.DI);
+    ASSERT_EQ(changeCustomer(A, "ΟΔΟΣ 9").st, ARP0::Stored::WRITTEN);
+    ASSERT_TRUE(storeReceipt(true, 9, "ΑΛΦΑ", "190326", "15.00"));
+    ASSERT_EQ(changeCustomer(A, address.c_str()).st, ARP0::Stored::WRITTEN);
+    ASSERT_TRUE(deleteReceipt(true, 9));
+    ASSERT_EQ(newCustomer("ΖΗΤΑ").st, ARP0::Stored::WRITTEN);
+    {
+        ARP0::RR0 z;
+        ASSERT_TRUE(ARP0::readRecord(0, ARP0::XN, z));
+        JOURNALS::RECOVERY late;
+        ASSERT_EQ(ARPEL::DELETECUSTOMER(0, ARP0::XN, z.EA, late), ARPEL::Deleted::DONE);
+    }
+    start();
+    EXPECT_EQ(toldLines(), std::vector<std::string>{});
+    EXPECT_TRUE(storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10));
+    EXPECT_EQ(changeCustomer(A, "ΟΔΟΣ 10").st, ARP0::Stored::WRITTEN);
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(out.find("older"), std::string::npos) << out;
+    (void)rc;
 }
 
 // No false alarm: invoices, credit notes, receipts, their deletions, customers changed and added
@@ -373,18 +469,53 @@ TEST_F(DocCutFiles, AMixedUseOfEveryStoreIsNoOlderCopy) {
                                                      "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
 }
 
-// A conversion of the company choice rewrites a store file outside the journals, here with the very
-// bytes the file held before the last store: the program's own write, no older copy put back; the
-// marks are taken anew from it. The file of before the conversion put back by hand is then told.
-TEST_F(DocCutFiles, AConversionsRewriteIsNoOlderCopy) {
-    const std::string older = TESTS::readFile(path("TI.DAT"));
-    EXPECT_TRUE(next(false));
-    const std::string newer = TESTS::readFile(path("TI.DAT"));
-    ASSERT_NE(older, newer);
-    REBUILDS::MECH::writeTable("TI.DAT", std::vector<uint8_t>(older.begin(), older.end()));
+// A conversion of the company choice over a file of an older layout put back from before the last
+// stores (the customers' file three rounds of stores old, in the previous record size): the
+// converted file is checked against the marks the stores left, found older, told, and refused by
+// every store that writes it, nothing written; its marks are not taken from it. The sound file put
+// back, nothing is told and the stores go on. A table rewritten whole with the bytes it held
+// before the last store is found so too.
+TEST_F(DocCutFiles, AConversionOverAFilePutBackFromBeforeTheLastStoresIsToldNotTaken) {
+    // The customers' file as it stands, in the previous layout.
+    std::string previous;
+    {
+        const std::string mf = TESTS::readFile(path("MF.DAT"));
+        ASSERT_EQ(mf.size() % ARP0::RR0::SIZE, 0u);
+        for (size_t at = 0; at < mf.size(); at += ARP0::RR0::SIZE) {
+            const ARP0::RR0 r = ARP0::RR0::decode(reinterpret_cast<const uint8_t*>(mf.data() + at));
+            OLD::Customer c;
+            c.ea = r.EA, c.af = r.AF, c.on = r.ON, c.di = r.DI, c.po = r.PO, c.tk = r.TK, c.th1 = r.TH[0];
+            c.th2 = r.TH[1], c.ep = r.EP, c.sx = r.SX, c.dk = r.DK, c.xr = r.XR, c.pi = r.PI, c.ef = r.EF;
+            previous += OLD::ORECPEL(c);
+        }
+    }
+    for (DocOp op : {DocOp::NEW_RECEIPT, DocOp::CHANGED_INVOICE, DocOp::CHANGED_RECEIPT}) run(op);
+    const std::string newer = TESTS::readFile(path("MF.DAT"));
+    TESTS::writeFile(path("MF.DAT"), previous);
+    start();
+    EXPECT_EQ(TESTS::readFile(path("MF.DAT")).size(), newer.size()) << "converted";
+    EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                                     "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ",
+                                                     "ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+    const auto before = data();
+    EXPECT_FALSE(storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10));
+    EXPECT_FALSE(storeReceipt(true, 300, "ΑΛΦΑ", "190326", "10.00"));
+    EXPECT_NE(changeCustomer(B, "ΟΔΟΣ 2").fault.FILE, "");
+    EXPECT_TRUE(data() == before) << "written";
+    start();
+    EXPECT_EQ(toldLines().size(), 3u) << "told again at the next company choice";
+
+    TESTS::writeFile(path("MF.DAT"), newer);
     start();
     EXPECT_EQ(toldLines(), std::vector<std::string>{});
-    TESTS::writeFile(path("TI.DAT"), newer);
+    EXPECT_TRUE(storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10));
+    EXPECT_TRUE(storeReceipt(true, 300, "ΑΛΦΑ", "190326", "10.00"));
+    expectSound("the sound file back");
+
+    // A whole-table rewrite with the bytes the file held before the last store.
+    const std::string olderIndex = TESTS::readFile(path("TI.DAT"));
+    EXPECT_TRUE(storeInvoice(0, 301, "ΒΗΤΑ", "190326", 12));
+    REBUILDS::MECH::writeTable("TI.DAT", std::vector<uint8_t>(olderIndex.begin(), olderIndex.end()));
     start();
     EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
                                                      "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));

@@ -9,6 +9,7 @@
 
 #include "common/umas.h"
 #include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "helpers/crashstates.h"
 #include "helpers/docstores.h"
 #include "helpers/invoices.h"
@@ -309,6 +310,75 @@ TEST_F(DocJournals, ACompletionKeepsWhatOthersWroteMeanwhile) {
     ASSERT_TRUE(ARP0::readRecord(0, A, now));
     EXPECT_EQ(now.PO, gr("ΒΟΛΟΣ"));
     expectSound("completed");  // the totals: the invoice and the receipt each posted once
+}
+
+// The customer editor's store, of a customer changed and of one added (a name put into the index):
+// every file it writes is flushed after its last write and before the store is counted made (the
+// count file moves on, the journal is cleared), as an invoice's are; stopped after any of its
+// changes, the company choice leaves the customer either as before or as stored, never half.
+TEST_F(DocJournals, TheCustomerEditorsStoreIsFlushedBeforeItIsDone) {
+    auto endsWith = [](const std::string& p, const std::string& name) {
+        std::string u = p;
+        for (char& ch : u) ch = char(toupper(static_cast<unsigned char>(ch)));
+        return u.size() >= name.size() && u.compare(u.size() - name.size(), name.size(), name) == 0;
+    };
+    for (bool added : {false, true}) {
+        SCOPED_TRACE(added ? "a customer added" : "a customer changed");
+        OLD::restore(base, dir());
+        ARP0::RR0 r;
+        if (added) {
+            r.EA = ARP0::KEY(gr("ΕΨΙΛΟΝ"));
+            r.AF = "099999999";
+        } else {
+            ASSERT_TRUE(ARP0::readRecord(0, B, r));
+        }
+        r.DI = gr("ΟΔΟΣ 12");
+        const CRASH::Folder before = CRASH::snapshot(rel());
+        PLAT::recordFileEvents(true);
+        ASSERT_EQ(ARPEL::STORECUSTOMER(0, r).st, ARP0::Stored::WRITTEN);
+        const std::vector<PLAT::FileEvent> ev = PLAT::recordedFileEvents();
+        PLAT::recordFileEvents(false);
+        const CRASH::Folder after = CRASH::snapshot(rel());
+        // From the journal's first write (the store's intent) to the count moving on (the store made).
+        size_t intent = ev.size(), counted = ev.size();
+        for (size_t i = 0; i < ev.size(); ++i) {
+            if (ev[i].kind == PLAT::FileEvent::WRITE && endsWith(ev[i].path, "TJOURNAL.DAT") && intent == ev.size()) intent = i;
+            if (ev[i].kind == PLAT::FileEvent::WRITE && endsWith(ev[i].path, "TJOURNAL.SEQ")) counted = i;
+        }
+        ASSERT_LT(counted, ev.size()) << "not a store of the invoices' journal";
+        std::vector<std::string> written;
+        for (size_t i = intent; i < counted; ++i) {
+            const PLAT::FileEvent& e = ev[i];
+            if (e.kind != PLAT::FileEvent::WRITE || endsWith(e.path, "JOURNAL.DAT") || endsWith(e.path, "JOURNAL.SEQ")) continue;
+            bool flushed = false;
+            for (size_t j = i + 1; j < counted && !flushed; ++j) flushed = ev[j].kind == PLAT::FileEvent::FLUSH && ev[j].path == e.path;
+            EXPECT_TRUE(flushed) << e.path << " written and not flushed before the store is counted";
+            written.push_back(e.path);
+        }
+        EXPECT_TRUE(std::any_of(written.begin(), written.end(), [&](const std::string& p) { return endsWith(p, "MF.DAT"); }));
+        if (added) {
+            EXPECT_TRUE(std::any_of(written.begin(), written.end(), [&](const std::string& p) { return endsWith(p, "IF.DAT"); }));
+        }
+        // A stop after each change: the customer as before or as stored once the company choice
+        // completes it.
+        for (size_t k = 0; k < ev.size(); ++k) {
+            if (ev[k].kind == PLAT::FileEvent::FLUSH || ev[k].kind == PLAT::FileEvent::FLUSHDIR) continue;
+            CRASH::Folder f = before;
+            CRASH::applyEvents(f, std::vector<PLAT::FileEvent>(ev.begin(), ev.begin() + long(k) + 1), rel());
+            CRASH::restore(rel(), f);
+            start();
+            const CRASH::Folder now = CRASH::snapshot(rel());
+            for (const char* file : {"MF.DAT", "IF.DAT", "HF.DAT"}) {
+                auto at = [&](const CRASH::Folder& x) {
+                    for (const auto& [name, bytes] : x)
+                        if (endsWith(name, std::string("/") + file) || name == file) return bytes;
+                    return std::string();
+                };
+                const std::string n = at(now);
+                EXPECT_TRUE(n == at(before) || n == at(after)) << file << " half stored after change " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
