@@ -936,15 +936,26 @@ TEST_F(Editor, ADamagedDeclarationIsToldInGreekWithItsFile) {
         EXPECT_TRUE(stored("123"));
         con->ch(ESC);
     }});
-    // The record file cut short: the declaration's areas now lie outside it.
+    // The record file cut short: the declaration's areas now lie outside it. The opening tells the
+    // cut file first, as the company choice does, then the declaration.
     std::filesystem::resize_file(path("DISM.DAT"), 8);
     type("123");
     enter();
-    std::string shown;
+    std::string cut, stops, shown;
     edit("IMP", {[&] {
-        shown = con->dump();
-        con->ch(ESC);
-    }});
+                     cut = con->text(23);
+                     enter();
+                 },
+                 [&] {
+                     stops = con->text(23);
+                     enter();
+                 },
+                 [&] {
+                     shown = con->dump();
+                     con->ch(ESC);
+                 }});
+    EXPECT_NE(cut.find(gr("DISM.DAT: κόπηκε σε 8 bytes")), std::string::npos) << cut;
+    EXPECT_NE(stops.find(gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ")), std::string::npos) << stops;
     EXPECT_NE(shown.find("Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ DISM.DAT"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("outside"), std::string::npos) << shown;
 }
