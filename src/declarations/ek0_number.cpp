@@ -127,7 +127,10 @@ void SAVENODIAS(const std::string& KD) {
 // declaration store stopped on any workstation is completed (its completion joins `told`). The
 // number is raised after its store, outside it: a store stopped or completed before the raise
 // leaves its own number there, so a number the index already holds is passed over, and the next
-// free one proposed.
+// free one proposed. A number the index cannot tell of (its list broken off at a bad link) stops
+// the walk: the numbers past it would read the same, each one walked in vain under the lock. It is
+// proposed itself (the counter's own number, unless stored numbers before it were passed over),
+// and its opening and its store tell the damage, naming the index.
 std::string PROPOSENODIAS(std::vector<std::string>& told) {
     JOURNALS::Settled settled(JOURNALS::DECLARATIONS);
     const std::string line = READNODIAS();
@@ -135,7 +138,9 @@ std::string PROPOSENODIAS(std::vector<std::string>& told) {
     std::string proposed = line;
     if (!n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos) {
         int64_t v = std::stoll(n);
-        for (int step = 0; step < 1000 && v < 999999999 && STORE::storedState(UMAS::PATH, n).front() != '-'; ++step) {
+        for (int step = 0; step < 1000 && v < 999999999; ++step) {
+            const STORE::Found f = STORE::find(UMAS::PATH, STORE::DECL, STORE::padKey(n, STORE::DECL.keyLen));
+            if (f.damaged || !f.found) break;
             n = std::to_string(++v);
             proposed = UMAS::LEJU(n, 10);
         }
