@@ -60,9 +60,9 @@ void openNumber(TESTS::Tmux& t, const std::string& number) {
 }
 
 // From the program's start: the first company chosen past the notice of its company choice that
-// shows TOLD (the box read with Enter), the list of import declarations, and a new declaration
-// NUMBER typed into box 1.
-void newDeclarationPastNotice(TESTS::Tmux& t, const std::string& told, const std::string& number) {
+// shows TOLD (the box read with Enter), the list of import declarations, and the declaration NUMBER
+// opened; the opening tells it again, each line read with a key, and the form waits on box 2.
+void openPastNotices(TESTS::Tmux& t, const std::string& told, const std::string& number) {
     ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor(told)) << t.screen();
@@ -74,6 +74,10 @@ void newDeclarationPastNotice(TESTS::Tmux& t, const std::string& told, const std
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
     t.text(number);
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor(told)) << t.screen();
+    for (int i = 0; i < 4 && !t.waitFor("αα   2", 700); ++i) t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
 }
 
 void endFromForm(TESTS::Tmux& t) {
@@ -104,9 +108,7 @@ TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherN
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
         // Told at the company choice, as the invoices' files are.
-        newDeclarationPastNotice(t, "DISM.DAT: κόπηκε σε 0 bytes", "3001");
-        t.keys("Enter");
-        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        openPastNotices(t, "DISM.DAT: κόπηκε σε 0 bytes", "3001");
         t.text("IM");
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
@@ -220,9 +222,7 @@ TEST(StoreDamageEndToEnd, ACutSheetFileRefusesTheStoreOfAnItem) {
     const auto cut = storeFiles(dir);
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
-        newDeclarationPastNotice(t, "BISM.DAT: κόπηκε σε 0 bytes", "1001");
-        t.keys("Enter");
-        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        openPastNotices(t, "BISM.DAT: κόπηκε σε 0 bytes", "1001");
         t.keys("F6");
         ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
         t.text("02");
@@ -259,8 +259,7 @@ TEST(StoreDamageEndToEnd, ADamagedItemIsToldInGreekWithinItsRow) {
     TESTS::writeFile(dir + "/BISM.DAT", "");
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
-        newDeclarationPastNotice(t, "BISM.DAT: κόπηκε σε 0 bytes", "2001");
-        t.keys("Enter");
+        openPastNotices(t, "BISM.DAT: κόπηκε σε 0 bytes", "2001");
         ASSERT_TRUE(t.waitFor("GOODS OF 2001")) << t.screen();
         t.keys("F6");
         ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
