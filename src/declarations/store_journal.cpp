@@ -206,13 +206,7 @@ Ready prepare(const std::string& dir, const char* notDone) {
         r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + gr(notDone);
         return r;
     }
-    // The store counts hold nothing but counters: found otherwise than the last store left them,
-    // they are made again on the safe side, and the update goes on.
-    std::map<std::string, int64_t> sizes = j.lastSizes();
-    if (std::string renewed = renewCounts(dir, j, sizes); !renewed.empty()) {
-        r.notices.push_back(std::move(renewed));
-        sizes = j.lastSizes();
-    }
+    const std::map<std::string, int64_t> sizes = j.lastSizes();
     // A store file only grows but through the journal: one found shorter than the last store left
     // it was cut, and a store would write past its end over what was there.
     Checked sound{folderKey(dir), {}};
@@ -236,6 +230,10 @@ Ready prepare(const std::string& dir, const char* notDone) {
         r.refusal = JNOTICES::OLDERREFUSAL(old.file, notDone);
         return r;
     }
+    // The store counts hold nothing but counters: found otherwise than the last store left them,
+    // they are made again on the safe side, and the update goes on. (Not before a refusal: a
+    // refused update writes nothing; the company choice makes them again all the same.)
+    if (std::string renewed = renewCounts(dir, j, sizes); !renewed.empty()) r.notices.push_back(std::move(renewed));
     checked() = std::move(sound);
     return r;
 }

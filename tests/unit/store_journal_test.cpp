@@ -528,4 +528,21 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
             EXPECT_TRUE(sound());
         }
     }
+
+    // A store file cut besides: the store is refused and writes nothing, the counts included; the
+    // company choice makes them again and tells the cut file, which still stops the stores.
+    CRASH::restore("CO", start);
+    std::filesystem::remove("CO/" + G);
+    const size_t dism = file("DISM.DAT").size();
+    std::filesystem::resize_file("CO/DISM.DAT", dism - 1);
+    const auto before = snapshot();
+    EXPECT_EQ(item("23", "0201", "CUT").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(TESTS::exists("CO/" + G));
+    EXPECT_EQ(STORE::recover("CO/"),
+              (std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"),
+                                        "DISM.DAT" + gr(": κόπηκε σε ") + std::to_string(dism - 1) +
+                                            gr(" bytes, η τελευταία καταχώρηση άφησε ") + std::to_string(dism),
+                                        gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
+    EXPECT_EQ(replace("22", "CUT").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
 }
