@@ -55,6 +55,8 @@ struct Disf {
     // Box rules (KEY) and the declaration number.
     void KEY(int V, int STA);
     void box1();
+    // Tab (or a right click) on box 1: the number proposed for a new declaration (PROPOSENODIAS).
+    void proposeNumber();
     // Opens the number TM under "FDIA" held as an opening; what the clerk must be told (after
     // "FDIA" is free), or nothing. sound: no store waits, so a free number's leftovers may go.
     std::string FERE(bool sound);

@@ -128,7 +128,10 @@ void SAVENODIAS(const std::string& KD) {
 // declaration store stopped on any workstation is completed (its completion joins `told`). The
 // number is raised after its store, outside it: a store stopped or completed before the raise
 // leaves its own number there, so a number the index already holds is passed over, and the next
-// free one proposed.
+// free one proposed. A number the index cannot tell of (its list broken off at a bad link) stops
+// the walk: the numbers past it would read the same, each one walked in vain under the lock. It is
+// proposed itself (the counter's own number, unless stored numbers before it were passed over),
+// and its opening and its store tell the damage, naming the index.
 std::string PROPOSENODIAS(std::vector<std::string>& told) {
     JOURNALS::Settled settled(JOURNALS::DECLARATIONS);
     const std::string line = READNODIAS();
@@ -136,7 +139,9 @@ std::string PROPOSENODIAS(std::vector<std::string>& told) {
     std::string proposed = line;
     if (!n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos) {
         int64_t v = std::stoll(n);
-        for (int step = 0; step < 1000 && v < 999999999 && STORE::storedState(UMAS::PATH, n).front() != '-'; ++step) {
+        for (int step = 0; step < 1000 && v < 999999999; ++step) {
+            const STORE::Found f = STORE::find(UMAS::PATH, STORE::DECL, STORE::padKey(n, STORE::DECL.keyLen));
+            if (f.damaged || !f.found) break;
             n = std::to_string(++v);
             proposed = UMAS::LEJU(n, 10);
         }
@@ -270,20 +275,194 @@ void Disf::KEY(int V, int STA) {
 
 // ---- Box 1: the declaration number ---------------------------------------------------------------
 
-void Disf::box1() {
-    if (K == 6) {
-        if (!PLAT::fileExists(UMAS::PATH + "DAR.DAT")) {
-            // An expected condition: said on row 24 until a key, and the proposal starts from 1.
-            SCR::PRINT(3, 24, UMAS::LEJU(PLAT::gr("ΔΕΝ ΥΠΑΡΧΕΙ ΤΟ ΑΡΧΕΙΟ DAR.DAT - ΠΡΟΤΑΣΗ ΑΠΟ ΤΟ 1. ΠΑΤΗΣΤΕ ΕΝΑ ΠΛΗΚΤΡΟ"),
-                                         HELP_TEXT_MAX));
-            PLAT::con().refresh();
-            PLAT::con().readKey();
-        }
-        std::vector<std::string> told;
-        BOS(DIA, GV, 1, PROPOSENODIAS(told));
-        redraw();
-        for (const std::string& l : told) message(l);
+namespace {
+
+// The declaration in the form, stored under BTM, renumbered to the number TM the clerk confirmed
+// (with YPOD, copied there from a template). The declarations' lock is taken as an opening, and a
+// stopped session's snapshot of TM put back, before anything else. A number whose entry does not
+// lead to a sound record of it is refused; one that holds a declaration has it replaced when the
+// clerk agrees; a free one takes the declaration. Each way is one store, all or nothing, with the
+// continuation records and the side files; a refused one leaves the form on its stored number.
+class Renumbering {
+public:
+    explicit Renumbering(Disf& d) : d(d) {}
+    // Whether the form now counts as unchanged since it was stored: false after a refusal, and
+    // when the clerk keeps the old number.
+    bool run() {
+        putBackStopped(opening, TM, told);
+        const Kept stored;  // the form's own stored version, before the new number is looked up
+        const STORE::Found free = CHO();
+        // A number whose entry does not lead to a sound record of it (another number's record,
+        // past the end of the record file, a damaged record) is never replaced: the clerk is told,
+        // naming the file, and not asked to replace what he cannot open.
+        const std::string unsound = BOO ? STORE::replaceRefusal(UMAS::PATH, TM) : std::string();
+        if (!unsound.empty())
+            refuse(stored, unsound);
+        else if (BOO)
+            askToReplace(stored);
+        else
+            moveToFree(stored, free);
+        return resetChange;
     }
+
+private:
+    // What the opening completed and put back, told once the lock is free.
+    void tellOpening() {
+        opening.release(told);
+        for (const std::string& l : told) message(l);
+        told.clear();
+    }
+    // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
+    // (leaving asks), a notice tells what the store could not do beside storing it.
+    void report(const STORE::Result& r) {
+        for (const std::string& n : r.notices) message(n);
+        if (!r.refusal.empty()) message(r.refusal);
+        resetChange = r.stored;
+    }
+    // A renumbering refused (nothing of it written): the form goes back to the old number, which
+    // still holds the stored declaration, as when the clerk answers no.
+    void backToStored(const Kept& kept) {
+        UMAS::ELDI(TM, BTM, "NUDI", 10);
+        TM = BTM;
+        BOS(DIA, GV, 1, TM);
+        d.VV = 1;
+        d.K = 1;
+        kept.restore();
+    }
+    void refuse(const Kept& stored, const std::string& why) {
+        tellOpening();
+        message(why);
+        backToStored(stored);
+        resetChange = false;
+    }
+    void askToReplace(const Kept& stored) {
+        tellOpening();
+        SCR::CALLM(60, true);
+        SCR::PRINT(42, 22, PLAT::gr("Η ΔΙΑΣΑΦΗΣΗ ") + UMAS::CUTLEADSPACES(TM) + PLAT::gr(" ΥΠΑΡΧΕΙ ΗΔΗ."));
+        SCR::PRINT(42, 23, PLAT::gr("ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ (Ν/Ο) ?"));
+        if (PRNS::YES(78, 23))
+            replace(stored);
+        else
+            keepOldNumber();
+        SCR::RECALL();
+    }
+    // The clerk keeps the old number: the form still holds the declaration stored under it.
+    void keepOldNumber() {
+        UMAS::ELDI(TM, BTM, "NUDI", 10);
+        TM = BTM;
+        BOS(DIA, GV, 1, TM);
+        d.VV = 1;
+        d.K = 1;
+        BOO = true;
+        CHO();
+        resetChange = false;
+    }
+    // Within the open group: the version stored under the old number deleted with its continuation
+    // records, these copied under the new number OTM (a declaration moved, not copied from a
+    // template). Whether one was stored.
+    bool deleteOld() {
+        TM = BTM;
+        CHO();
+        if (!BOO) return false;
+        d.readToDelete();
+        DELD();
+        d.DALLB(true, true, OTM);
+        return true;
+    }
+    // Within the open group: the form stored under the new number OTM, always written (the stored
+    // copy under the old number is gone or stays apart).
+    STORE::Result storeUnderNew() {
+        TM = OTM;
+        BOO = false;
+        CSM.clear();
+        return KATD();
+    }
+    // The declaration that had the new number goes, with its continuation records and side files,
+    // and the form is stored under it: one store, all or nothing.
+    void replace(const Kept& kept) {
+        UMAS::LOCK("FDIA");
+        OTM = TM;
+        const Shown shown;
+        const std::vector<int> ownItems = d.itemNumbers(BTM), replacedItems = d.itemNumbers(OTM);
+        STORE::Result r;
+        {
+            UMAS::LOCK("FBIS");
+            STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
+            d.readToDelete();
+            DELD(true);
+            d.DALLB(false, true, OTM);
+            const bool moved = d.YPOD == 0 && deleteOld();
+            shown.restore();
+            r = storeUnderNew();
+            // The replaced declaration's side files go with it, and the declaration's own follow it
+            // to the number: in the same store.
+            if (g.holds()) {
+                d.deleteSideFiles(OTM, replacedItems);
+                d.followingSideFiles(moved, BTM, OTM, ownItems);
+            }
+            r = STORE::joined(r, g.end());
+            UMAS::UNLOC("FBIS");
+        }
+        if (!r.stored)
+            backToStored(kept);
+        else
+            d.beginKeeping(TM);
+        UMAS::UNLOC("FDIA");
+        report(r);
+    }
+    // No declaration holds the new number: it takes none of the side files left under it. Where the
+    // record file holds a declaration of it all the same, nothing is removed and the renumbering is
+    // refused: it would write over that declaration's side files.
+    void moveToFree(const Kept& kept, const STORE::Found& free) {
+        OTM = TM;
+        const std::string damage = !free.damaged && opening.sound ? d.clearNumber(OTM) : std::string();
+        STORE::Result r;
+        if (!damage.empty())
+            r.refusal = damage;
+        else
+            r = moveOrCopy();
+        if (!r.stored)
+            backToStored(kept);
+        else
+            d.beginKeeping(TM);
+        tellOpening();
+        report(r);
+    }
+    // The declaration moves to the new number with its continuation records (or, with YPOD, is
+    // copied there with them), its side files following: one store, all or nothing.
+    STORE::Result moveOrCopy() {
+        const std::vector<int> ownItems = d.itemNumbers(BTM);
+        STORE::Result r;
+        bool moved = false;  // a stored version under the old number went
+        UMAS::LOCK("FBIS");
+        STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
+        if (d.YPOD == 0) {
+            const Shown shown;
+            moved = deleteOld();
+            shown.restore();
+            r = storeUnderNew();
+        } else {
+            r = storeUnderNew();
+            TM = BTM;
+            d.DALLB(true, false, OTM);
+            TM = OTM;
+        }
+        if (g.holds()) d.followingSideFiles(moved, BTM, OTM, ownItems);
+        r = STORE::joined(r, g.end());
+        UMAS::UNLOC("FBIS");
+        return r;
+    }
+
+    Disf& d;
+    Opening opening;
+    std::vector<std::string> told;  // what the opening completed and put back, told at the end
+    bool resetChange = true;
+};
+
+}  // namespace
+
+void Disf::box1() {
+    if (K == 6) proposeNumber();
     TM = UMAS::LEJU(numberText(SOB(DIA, GV, 1)), 10);
     if (UMAS::EVAL(TM) == 0 && K != 3) {
         VV = 1;
@@ -310,157 +489,11 @@ void Disf::box1() {
     // (a stopped store completed first) and puts back what a stopped workstation left of its work
     // on the number before anything else.
     bool resetChange = true;
-    std::vector<std::string> told;  // what the openings completed and put back, told at the end
-    // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
-    // (leaving asks), a notice tells what the store could not do beside storing it.
-    auto report = [&](const STORE::Result& r) {
-        for (const std::string& n : r.notices) message(n);
-        if (!r.refusal.empty()) message(r.refusal);
-        resetChange = r.stored;
-    };
-    // A renumbering refused (nothing of it written): the form goes back to the old number, which
-    // still holds the stored declaration, as when the clerk answers no.
-    auto backToStored = [&](const Kept& kept) {
-        UMAS::ELDI(TM, BTM, "NUDI", 10);
-        TM = BTM;
-        BOS(DIA, GV, 1, TM);
-        VV = 1;
-        K = 1;
-        kept.restore();
-    };
     if (BOO) {
         SCR::CALLM(YPOD != 0 ? 76 : 59, true);
         if (PRNS::YES(38, 23)) {
             PLAT::con().gotoXY(1, 1);
-            Opening opening;
-            putBackStopped(opening, TM, told);
-            const Kept stored;  // the form's own stored version, before the new number is looked up
-            const STORE::Found free = CHO();
-            // A number whose entry does not lead to a sound record of it (another number's record,
-            // past the end of the record file, a damaged record) is never replaced: the clerk is
-            // told, naming the file, and not asked to replace what he cannot open.
-            const std::string unsound = BOO ? STORE::replaceRefusal(UMAS::PATH, TM) : std::string();
-            if (!unsound.empty()) {
-                opening.release(told);
-                for (const std::string& l : told) message(l);
-                told.clear();
-                message(unsound);
-                backToStored(stored);
-                resetChange = false;
-            } else if (BOO) {
-                opening.release(told);
-                for (const std::string& l : told) message(l);
-                told.clear();
-                SCR::CALLM(60, true);
-                SCR::PRINT(42, 22, PLAT::gr("Η ΔΙΑΣΑΦΗΣΗ ") + UMAS::CUTLEADSPACES(TM) + PLAT::gr(" ΥΠΑΡΧΕΙ ΗΔΗ."));
-                SCR::PRINT(42, 23, PLAT::gr("ΑΝΤΙΚΑΤΑΣΤΑΣΗ ΤΗΣ (Ν/Ο) ?"));
-                if (PRNS::YES(78, 23)) {
-                    UMAS::LOCK("FDIA");
-                    const Kept& kept = stored;
-                    OTM = TM;
-                    const Shown shown;
-                    const std::vector<int> ownItems = itemNumbers(BTM), replacedItems = itemNumbers(OTM);
-                    STORE::Result r;
-                    {
-                        // The declaration that had the new number goes, with its continuation
-                        // records, and the form is stored under it: one store, all or nothing.
-                        UMAS::LOCK("FBIS");
-                        STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
-                        readToDelete();
-                        DELD(true);
-                        DALLB(false, true, OTM);
-                        bool moved = false;  // a stored version under the old number went
-                        if (YPOD == 0) {
-                            TM = BTM;
-                            CHO();
-                            if (BOO) {
-                                moved = true;
-                                readToDelete();
-                                DELD();
-                                DALLB(true, true, OTM);
-                            }
-                        }
-                        shown.restore();
-                        TM = OTM;
-                        BOO = false;
-                        CSM.clear();  // always written: the stored copy under the old number is gone
-                        r = KATD();
-                        // The replaced declaration's side files go with it, and the declaration's
-                        // own follow it to the number: in the same store.
-                        if (g.holds()) {
-                            deleteSideFiles(OTM, replacedItems);
-                            followingSideFiles(moved, BTM, OTM, ownItems);
-                        }
-                        r = STORE::joined(r, g.end());
-                        UMAS::UNLOC("FBIS");
-                    }
-                    if (!r.stored) backToStored(kept);
-                    else beginKeeping(TM);
-                    UMAS::UNLOC("FDIA");
-                    report(r);
-                } else {
-                    UMAS::ELDI(TM, BTM, "NUDI", 10);
-                    TM = BTM;
-                    BOS(DIA, GV, 1, TM);
-                    VV = 1;
-                    K = 1;
-                    BOO = true;  // the form still holds the declaration stored under the old number
-                    CHO();
-                    resetChange = false;
-                }
-                SCR::RECALL();
-            } else {
-                const Kept& kept = stored;
-                OTM = TM;
-                // No declaration holds the new number: it takes none of the side files left under it.
-                // Where the record file holds a declaration of it all the same, nothing is removed
-                // and the renumbering is refused: it would write over that declaration's side files.
-                const std::string damage = !free.damaged && opening.sound ? clearNumber(OTM) : std::string();
-                const std::vector<int> ownItems = itemNumbers(BTM);
-                STORE::Result r;
-                if (!damage.empty()) r.refusal = damage;
-                bool moved = false;  // a stored version under the old number went
-                if (damage.empty()) {
-                    // The declaration moves to the new number with its continuation records (or,
-                    // with YPOD, is copied there with them): one store, all or nothing.
-                    UMAS::LOCK("FBIS");
-                    STORE::Group g(UMAS::PATH, STORE::declDoc(OTM), false);
-                    if (YPOD == 0) {
-                        const Shown shown;
-                        TM = BTM;
-                        CHO();
-                        if (BOO) {
-                            moved = true;
-                            readToDelete();
-                            DELD();
-                            DALLB(true, true, OTM);
-                        }
-                        shown.restore();
-                        TM = OTM;
-                        BOO = false;
-                        CSM.clear();
-                        r = KATD();
-                    } else {
-                        TM = OTM;
-                        BOO = false;
-                        CSM.clear();
-                        r = KATD();
-                        TM = BTM;
-                        DALLB(true, false, OTM);
-                        TM = OTM;
-                    }
-                    // The side files follow the declaration in the same store.
-                    if (g.holds()) followingSideFiles(moved, BTM, OTM, ownItems);
-                    r = STORE::joined(r, g.end());
-                    UMAS::UNLOC("FBIS");
-                }
-                if (!r.stored) backToStored(kept);
-                else beginKeeping(TM);
-                opening.release(told);
-                for (const std::string& l : told) message(l);
-                told.clear();
-                report(r);
-            }
+            resetChange = Renumbering(*this).run();
         } else {
             openOther();
         }
@@ -471,6 +504,20 @@ void Disf::box1() {
     }
     BTM = TM;
     if (resetChange) CSM = CSUMAIN();
+}
+
+void Disf::proposeNumber() {
+    if (!PLAT::fileExists(UMAS::PATH + "DAR.DAT")) {
+        // An expected condition: said on row 24 until a key, and the proposal starts from 1.
+        SCR::PRINT(3, 24, UMAS::LEJU(PLAT::gr("ΔΕΝ ΥΠΑΡΧΕΙ ΤΟ ΑΡΧΕΙΟ DAR.DAT - ΠΡΟΤΑΣΗ ΑΠΟ ΤΟ 1. ΠΑΤΗΣΤΕ ΕΝΑ ΠΛΗΚΤΡΟ"),
+                                     HELP_TEXT_MAX));
+        PLAT::con().refresh();
+        PLAT::con().readKey();
+    }
+    std::vector<std::string> told;
+    BOS(DIA, GV, 1, PROPOSENODIAS(told));
+    redraw();
+    for (const std::string& l : told) message(l);
 }
 
 void Disf::openOther() {

@@ -339,7 +339,9 @@ std::string storedState(const std::string& dir, const std::string& number);
 // number (a declaration stored, replaced, renumbered, deleted; a continuation item of it stored or
 // deleted), in the update's own store. A fixed table of counters indexed by a hash of the number:
 // two numbers may share one. 0 for a number never stored since the file was made (a folder
-// without it).
+// without it). Found lost, cut or otherwise than the last store left it, the file is made again
+// whole before the next store (the company choice or the store tells it), every counter at a
+// value no earlier file held: it never holds the stores back.
 constexpr const char* GENERATIONS_FILE = "DISG.DAT";
 uint32_t storeCount(const std::string& dir, const std::string& number);
 // A declaration of NUMBER that the record file holds outside every free area, though the index

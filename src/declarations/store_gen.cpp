@@ -15,6 +15,13 @@
 // company's age; a folder that has none yet (made before the counters were kept) reads every
 // counter as 0 until its first store makes the file. The file only grows, as far as the highest
 // counter written.
+//
+// The counters are no record of anything else: a file lost, cut, or put back (zeroed, an older
+// copy) never holds the stores back. It is made again whole (the journal's prepare), every counter
+// at one base drawn at random with its top bit set. Counters that only ever moved on by one from 0
+// never reach that half (two thousand million stores of one number), so a snapshot taken over any
+// of them never matches again; one taken over an earlier base matches only where the new base
+// falls on its count, one chance in two thousand million.
 #include <cstdint>
 
 #include "declarations/store.h"
@@ -22,6 +29,7 @@
 #include "declarations/store_gen.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace STORE {
 
@@ -70,6 +78,19 @@ void countStore(Tx& tx, const std::string& dir, const std::string& number) {
     if (v == 0) v = 1;  // 0 is the count of a number never stored since the file was made
     for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
     tx.write(G, at, b, 4);
+}
+
+std::string renewedCounts() {
+    const std::string drawn = PLAT::drawJournalIdentity();
+    uint32_t base = 0;
+    for (size_t i = 0; i < 4 && i < drawn.size(); ++i) base |= uint32_t(uint8_t(drawn[i])) << (8 * i);
+    base |= 0x80000000u;
+    // Room above it for the stores to come before the count would wrap past 0.
+    if (base > 0xFF000000u) base -= 0x01000000u;
+    std::string out(size_t(SLOTS) * 4, '\0');
+    for (size_t i = 0; i < out.size(); i += 4)
+        for (int k = 0; k < 4; ++k) out[i + size_t(k)] = char(uint8_t(base >> (8 * k)));
+    return out;
 }
 
 void countItemStore(Tx& tx, const std::string& dir, const std::string& itemKey) {

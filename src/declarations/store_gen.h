@@ -12,4 +12,9 @@ void countStore(Tx& tx, const std::string& dir, const std::string& number);
 // The same for the declaration of a continuation item's sheet key.
 void countItemStore(Tx& tx, const std::string& dir, const std::string& itemKey);
 
+// The whole content of a store-count file made again in place of one lost, cut or changed
+// otherwise than by the stores: every counter at one value no earlier file held (see
+// store_gen.cpp), so that no snapshot taken over an earlier count matches a number's state again.
+std::string renewedCounts();
+
 }  // namespace STORE

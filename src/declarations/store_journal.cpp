@@ -1,17 +1,20 @@
 // The journal of the declaration and sheet stores: the completion of a stopped store, a damaged
 // journal set aside, the stores held back until the checker finds their files sound, the check of
-// the files' sizes, and the groups of updates that are one store.
+// the files' sizes and of files put back, the store counts made again where they were lost, and
+// the groups of updates that are one store.
 #include "declarations/store_journal.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 
 #include "common/jnotices.h"
 #include "common/journals.h"
 #include "declarations/store.h"
+#include "declarations/store_gen.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -90,18 +93,60 @@ std::string missingFile(const std::string& dir, const std::vector<PLAT::JournalO
     return "";
 }
 
-bool ofKinds(const std::string& name, int kinds) {
-    std::string file = name;
-    for (char& c : file) c = char(std::toupper(static_cast<unsigned char>(c)));
-    const bool decl = file.rfind("DIS", 0) == 0 || file == "DIPE.DAT";
-    const bool sheet = file.rfind("BIS", 0) == 0;
-    return ((kinds & DECLS) && decl) || ((kinds & SHEETS) && sheet);
+// The store counts: a file of counters only, which never holds the stores back.
+bool isCounts(const std::string& name) { return strcasecmp(name.c_str(), GENERATIONS_FILE) == 0; }
+
+// A file of the declarations' or of their items' stores, whose loss the stores refuse: every file
+// of theirs but the store counts.
+bool isStoreFile(const std::string& name) {
+    const std::string file = upper(name);
+    return (file.rfind("DIS", 0) == 0 || file == "DIPE.DAT" || file.rfind("BIS", 0) == 0) && !isCounts(file);
 }
 
-// The first store file of KINDS whose bytes are not those the last stores through the journal
-// left (PLAT::Journal::firstRestored): no other kind of store writes them.
-PLAT::JournalRestored restoredFile(const PLAT::Journal& j, int kinds) {
-    return j.firstRestored([kinds](const std::string& f) { return ofKinds(f, kinds); });
+// The first store file whose bytes are not those the last stores through the journal left
+// (PLAT::Journal::firstRestored): no other kind of store writes them.
+PLAT::JournalRestored restoredFile(const PLAT::Journal& j) { return j.firstRestored(isStoreFile); }
+
+// The store counts against what the last stores through the journal left: the size they left, and
+// the counters they wrote (their marks).
+struct Counts {
+    // CHANGED: a counter the stores wrote holds other bytes (zeroed, an older copy put back).
+    enum State { SOUND, LOST, CUT, CHANGED } state = SOUND;
+    std::string file;  // the name the stores wrote
+};
+Counts countsOf(const std::string& dir, const PLAT::Journal& j, const std::map<std::string, int64_t>& sizes) {
+    for (const auto& [file, size] : sizes) {
+        if (!isCounts(file)) continue;
+        const int64_t now = PLAT::fileSize(dir + file);
+        if (now < 0) return {Counts::LOST, file};
+        if (now < size) return {Counts::CUT, file};
+        PLAT::File f;
+        if (!f.open(dir + file, PLAT::File::READ, false)) return {Counts::LOST, file};
+        for (const PLAT::JournalMark& m : j.lastMarks()) {
+            if (!isCounts(m.file)) continue;
+            std::string b(size_t(m.len), '\0');
+            if (f.readSome(m.off, b.data(), b.size()) != b.size()) return {Counts::CUT, file};
+            if (PLAT::crc32(b.data(), b.size()) != m.crc) return {Counts::CHANGED, file};
+        }
+        return {Counts::SOUND, file};
+    }
+    return {};
+}
+
+// The store counts found lost, cut, put back from an older copy or otherwise changed since the last
+// store: made again whole (renewedCounts), as one store of the journal, under "FDIA" with nothing
+// pending. The line that tells the clerk (CP737), "" when they are as the last store left them.
+// A snapshot of side files that waits under any number is then taken over a state no number has
+// any more: it is kept aside and told when its number is opened, never put back.
+std::string renewCounts(const std::string& dir, const PLAT::Journal& j, const std::map<std::string, int64_t>& sizes) {
+    const Counts c = countsOf(dir, j, sizes);
+    if (c.state == Counts::SOUND) return "";
+    commit(dir, {PLAT::JournalOp{PLAT::JournalOp::WHOLE, c.file, 0, renewedCounts()}},
+           what(gr("ΜΕΤΡΗΤΕΣ ΤΟΥ ") + c.file, false));
+    const char* why = c.state == Counts::LOST  ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
+                      : c.state == Counts::CUT ? " ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
+                                               : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ";
+    return gr(c.state == Counts::LOST ? "ΑΡΧΕΙΟ " : "ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(why);
 }
 
 // The damaged journal moved aside; the name it now has is kept in JOURNAL_HELD, so that the
@@ -134,7 +179,7 @@ std::string heldBack(const std::string& dir) {
 
 std::string what(const std::string& doc, bool deletion) { return deletion ? DELETION_MARK + doc : doc; }
 
-Ready prepare(const std::string& dir, int kinds, const char* notDone) {
+Ready prepare(const std::string& dir, const char* notDone) {
     Ready r;
     checked() = Checked{};
     PLAT::Journal j = journalOf(dir);
@@ -161,11 +206,12 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
         r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + blamed + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + gr(notDone);
         return r;
     }
+    const std::map<std::string, int64_t> sizes = j.lastSizes();
     // A store file only grows but through the journal: one found shorter than the last store left
     // it was cut, and a store would write past its end over what was there.
     Checked sound{folderKey(dir), {}};
-    for (const auto& [file, size] : j.lastSizes()) {
-        if (!ofKinds(file, kinds)) continue;
+    for (const auto& [file, size] : sizes) {
+        if (!isStoreFile(file)) continue;
         const int64_t now = PLAT::fileSize(dir + file);
         if (now < 0) {
             r.refusal = gr("ΑΡΧΕΙΟ ") + file + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone);
@@ -180,10 +226,14 @@ Ready prepare(const std::string& dir, int kinds, const char* notDone) {
     // A store file put back from an older copy, of any size: the bytes the last stores wrote are no
     // more there, the entries and records stored since are lost, and a store would write beside
     // them as if they had never been (a second declaration of a number).
-    if (const PLAT::JournalRestored old = restoredFile(j, kinds)) {
+    if (const PLAT::JournalRestored old = restoredFile(j)) {
         r.refusal = JNOTICES::OLDERREFUSAL(old.file, notDone);
         return r;
     }
+    // The store counts hold nothing but counters: found otherwise than the last store left them,
+    // they are made again on the safe side, and the update goes on. (Not before a refusal: a
+    // refused update writes nothing; the company choice makes them again all the same.)
+    if (std::string renewed = renewCounts(dir, j, sizes); !renewed.empty()) r.notices.push_back(std::move(renewed));
     checked() = std::move(sound);
     return r;
 }
@@ -237,8 +287,7 @@ Group::Group(const std::string& d, const std::string& doc, bool deletion)
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     auto* g = new JOURNAL::GroupState;
     g->serial = ++JOURNAL::groupsOpened;
-    JOURNAL::Ready r =
-        JOURNAL::prepare(dir, JOURNAL::DECLS | JOURNAL::SHEETS, deletion ? "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
+    JOURNAL::Ready r = JOURNAL::prepare(dir, deletion ? "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
     notices = std::move(r.notices);
     g->refusal = r.refusal;
     if (g->refusal.empty()) g->capture = std::make_unique<PLAT::Capture>(dir);
@@ -313,11 +362,42 @@ std::vector<std::string> recover(const std::string& dirIn) {
     }
     const std::string blamed = JOURNAL::heldBack(dir);
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
-    // A store file put back from an older copy: told here, before anything is stored over it; the
-    // stores refuse it (prepare) until the files agree again. (One cut shorter is refused by the
-    // stores, naming it.)
-    if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j, JOURNAL::DECLS | JOURNAL::SHEETS))
-        for (const std::string& l : JNOTICES::OLDER(old.file, "ΔΙΑΣΑΦΗΣΕΩΝ")) lines.push_back(l);
+    // Nothing more while a stopped store still waits (told above).
+    if (j.read().state != PLAT::Journal::State::CLEAR) return lines;
+    std::map<std::string, int64_t> sizes = j.lastSizes();
+    // The store counts lost, cut or put back: made again now, told once.
+    if (blamed.empty()) {
+        if (std::string renewed = JOURNAL::renewCounts(dir, j, sizes); !renewed.empty()) {
+            lines.push_back(std::move(renewed));
+            sizes = j.lastSizes();
+        }
+    }
+    // A store file cut shorter than the last store left it, or gone, and one put back from an older
+    // copy: told here, before anything is stored over it, in the words of the other kinds' stores;
+    // every store of the declarations and their items refuses it (prepare) until the files agree
+    // again.
+    constexpr const char* KIND = "ΔΙΑΣΑΦΗΣΕΩΝ";
+    bool stops = false;
+    std::vector<std::string> cut;
+    for (const auto& [file, size] : sizes) {
+        if (!JOURNAL::isStoreFile(file)) continue;
+        const int64_t now = PLAT::fileSize(dir + file);
+        if (now >= size) continue;
+        stops = true;
+        cut.push_back(JOURNAL::upper(file));
+        if (now < 0)
+            lines.push_back(file + PLAT::gr(": δεν υπάρχει, η τελευταία καταχώρηση άφησε ") + std::to_string(size) + " bytes");
+        else
+            lines.push_back(file + PLAT::gr(": κόπηκε σε ") + std::to_string(now) +
+                            PLAT::gr(" bytes, η τελευταία καταχώρηση άφησε ") + std::to_string(size));
+    }
+    if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j)) {
+        stops = true;
+        if (std::find(cut.begin(), cut.end(), JOURNAL::upper(old.file)) == cut.end())
+            lines.push_back(JNOTICES::OLDER(old.file, KIND).front());
+    }
+    // What stops, in the words of a file put back.
+    if (stops) lines.push_back(JNOTICES::OLDER("", KIND).back());
     return lines;
 }
 

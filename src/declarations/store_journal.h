@@ -9,11 +9,8 @@
 
 namespace STORE::JOURNAL {
 
-// The store kinds an update changes: the files it may be refused for.
-enum Kinds { DECLS = 1, SHEETS = 2 };
-
 // What stands before an update: a refusal (CP737, nothing may be written) and what the clerk must
-// be told (a stopped store completed, a damaged journal set aside).
+// be told (a stopped store completed, a damaged journal set aside, the store counts made again).
 struct Ready {
     std::string refusal;
     std::vector<std::string> notices;
@@ -21,9 +18,13 @@ struct Ready {
 // Under "FDIA": a pending store is completed, a damaged journal set aside; the update is refused
 // while a file it waits for is missing, while the store files fail the checker after a damaged
 // journal or with the journal's count file lost (sound, a new count file is written first), and
-// while a file of its kinds is shorter than the last store left it. notDone ends the refusal
+// while a store file of the declarations or of their items is shorter than the last store left it
+// or put back from an older copy. Every update of either store checks them all: a declaration and
+// its items are one document, and the company choice says that the declarations stop. The store
+// counts ("DISG.DAT") never refuse: found lost, cut or otherwise than the last store left them,
+// they are made again first (see renewCounts) and told. notDone ends the refusal
 // ("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", UTF-8).
-Ready prepare(const std::string& dir, int kinds, const char* notDone);
+Ready prepare(const std::string& dir, const char* notDone);
 
 // Whether the last prepare() for dir that refused nothing (the open group's, inside a group) found
 // `file` at least as long as the last store left it. The store files only grow, and every store

@@ -799,7 +799,7 @@ const char* const TOO_BIG = "ΤΟ ΑΡΧΕΙΟ ΕΦΤΑΣΕ ΤΟ ΜΕΓΙΣΤΟ 
 // as one store of the journal or within the open group, only when planning ends without a refusal
 // or damage, which become the result's message with nothing written (and refuse the group).
 template <class Body>
-Result transact(const std::string& dir, int kinds, const char* notDone, Body body) {
+Result transact(const std::string& dir, const char* notDone, Body body) {
     Result res;
     if (JOURNAL::grouped()) {
         if (!JOURNAL::groupRefusal().empty()) {
@@ -807,7 +807,7 @@ Result transact(const std::string& dir, int kinds, const char* notDone, Body bod
             return res;
         }
     } else {
-        JOURNAL::Ready ready = JOURNAL::prepare(dir, kinds, notDone);
+        JOURNAL::Ready ready = JOURNAL::prepare(dir, notDone);
         res.notices = std::move(ready.notices);
         if (!ready.refusal.empty()) {
             res.refusal = ready.refusal;
@@ -850,7 +850,7 @@ Result storeDecl(const std::string& dirIn, const Request& r) {
         JOURNAL::refuseGroup(bad.refusal);
         return bad;
     }
-    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
+    return transact(dir, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
         what = JOURNAL::what(declDoc(key), false);
         int M = tx.open(DECL.M, true);
         int D = tx.open(DECL.D, true);
@@ -943,7 +943,7 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
         JOURNAL::refuseGroup(bad.refusal);
         return bad;
     }
-    return transact(dir, JOURNAL::SHEETS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
+    return transact(dir, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result& res, std::string& what) {
         what = JOURNAL::what(itemDoc(key), false);
         int M = tx.open(SHEET.M, true);
         tx.open(SHEET.D, false);
@@ -971,7 +971,7 @@ Result storeSheet(const std::string& dirIn, const Request& r) {
 
 Result deleteDecl(const std::string& dirIn, const Old& old) {
     const std::string dir = withSlash(dirIn);
-    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    return transact(dir, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, DECL);
         std::string number;
         planDeleteDecl(tx, ix, old, &number);
@@ -982,7 +982,7 @@ Result deleteDecl(const std::string& dirIn, const Old& old) {
 
 Result deleteSheet(const std::string& dirIn, const Old& old) {
     const std::string dir = withSlash(dirIn);
-    return transact(dir, JOURNAL::SHEETS, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    return transact(dir, "ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         Index ix(tx, SHEET);
         std::string key;
         if (!ix.unlink(old.key, old.pos, &key)) throw Refused{gr("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ")};
@@ -993,14 +993,14 @@ Result deleteSheet(const std::string& dirIn, const Old& old) {
 
 Result countSideStore(const std::string& dirIn, const std::string& number) {
     const std::string dir = withSlash(dirIn);
-    return transact(dir, JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    return transact(dir, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         what = JOURNAL::what(declDoc(number), false);
         countStore(tx, dir, number);
     });
 }
 
 void clearFree(const std::string& dirIn, int words) {
-    transact(withSlash(dirIn), JOURNAL::DECLS, "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
+    transact(withSlash(dirIn), "ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", [&](Tx& tx, Result&, std::string& what) {
         what = JOURNAL::what(gr("ΕΛΕΥΘΕΡΟΙ ΧΩΡΟΙ ΤΟΥ ") + DECL.M, false);
         clearFreeIn(tx, tx.open(DECL.D, true), words);
     });

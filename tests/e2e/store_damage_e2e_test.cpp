@@ -6,7 +6,8 @@
 // lies beyond a cut "BISM.DAT" is told in Greek within row 23; a renumbering onto a number whose
 // entry names another declaration's record is refused before the clerk is asked to replace it;
 // "DISI.DAT" put back from the demo's older copy after 1500 was stored is told at the company
-// choice, and F4 on 1500 stores no second 1500.
+// choice, and F4 on 1500 stores no second 1500; "DISG.DAT" (the store counts) deleted after 1500 is
+// told and made again at the company choice, and 1501 and 1502 are stored.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,27 @@ void openNumber(TESTS::Tmux& t, const std::string& number) {
     t.keys("Enter");
 }
 
+// From the program's start: the first company chosen past the notice of its company choice that
+// shows TOLD (the box read with Enter), the list of import declarations, and the declaration NUMBER
+// opened; the opening tells it again, each line read with a key, and the form waits on box 2.
+void openPastNotices(TESTS::Tmux& t, const std::string& told, const std::string& number) {
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor(told)) << t.screen();
+    EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ"), std::string::npos) << t.screen();
+    t.keys("Enter");  // the box read
+    ASSERT_TRUE(t.waitGone(told)) << t.screen();
+    t.text("1");
+    ASSERT_TRUE(t.waitFor("ΕΙΣΑΓΩΓΗΣ")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+    t.text(number);
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor(told)) << t.screen();
+    for (int i = 0; i < 4 && !t.waitFor("αα   2", 700); ++i) t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+}
+
 void endFromForm(TESTS::Tmux& t) {
     for (int i = 0; i < 6 && !t.waitFor("4.30", 300); ++i) {
         t.keys("Escape");
@@ -85,9 +107,8 @@ TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherN
     const auto cut = storeFiles(dir);
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
-        ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "3001")) << t.screen();
-        t.keys("Enter");
-        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        // Told at the company choice, as the invoices' files are.
+        openPastNotices(t, "DISM.DAT: κόπηκε σε 0 bytes", "3001");
         t.text("IM");
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
@@ -201,9 +222,7 @@ TEST(StoreDamageEndToEnd, ACutSheetFileRefusesTheStoreOfAnItem) {
     const auto cut = storeFiles(dir);
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
-        ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "1001")) << t.screen();
-        t.keys("Enter");
-        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        openPastNotices(t, "BISM.DAT: κόπηκε σε 0 bytes", "1001");
         t.keys("F6");
         ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
         t.text("02");
@@ -240,8 +259,7 @@ TEST(StoreDamageEndToEnd, ADamagedItemIsToldInGreekWithinItsRow) {
     TESTS::writeFile(dir + "/BISM.DAT", "");
     {
         TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
-        ASSERT_TRUE(DEMOE2E::newDeclaration(t, "1", "ΕΙΣΑΓΩΓΗΣ", "2001")) << t.screen();
-        t.keys("Enter");
+        openPastNotices(t, "BISM.DAT: κόπηκε σε 0 bytes", "2001");
         ASSERT_TRUE(t.waitFor("GOODS OF 2001")) << t.screen();
         t.keys("F6");
         ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
@@ -319,4 +337,49 @@ TEST(StoreDamageEndToEnd, AnIndexPutBackFromAnOlderCopyIsToldAndStoresNoSecondDe
     std::tie(rc, out) = checker(dir);
     EXPECT_EQ(rc, 0) << out;
     ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500 AGAIN"}}));
+}
+
+// The demo with declaration 1500 stored and "DISG.DAT" (the store counts) deleted: the company
+// choice tells it and makes it again; declarations 1501 and 1502 are stored through the editor,
+// and the checker calls the folder sound.
+TEST(StoreDamageEndToEnd, LostStoreCountsAreMadeAgainAndTheDeclarationsGoOn) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500"}}));
+    ASSERT_TRUE(TESTS::exists(dir + "/DISG.DAT"));
+    std::remove((dir + "/DISG.DAT").c_str());
+    const auto storedAs = [&](const std::string& number) {
+        for (int i = 0; i < 200 && !STORE::find(dir + "/", STORE::DECL, number).found; ++i) usleep(50000);
+        return STORE::find(dir + "/", STORE::DECL, number).found;
+    };
+    {
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")) << t.screen();
+        EXPECT_EQ(t.screen().find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ"), std::string::npos) << t.screen();
+        t.keys("Enter");  // the box read
+        ASSERT_TRUE(t.waitGone("DISG.DAT")) << t.screen();
+        t.text("1");
+        ASSERT_TRUE(t.waitFor("ΕΙΣΑΓΩΓΗΣ")) << t.screen();
+        for (const char* number : {"1501", "1502"}) {
+            SCOPED_TRACE(number);
+            openNumber(t, number);
+            ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+            t.text("IM");
+            t.keys("Enter");
+            ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+            t.keys("F4");
+            ASSERT_TRUE(storedAs(number)) << t.screen();
+            EXPECT_EQ(t.screen().find("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), std::string::npos) << t.screen();
+            t.keys("Escape");
+            ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+        }
+        endFromForm(t);
+    }
+    EXPECT_TRUE(STORE::find(dir + "/", STORE::DECL, "1500").found);
+    auto [rc, out] = checker(dir);
+    EXPECT_EQ(rc, 0) << out;
 }

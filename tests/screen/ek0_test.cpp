@@ -420,6 +420,60 @@ TEST_F(Editor, TabPassesOverNumbersStoredBeforeTheirRaise) {
     EXPECT_EQ(PLAT::readLines(path("DAR.DAT"))->at(0), "1240      ");
 }
 
+// A number the index cannot tell of (its list broken off at a bad link) stops the proposal: the
+// numbers past the break would read the same, each one walked in vain under the declarations'
+// lock. That number is proposed; its opening and its store tell the damage, naming the index, and
+// nothing is written.
+TEST_F(Editor, TabStopsAtANumberTheIndexCannotTellOf) {
+    for (const char* n : {"1240", "1241"}) {
+        type(n);
+        enter();
+        edit("IMP", {[&] {
+            enter();
+            type("X");
+            enter();
+            key(SC::F4);
+            con->ch(ESC);
+        }});
+    }
+    // 1240's entry links past the end of the index: 1241 and every number after it lie past the break.
+    const STORE::Found f = STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("1240", 10));
+    ASSERT_TRUE(f.found);
+    {
+        PLAT::File i(path("DISI.DAT"), PLAT::File::READWRITE);
+        const uint8_t link[2] = {0xFF, 0xFF};
+        i.writeAt(int64_t(f.slot) * 17 + 4, link, 2);
+    }
+    ASSERT_TRUE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("1241", 10)).damaged);
+    ASSERT_TRUE(STORE::find(UMAS::PATH, STORE::DECL, UMAS::LEJU("1242", 10)).damaged);
+    TESTS::writeFile(path("DAR.DAT"), "1240      \r\n");
+    const std::string dism = TESTS::readFile(path("DISM.DAT")), disi = TESTS::readFile(path("DISI.DAT"));
+    std::string opened, refused;
+    con->ch(TAB);
+    edit("IMP", {[&] {
+                     EXPECT_EQ(box(1), "1241") << "1240 passed over, the walk stopped at the break";
+                     enter();
+                 },
+                 [&] {
+                     opened = con->text(23);
+                     enter();  // the notice read
+                 },
+                 [&] {
+                     type("X");
+                     enter();
+                     key(SC::F4);
+                 },
+                 [&] {
+                     refused = con->text(23);
+                     enter();
+                 }});
+    EXPECT_NE(opened.find(gr("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ")), std::string::npos) << opened;
+    EXPECT_NE(refused.find(gr("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos) << refused;
+    EXPECT_EQ(TESTS::readFile(path("DISM.DAT")), dism);
+    EXPECT_EQ(TESTS::readFile(path("DISI.DAT")), disi);
+    EXPECT_EQ(PLAT::readLines(path("DAR.DAT"))->at(0), "1240      ");
+}
+
 // A missing last-number file is said on row 24; the proposal starts from 1 and F4 creates the file.
 TEST_F(Editor, AMissingLastNumberFileProposesOne) {
     std::remove(path("DAR.DAT").c_str());
@@ -936,15 +990,26 @@ TEST_F(Editor, ADamagedDeclarationIsToldInGreekWithItsFile) {
         EXPECT_TRUE(stored("123"));
         con->ch(ESC);
     }});
-    // The record file cut short: the declaration's areas now lie outside it.
+    // The record file cut short: the declaration's areas now lie outside it. The opening tells the
+    // cut file first, as the company choice does, then the declaration.
     std::filesystem::resize_file(path("DISM.DAT"), 8);
     type("123");
     enter();
-    std::string shown;
+    std::string cut, stops, shown;
     edit("IMP", {[&] {
-        shown = con->dump();
-        con->ch(ESC);
-    }});
+                     cut = con->text(23);
+                     enter();
+                 },
+                 [&] {
+                     stops = con->text(23);
+                     enter();
+                 },
+                 [&] {
+                     shown = con->dump();
+                     con->ch(ESC);
+                 }});
+    EXPECT_NE(cut.find(gr("DISM.DAT: κόπηκε σε 8 bytes")), std::string::npos) << cut;
+    EXPECT_NE(stops.find(gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ")), std::string::npos) << stops;
     EXPECT_NE(shown.find("Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ DISM.DAT"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("outside"), std::string::npos) << shown;
 }

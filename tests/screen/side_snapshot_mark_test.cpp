@@ -351,6 +351,46 @@ TEST_F(SnapshotMark, AFolderWithoutCountsReadsAsBefore) {
     EXPECT_TRUE(STORE::check(company(0) + "/").errors.empty());
 }
 
+// The store counts lost, cut or zeroed while a stopped session's snapshot of 2001 waits: the company
+// choice tells it once and makes them again, the declarations and their items go on, and the
+// snapshot, taken over a count no number holds any more, is kept aside and told at the opening,
+// never put back.
+TEST_F(SnapshotMark, LostStoreCountsKeepAWaitingSnapshotAside) {
+    const std::string G = disk(STORE::GENERATIONS_FILE);
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* told;
+    } cases[] = {
+        {"deleted", [&] { std::remove(G.c_str()); }, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"cut", [&] { TESTS::writeFile(G, TESTS::readFile(G).substr(0, 16)); },
+         "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"zeroed", [&] { TESTS::writeFile(G, std::string(TESTS::readFile(G).size(), '\0')); },
+         "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeDeclaration("2001");
+        TESTS::writeFile(disk("2001.TIT"), "STORED 1");
+        EKEXTRA::KEEPBEGIN("2001", EK0::STOREDSTATE("2001"));
+        EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
+        EKEXTRA::KEEPBEGIN("", "");  // stopped
+        const std::string written = read("2001.TIT"), snapshot = read("2001.OPN");
+        ASSERT_NE(snapshot, "-");
+        c.damage();
+        EXPECT_EQ(STORE::recover(company(0) + "/"), std::vector<std::string>{gr(c.told)});
+        EXPECT_EQ(STORE::recover(company(0) + "/"), std::vector<std::string>{}) << "told once";
+        storeDeclaration("1500");  // a declaration and its item
+        openAndLeave("2001");
+        EXPECT_TRUE(told("2001.OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1")) << shown.size();
+        EXPECT_EQ(read("2001.TIT"), written) << "never put back";
+        EXPECT_EQ(read("2001.OP1"), snapshot);
+        EXPECT_EQ(read("2001.OPN"), "-");
+        EXPECT_TRUE(STORE::check(company(0) + "/").errors.empty());
+        for (const char* e : {".TIT", ".OP1"}) std::remove(disk(std::string("2001") + e).c_str());
+    }
+}
+
 namespace {
 
 // How the session's snapshot file is found when the session looks at it again.

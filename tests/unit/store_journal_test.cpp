@@ -403,17 +403,17 @@ TEST_F(StoreJournal, AGroupsUpdatesLeaveWhatSeparateStoresLeave) {
 
 }  // namespace
 
-// A store file of the declarations or the sheets put back from an older copy (the index of the
-// evening before beside the declarations stored since): told at the company choice naming it, and
-// every store of its kind refused naming it with nothing written (no second declaration of a number
-// the copy lost); the checker names it. Shorter, the stores refuse it as cut. The matching file put
-// back, the stores go on.
+// A store file put back from an older copy (of the declarations or of their items, the evening
+// before beside the stores made since): told at the company choice naming it, and every store of
+// the declarations and their items refused naming it with nothing written (no second declaration
+// of a number the copy lost); the checker names it. Shorter, it is told at the company choice as
+// cut, and the stores refuse it as cut. What the notice says stops, stops: a declaration, its
+// deletion and an item alike. The matching file put back, the stores go on.
 TEST_F(StoreJournal, AFilePutBackFromAnOlderCopyIsToldAndRefusesTheStores) {
     base();
     struct Case {
         const char* file;
         std::function<void()> since;  // the stores after the copy
-        bool sheet;                   // refuses the sheet stores (else the declaration stores)
         bool sameSize;
     } cases[] = {
         {"DISI.DAT", [] {
@@ -422,16 +422,21 @@ TEST_F(StoreJournal, AFilePutBackFromAnOlderCopyIsToldAndRefusesTheStores) {
                  setBox(2, "STORED SINCE");
                  store();
              }
-         }, false, true},
-        {"DISM.DAT", [] { EXPECT_TRUE(replace("22", "CHANGED").stored); }, false, true},
-        {"DISD.DAT", [] { EXPECT_TRUE(remove("23").stored); }, false, true},
-        {"BISI.DAT", [] { EXPECT_TRUE(item("22", "0201", "NEW").stored); }, true, true},
-        {"BISM.DAT", [] { EXPECT_TRUE(item("21", "0202", "CHANGED").stored); }, true, false},
+         }, true},
+        {"DISM.DAT", [] { EXPECT_TRUE(replace("22", "CHANGED").stored); }, true},
+        {"DISD.DAT", [] { EXPECT_TRUE(remove("23").stored); }, true},
+        {"BISI.DAT", [] { EXPECT_TRUE(item("22", "0201", "NEW").stored); }, true},
+        {"BISN.DAT", [] {
+             BOD::BM = STORE::padKey("210202", 14);
+             ASSERT_TRUE(EKDO::CHOB().found);
+             EXPECT_TRUE(EKDO::DELB().stored);
+         }, true},
+        {"BISM.DAT", [] { EXPECT_TRUE(item("21", "0202", "CHANGED").stored); }, false},
         {"DISM.DAT", [] {
              newDeclaration("104");
              for (int b = 2; b <= 40; ++b) setBox(b, std::string(12, 'N'));
              store();
-         }, false, false},
+         }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.sameSize ? " of the same size" : " shorter"));
@@ -443,26 +448,21 @@ TEST_F(StoreJournal, AFilePutBackFromAnOlderCopyIsToldAndRefusesTheStores) {
         ASSERT_EQ(older.size() == newer.size(), c.sameSize);
         TESTS::writeFile(std::string("CO/") + c.file, older);
 
-        const std::vector<std::string> told = STORE::recover("CO/");
-        if (c.sameSize) {
-            EXPECT_EQ(told, (std::vector<std::string>{
-                                gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"),
-                                gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
-        }
+        const std::string first =
+            c.sameSize ? gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ")
+                       : c.file + gr(": κόπηκε σε ") + std::to_string(older.size()) +
+                             gr(" bytes, η τελευταία καταχώρηση άφησε ") + std::to_string(newer.size());
+        EXPECT_EQ(STORE::recover("CO/"),
+                  (std::vector<std::string>{first, gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
 
         const auto before = snapshot();
-        const std::string refusal =
-            gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(c.sameSize ? " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ" : " ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
-        if (c.sheet) {
-            EXPECT_EQ(item("22", "0201", "NEW").refusal, refusal);
-        } else {
-            // The number the older index lost, stored again: refused, no second record of it.
-            newDeclaration("103");
-            setBox(2, "AGAIN");
-            EXPECT_EQ(EK0::KATD().refusal, refusal);
-            EXPECT_EQ(remove("21").refusal, gr("ΤΟ ΑΡΧΕΙΟ ") + c.file +
-                                                 gr(c.sameSize ? " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ" : " ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
-        }
+        const std::string why = gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(c.sameSize ? " ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ - " : " ΕΧΕΙ ΚΟΠΕΙ - ");
+        EXPECT_EQ(item("22", "0201", "NEW").refusal, why + gr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+        // The number the older index lost, stored again: refused, no second record of it.
+        newDeclaration("103");
+        setBox(2, "AGAIN");
+        EXPECT_EQ(EK0::KATD().refusal, why + gr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+        EXPECT_EQ(remove("21").refusal, why + gr("ΔΕΝ ΔΙΑΓΡΑΦΗΚΕ"));
         EXPECT_EQ(snapshot(), before) << "written";
         const STORE::Report r = STORE::check("CO/");
         ASSERT_FALSE(r.errors.empty());
@@ -472,10 +472,79 @@ TEST_F(StoreJournal, AFilePutBackFromAnOlderCopyIsToldAndRefusesTheStores) {
         TESTS::writeFile(std::string("CO/") + c.file, newer);
         EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{});
         EXPECT_TRUE(sound());
-        if (c.sheet)
-            EXPECT_TRUE(item("22", "0201", "NEW").stored);
-        else
-            EXPECT_TRUE(replace("21", "GOES ON").stored);
+        EXPECT_TRUE(item("22", "0201", "NEW").stored);
+        EXPECT_TRUE(replace("21", "GOES ON").stored);
         CRASH::restore("CO", start);
     }
+}
+
+// The store counts ("DISG.DAT") hold nothing but counters: lost, cut, zeroed or put back from an
+// older copy, they are told once and made again, and every store goes on, an item's first or a
+// declaration's. Made again, every number's stored state differs from any it had (a snapshot of
+// side files taken over it is never put back), and the checker finds the folder sound. A store
+// that meets them so before any company choice makes them again and tells it.
+TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
+    base();
+    const std::string G = STORE::GENERATIONS_FILE;
+    const std::string older = file(G);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(replace("22", "ROUND " + std::to_string(i)).stored);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* told;
+    } cases[] = {
+        {"deleted", [&] { std::filesystem::remove("CO/" + G); }, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"cut", [&] { std::filesystem::resize_file("CO/" + G, 64); }, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"put back from before the last stores", [&] { TESTS::writeFile("CO/" + G, older); },
+         "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"zeroed", [&] { TESTS::writeFile("CO/" + G, std::string(file(G).size(), '\0')); },
+         "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+    };
+    const CRASH::Folder start = CRASH::snapshot("CO");
+    const std::vector<std::string> numbers = {"21", "22", "23", "77"};
+    for (const bool atChoice : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (atChoice ? ", at the company choice" : ", at the first store"));
+            CRASH::restore("CO", start);
+            std::map<std::string, std::string> states;
+            for (const std::string& n : numbers) states[n] = STORE::storedState("CO/", n);
+            c.damage();
+            if (atChoice) {
+                EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr(c.told)});
+                EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{}) << "told once";
+            } else {
+                const STORE::Result r = item("21", "0203", "FIRST");
+                ASSERT_TRUE(r.stored) << PLAT::cp737ToUtf8(r.refusal);
+                EXPECT_EQ(r.notices, std::vector<std::string>{gr(c.told)});
+            }
+            EXPECT_EQ(file(G).size(), 65536u * 4);
+            for (const std::string& n : numbers) EXPECT_NE(STORE::storedState("CO/", n), states[n]) << n;
+            const STORE::Result i = item("23", "0201", "AFTER");
+            EXPECT_TRUE(i.stored) << PLAT::cp737ToUtf8(i.refusal);
+            EXPECT_TRUE(i.notices.empty());
+            const STORE::Result d = replace("22", "AFTER");
+            EXPECT_TRUE(d.stored) << PLAT::cp737ToUtf8(d.refusal);
+            EXPECT_TRUE(d.notices.empty());
+            EXPECT_TRUE(remove("23").stored);
+            EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{});
+            EXPECT_TRUE(sound());
+        }
+    }
+
+    // A store file cut besides: the store is refused and writes nothing, the counts included; the
+    // company choice makes them again and tells the cut file, which still stops the stores.
+    CRASH::restore("CO", start);
+    std::filesystem::remove("CO/" + G);
+    const size_t dism = file("DISM.DAT").size();
+    std::filesystem::resize_file("CO/DISM.DAT", dism - 1);
+    const auto before = snapshot();
+    EXPECT_EQ(item("23", "0201", "CUT").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(TESTS::exists("CO/" + G));
+    EXPECT_EQ(STORE::recover("CO/"),
+              (std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"),
+                                        "DISM.DAT" + gr(": κόπηκε σε ") + std::to_string(dism - 1) +
+                                            gr(" bytes, η τελευταία καταχώρηση άφησε ") + std::to_string(dism),
+                                        gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
+    EXPECT_EQ(replace("22", "CUT").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
 }
