@@ -869,7 +869,9 @@ TEST_F(SideChanges, AnItemStoredUnderANumberNeverStoredKeepsItsSideFiles) {
         const bool itemKept = c.item, leftKept = c.damaged;
         for (const std::string& e : itemExts) {
             EXPECT_EQ(TESTS::exists(dir + n + e), itemKept) << n << e;
-            if (itemKept && TESTS::exists(dir + n + e)) EXPECT_EQ(TESTS::readFile(dir + n + e), "ITEM" + e) << n << e;
+            if (itemKept && TESTS::exists(dir + n + e)) {
+                EXPECT_EQ(TESTS::readFile(dir + n + e), "ITEM" + e) << n << e;
+            }
         }
         for (const std::string& e : leftExts) EXPECT_EQ(TESTS::exists(dir + n + e), leftKept) << n << e;
         if (c.item) {
