@@ -372,9 +372,9 @@ TEST_F(SnapshotMark, LostStoreCountsKeepAWaitingSnapshotAside) {
         SCOPED_TRACE(c.what);
         storeDeclaration("2001");
         TESTS::writeFile(disk("2001.TIT"), "STORED 1");
-        EKEXTRA::KEEPBEGIN("2001", EK0::STOREDSTATE("2001"));
+        EKEXTRA::KEEPING().begin("2001", EK0::STOREDSTATE("2001"));
         EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
-        EKEXTRA::KEEPBEGIN("", "");  // stopped
+        EKEXTRA::KEEPING().begin("", "");  // stopped
         const std::string written = read("2001.TIT"), snapshot = read("2001.OPN");
         ASSERT_NE(snapshot, "-");
         c.damage();
