@@ -1,7 +1,7 @@
 // The journal of the declaration and sheet stores: the completion of a stopped store, a damaged
 // journal set aside, the stores held back until the checker finds their files sound, the check of
-// the files' sizes and of files put back, the store counts made again where they were lost, and
-// the groups of updates that are one store.
+// the files' sizes and of files put back, the store counts made again where they were lost (by the
+// completion of a stopped store too), and the groups of updates that are one store.
 #include "declarations/store_journal.h"
 
 #include <strings.h>
@@ -83,18 +83,20 @@ std::string completedLine(const PLAT::Journal::Read& r) {
     return JNOTICES::COMPLETED(docOf(r.what), deletionOf(r.what), recordFile(r.ops, deletionOf(r.what)));
 }
 
+// The store counts: a file of counters only, which never holds the stores back.
+bool isCounts(const std::string& name) { return strcasecmp(name.c_str(), GENERATIONS_FILE) == 0; }
+
 // A file the pending store writes into that is gone: the store cannot be made again (a write
 // would create it with nothing before the bytes it writes). A file given whole, or removed, needs
-// nothing of what was there.
+// nothing of what was there; nor do the store counts, which the completion makes again whole when
+// it finds them lost (see the registration below).
 std::string missingFile(const std::string& dir, const std::vector<PLAT::JournalOp>& ops) {
     for (const PLAT::JournalOp& op : ops)
-        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !PLAT::fileExists(dir + op.file))
+        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !isCounts(op.file) &&
+            !PLAT::fileExists(dir + op.file))
             return op.file;
     return "";
 }
-
-// The store counts: a file of counters only, which never holds the stores back.
-bool isCounts(const std::string& name) { return strcasecmp(name.c_str(), GENERATIONS_FILE) == 0; }
 
 // A file of the declarations' or of their items' stores, whose loss the stores refuse: every file
 // of theirs but the store counts.
@@ -133,9 +135,17 @@ Counts countsOf(const std::string& dir, const PLAT::Journal& j, const std::map<s
     return {};
 }
 
+// The line that tells the clerk (CP737) of store counts made again.
+std::string renewedLine(const Counts& c) {
+    const char* why = c.state == Counts::LOST  ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
+                      : c.state == Counts::CUT ? " ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
+                                               : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ";
+    return gr(c.state == Counts::LOST ? "ΑΡΧΕΙΟ " : "ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(why);
+}
+
 // The store counts found lost, cut, put back from an older copy or otherwise changed since the last
 // store: made again whole (renewedCounts), as one store of the journal, under "FDIA" with nothing
-// pending. The line that tells the clerk (CP737), "" when they are as the last store left them.
+// pending. The line that tells the clerk, "" when they are as the last store left them.
 // A snapshot of side files that waits under any number is then taken over a state no number has
 // any more: it is kept aside and told when its number is opened, never put back.
 std::string renewCounts(const std::string& dir, const PLAT::Journal& j, const std::map<std::string, int64_t>& sizes) {
@@ -143,10 +153,30 @@ std::string renewCounts(const std::string& dir, const PLAT::Journal& j, const st
     if (c.state == Counts::SOUND) return "";
     commit(dir, {PLAT::JournalOp{PLAT::JournalOp::WHOLE, c.file, 0, renewedCounts()}},
            what(gr("ΜΕΤΡΗΤΕΣ ΤΟΥ ") + c.file, false));
-    const char* why = c.state == Counts::LOST  ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
-                      : c.state == Counts::CUT ? " ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"
-                                               : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ";
-    return gr(c.state == Counts::LOST ? "ΑΡΧΕΙΟ " : "ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(why);
+    return renewedLine(c);
+}
+
+// A stopped store that writes the store counts is completed whatever became of them: found gone or
+// otherwise than the store can have left them, the completion makes them again whole in place of
+// its writes into them (PLAT::JournalRemade), as renewCounts does, and the store's other files are
+// checked and written as ever. So a lost count file never holds a stopped store, nor the stores
+// after it, back.
+const bool COUNTS_REMADE = PLAT::remadeByCompletion(JOURNAL_FILE, {isCounts, renewedCounts});
+
+// Completes the pending store read as PENDING; the lines that tell it (the store completed, then
+// the store counts made again with it, told as renewCounts tells them).
+std::vector<std::string> completed(const std::string& dir, PLAT::Journal& j, const PLAT::Journal::Read& pending) {
+    std::vector<std::string> told;
+    for (const std::string& file : pending.remade) {
+        Counts c = countsOf(dir, j, j.lastSizes());
+        if (!PLAT::fileExists(dir + file)) c.state = Counts::LOST;
+        else if (c.state != Counts::CUT) c.state = Counts::CHANGED;
+        c.file = file;
+        told.push_back(renewedLine(c));
+    }
+    if (!j.complete(pending)) told.clear();
+    told.insert(told.begin(), completedLine(pending));
+    return told;
 }
 
 // The damaged journal moved aside; the name it now has is kept in JOURNAL_HELD, so that the
@@ -190,8 +220,7 @@ Ready prepare(const std::string& dir, const char* notDone) {
             r.refusal = gr("ΑΡΧΕΙΟ ") + missing + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone);
             return r;
         }
-        j.complete(pending);
-        r.notices.push_back(completedLine(pending));
+        for (std::string& line : completed(dir, j, pending)) r.notices.push_back(std::move(line));
     } else if (pending.state == PLAT::Journal::State::DAMAGED) {
         r.notices.push_back(damagedLine(setAside(dir, j)));
     }
@@ -346,8 +375,7 @@ std::vector<std::string> recover(const std::string& dirIn) {
     if (pending.state == PLAT::Journal::State::PENDING) {
         const std::string missing = JOURNAL::missingFile(dir, pending.ops);
         if (missing.empty()) {
-            j.complete(pending);
-            lines.push_back(JOURNAL::completedLine(pending));
+            for (std::string& line : JOURNAL::completed(dir, j, pending)) lines.push_back(std::move(line));
         } else {
             lines.push_back(JNOTICES::WAITING(JOURNAL::docOf(pending.what), JOURNAL::deletionOf(pending.what), missing));
         }

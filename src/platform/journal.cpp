@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 
@@ -228,25 +229,89 @@ void keepSizes(std::map<std::string, int64_t>& sizes, const std::vector<JournalO
     }
 }
 
+// The files the kinds make again whole (remadeByCompletion), by the file name of their journals
+// in capitals.
+std::map<std::string, JournalRemade>& remakers() {
+    static std::map<std::string, JournalRemade> m;
+    return m;
+}
+
+std::string upperName(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What the kind of the journal at DOS makes again whole; null when nothing.
+const JournalRemade* remakerOf(const std::string& dos) {
+    const size_t slash = dos.find_last_of("\\/");
+    const auto it = remakers().find(upperName(slash == std::string::npos ? dos : dos.substr(slash + 1)));
+    return it == remakers().end() ? nullptr : &it->second;
+}
+
+// Whether a file of a pending record that its kind could make again stands as the stopped store can
+// have left it: there (or never there before the store), fitting its part of the record's state,
+// and, written in place only, no shorter than it was before the store (in-place writes never
+// shorten a file; a size among their ends is only one of a write that grows it).
+bool standsAsLeft(const std::string& folder, const JournalRecord& r, const std::string& file) {
+    std::vector<JournalOp> own;
+    bool inPlace = true;
+    for (const JournalOp& op : r.ops) {
+        // A file renamed, or renamed to, is left to the whole record's check.
+        if (op.kind == JournalOp::RENAME && (op.file == file || op.bytes == file)) return true;
+        if (op.file != file) continue;
+        own.push_back(op);
+        if (op.kind != JournalOp::WRITE) inPlace = false;
+    }
+    const JournalFit fit = journalFit(folder, own, r.stated ? r.before : std::vector<JournalBefore>{},
+                                      r.stated ? std::map<std::string, int64_t>{} : r.sizes);
+    if (!fit.fits || !fit.missing.empty() || fit.contextChanged) return false;
+    int64_t before = -1;
+    if (r.stated) {
+        for (const JournalBefore& b : r.before)
+            if (b.file == file && b.existed) before = b.size;
+    } else if (const auto it = r.sizes.find(file); it != r.sizes.end()) {
+        before = it->second;
+    }
+    return !inPlace || before < 0 || fileSize(folder + file) >= before;
+}
+
+// The ops without those on FILES.
+std::vector<JournalOp> without(const std::vector<JournalOp>& ops, const std::vector<std::string>& files) {
+    std::vector<JournalOp> out;
+    for (const JournalOp& op : ops)
+        if (std::find(files.begin(), files.end(), op.file) == files.end()) out.push_back(op);
+    return out;
+}
+
 // What a completion does with a pending record over the folder as it stands: makes its ops again
 // (APPLY), only clears it, its store being in the files already (CLEAR), or nothing, the record
-// not fitting the folder (NONE, why in `fault`).
+// not fitting the folder (NONE, why in `fault`). Either way it makes the files in `remade` again
+// whole (their kind's JournalRemade), and the record's ops on them are neither checked nor made.
 struct Plan {
     enum { APPLY, CLEAR, NONE } what = NONE;
     std::string fault;
     std::string missing;  // APPLY: a file it writes into is gone; it waits for it
+    std::vector<std::string> remade;
 };
 
-Plan plan(const std::string& folder, const JournalRecord& r, const Count& k) {
+Plan plan(const std::string& folder, const JournalRecord& r, const Count& k, const JournalRemade* remaker) {
     Plan p;
     p.fault = misfit(r, k);
     if (!p.fault.empty()) return p;
+    std::vector<JournalOp> ops = r.ops;
+    if (remaker) {
+        std::set<std::string> seen;
+        for (const JournalOp& op : r.ops)
+            if (seen.insert(op.file).second && remaker->which(op.file) && !standsAsLeft(folder, r, op.file))
+                p.remade.push_back(op.file);
+        ops = without(r.ops, p.remade);
+    }
     const bool counted = r.bound && k.state == Count::OK && k.c.storeCount == r.storeCount + 1;
     // An older version's journal, which names neither its folder nor the state it was written over,
     // is made again only where nothing counts stores (a folder that version left): where a count
     // file is, it can be of an earlier store, and the files cannot show which.
     const bool countsStores = !r.bound && (k.state != Count::MISSING || !findFiles(folder + "*JOURNAL.SEQ").empty());
-    const JournalFit fit = journalFit(folder, r.ops, r.stated ? r.before : std::vector<JournalBefore>{},
+    const JournalFit fit = journalFit(folder, ops, r.stated ? r.before : std::vector<JournalBefore>{},
                                       r.stated ? std::map<std::string, int64_t>{} : r.sizes);
     if (fit.made || (counted && fit.anyNew)) {
         // Made (counted and some of it in the files: a later store of another kind may have
@@ -444,7 +509,7 @@ Journal::Read Journal::read() const {
         out.fault.clear();
     }
     if (r.state != State::PENDING) return out;
-    const Plan p = plan(folder(), r, readCount(countFile()));
+    const Plan p = plan(folder(), r, readCount(countFile()), remakerOf(dos));
     if (p.what == Plan::NONE) {
         out.state = State::DAMAGED;
         out.fault = p.fault;
@@ -455,6 +520,7 @@ Journal::Read Journal::read() const {
     out.folderId = r.folderId;
     out.storeCount = r.storeCount;
     out.made = p.what == Plan::CLEAR;
+    out.remade = p.remade;
     return out;
 }
 
@@ -468,23 +534,36 @@ bool Journal::complete(const Read& pending) {
         r.storeCount != pending.storeCount)
         return false;
     const Count k = readCount(countFile());
-    const Plan p = plan(folder(), r, k);
+    const JournalRemade* remaker = remakerOf(dos);
+    const Plan p = plan(folder(), r, k, remaker);
     if (p.what == Plan::NONE || !p.missing.empty()) return false;
     auto [sizes, marks] = keptState(dos, countFile());
     const JournalCount next{r.folderId, r.storeCount + 1};
     // A store found in the files with its count not moved on is made again (the same bytes, its
     // files flushed): the count then tells it, before the journal is cleared.
     const bool uncounted = r.bound && k.c.storeCount == r.storeCount;
-    if (p.what == Plan::APPLY || uncounted)
-        keepSizes(sizes, r.ops, applyOps(dir, r.ops));
-    else
-        keepSizes(sizes, r.ops, sizesNow(dir, r.ops));
-    keepMarks(marks, folder(), r.ops);
+    const bool apply = p.what == Plan::APPLY || uncounted;
+    // The files made again whole go with the store's other writes (or alone, the store being in
+    // the files already); made twice, they are made once.
+    std::vector<JournalOp> ops = without(r.ops, p.remade), made;
+    if (apply) made = ops;
+    for (const std::string& file : p.remade) made.push_back(JournalOp{JournalOp::WHOLE, file, 0, remaker->whole()});
+    std::map<std::string, int64_t> after = apply ? std::map<std::string, int64_t>{} : sizesNow(dir, ops);
+    if (!made.empty())
+        for (const auto& [name, size] : applyOps(dir, made)) after[name] = size;
+    ops.insert(ops.end(), made.end() - std::ptrdiff_t(p.remade.size()), made.end());
+    keepSizes(sizes, ops, after);
+    keepMarks(marks, folder(), ops);
     if (uncounted) writeCount(countFile(), next);
     if (r.bound)
         writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));
     else
         writeClear(dos, clearRecord(sizes, false, {}, 0));
+    return true;
+}
+
+bool remadeByCompletion(const std::string& journalName, JournalRemade how) {
+    remakers()[upperName(journalName)] = std::move(how);
     return true;
 }
 

@@ -29,7 +29,7 @@
 // cut anywhere in its in-place write included, each piece holding its old bytes or the bytes of an
 // op that writes it, a file it removes there as it was or gone, a file it writes in place within
 // its end grown since by another store's appending); else the journal is damaged, and nothing is
-// written. No store of another kind changes a piece meanwhile: a store first completes every
+// written. (A file of counters its kind makes again whole is the one exception, see JournalRemade.) No store of another kind changes a piece meanwhile: a store first completes every
 // stopped store that writes a file it writes (see JOURNALS).
 #pragma once
 #include <cstdint>
@@ -128,6 +128,9 @@ public:
         // PENDING: the store is in the files already (made whole and counted, only the clear was
         // stopped): complete() only clears the journal, writing no store file.
         bool made = false;
+        // PENDING: the files the completion makes again whole in place of the store's writes into
+        // them (see JournalRemade), found gone or otherwise than the stopped store can have left them.
+        std::vector<std::string> remade;
     };
     Read read() const;
 
@@ -205,6 +208,22 @@ public:
 private:
     std::string dos;
 };
+
+// Files that hold nothing another file relies on (counters), which a kind of store makes again whole
+// where they are lost: the completion of a stopped store through a journal of that kind, finding
+// such a file that the store writes gone, or otherwise than the store can have left it (cut, put
+// back, changed; written in place only, a file shorter than it was before the store), makes it
+// again whole with WHOLE's content in place of the store's writes into it, with the store's other
+// writes, and the files the journal keeps (sizes, marks) as a store written whole leaves them. The
+// store's other files are checked as ever: the journal's folder, its count and the state of every
+// other file it writes decide as before whether it is completed. Registered once, before any
+// journal is read, by the kind that owns the journals of the file name JOURNALNAME ("DJOURNAL.DAT",
+// in any folder, case ignored); true.
+struct JournalRemade {
+    std::function<bool(const std::string& file)> which;
+    std::function<std::string()> whole;
+};
+bool remadeByCompletion(const std::string& journalName, JournalRemade how);
 
 // A file named by a pending store's ops as it stood before the store: whether it was there, its
 // size, a CRC-32 of every piece of the regions the ops write (in the order journalPieces gives

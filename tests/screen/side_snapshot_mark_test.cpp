@@ -5,6 +5,7 @@
 // changes cannot be undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -15,11 +16,13 @@
 #include "declarations/store.h"
 #include "declarations/store_form.h"
 #include "documents/ekextra.h"
+#include "helpers/crashstates.h"
 #include "helpers/fixture.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "screen/scr.h"
 
 using namespace BOD;
@@ -389,6 +392,47 @@ TEST_F(SnapshotMark, LostStoreCountsKeepAWaitingSnapshotAside) {
         EXPECT_TRUE(STORE::check(company(0) + "/").errors.empty());
         for (const char* e : {".TIT", ".OP1"}) std::remove(disk(std::string("2001") + e).c_str());
     }
+}
+
+// A store of 1500 stopped once its journal is on the disk, then the store counts lost, while a
+// stopped session's snapshot of 2001 waits: the company choice completes the store, makes the
+// counts again and tells both, once; the snapshot, taken over a count no number holds any more,
+// is kept aside and told at the opening, never put back.
+TEST_F(SnapshotMark, AStoppedStoreOverLostStoreCountsKeepsAWaitingSnapshotAside) {
+    storeDeclaration("1500");
+    storeDeclaration("2001");
+    TESTS::writeFile(disk("2001.TIT"), "STORED 1");
+    EKEXTRA::KEEPING().begin("2001", EK0::STOREDSTATE("2001"));
+    EKEXTRA::WRITETIT(UMAS::PATH + "2001.TIT", EKEXTRA::ST_TIR{});
+    EKEXTRA::KEEPING().begin("", "");  // stopped
+    const std::string written = read("2001.TIT"), snapshot = read("2001.OPN");
+    ASSERT_NE(snapshot, "-");
+    // 1500 stored again and stopped once its journal's record is on the disk: the folder as it was,
+    // the record in the journal.
+    const CRASH::Folder before = CRASH::snapshot(company(0));
+    PLAT::recordFileEvents(true);
+    storeDeclaration("1500");
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    PLAT::recordFileEvents(false);
+    const auto record = std::find_if(events.begin(), events.end(), [](const PLAT::FileEvent& e) {
+        return e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path.size() >= 12 &&
+               e.path.compare(e.path.size() - 12, 12, STORE::JOURNAL_FILE) == 0;
+    });
+    ASSERT_NE(record, events.end());
+    CRASH::restore(company(0), before);
+    PLAT::File(disk(STORE::JOURNAL_FILE), PLAT::File::READWRITE).writeAt(0, record->bytes.data(), record->bytes.size());
+    std::remove(disk(STORE::GENERATIONS_FILE).c_str());
+    EXPECT_EQ(STORE::recover(company(0) + "/"),
+              (std::vector<std::string>{gr("ΔΙΑΣΑΦΗΣΗ 1500: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)"),
+                                        gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")}));
+    EXPECT_EQ(STORE::recover(company(0) + "/"), std::vector<std::string>{}) << "told once";
+    storeDeclaration("1501");
+    openAndLeave("2001");
+    EXPECT_TRUE(told("2001.OPN ΔΕΝ ΑΝΗΚΕΙ ΣΤΗ ΔΙΑΣΑΦΗΣΗ - ΦΥΛΑΧΤΗΚΕ ΩΣ 2001.OP1")) << shown.size();
+    EXPECT_EQ(read("2001.TIT"), written) << "never put back";
+    EXPECT_EQ(read("2001.OP1"), snapshot);
+    EXPECT_EQ(read("2001.OPN"), "-");
+    EXPECT_TRUE(STORE::check(company(0) + "/").errors.empty());
 }
 
 namespace {

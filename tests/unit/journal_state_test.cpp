@@ -311,7 +311,7 @@ namespace {
 
 // A pending journal J.DAT of the folder "CO" over the files as they stand, with its count file at
 // store 7: what a store leaves once its journal is flushed.
-void pendingJournal(const std::vector<JournalOp>& ops) {
+void pendingJournal(const std::vector<JournalOp>& ops, const std::string& name = "J") {
     PLAT::JournalRecord r;
     r.state = PLAT::Journal::State::PENDING;
     r.what = "STORE";
@@ -321,8 +321,8 @@ void pendingJournal(const std::vector<JournalOp>& ops) {
     r.storeCount = 7;
     r.before = PLAT::journalBefore("CO\\", ops);
     const std::string count = PLAT::encodeJournalCount({r.folderId, 7}), record = PLAT::encodeJournal(r);
-    PLAT::writeSynced("CO\\J.SEQ", count.data(), count.size());
-    PLAT::writeSynced("CO\\J.DAT", record.data(), record.size());
+    PLAT::writeSynced("CO\\" + name + ".SEQ", count.data(), count.size());
+    PLAT::writeSynced("CO\\" + name + ".DAT", record.data(), record.size());
 }
 
 std::map<std::string, std::string> storeFiles(TESTS::TempWorkDir& w) {
@@ -469,5 +469,93 @@ TEST(JournalState, AStoppedStoreIsCompletedOverAFileAnotherStoreAppendedTo) {
         want["A.DAT"].replace(1200, 9, "TOTAL TWO");
         want["C.TXT"] = "counter 7\r\n";
         expectCompleted(w, want);
+    }
+}
+
+// A file of counters that its kind makes again whole (PLAT::JournalRemade), found gone, cut, other
+// at the stopped store's bytes, or changed before what a write past its end appends: the completion
+// makes it again whole in place of the store's writes into it, with the store's other writes, and
+// tells it (Read::remade). Found as the store can have left it, the store's writes are made into
+// it as ever. The store's other files are checked as ever: one holding other bytes, or a journal of
+// another folder, is never applied, and nothing is written, the counters included.
+TEST(JournalState, AFileItsKindMakesAgainWholeIsMadeSoAndTheOtherFilesAreCheckedAsEver) {
+    TESTS::TempWorkDir w;
+    static const bool registered = PLAT::remadeByCompletion(
+        "RJ.DAT", {[](const std::string& f) { return f == "N.CNT"; }, [] { return std::string(64, 'Z'); }});
+    ASSERT_TRUE(registered);
+    const std::vector<JournalOp> within = {{JournalOp::WRITE, "A.DAT", 100, "new record"},
+                                           {JournalOp::WRITE, "N.CNT", 8, "0008"}};
+    const std::vector<JournalOp> past = {{JournalOp::WRITE, "A.DAT", 100, "new record"},
+                                         {JournalOp::WRITE, "N.CNT", 40, "0041"}};
+    auto files = [&] {
+        auto f = TESTS::folderFiles(w.file("CO"));
+        for (const char* j : {"RJ.DAT", "RJ.SEQ", "J.DAT", "J.SEQ"}) f.erase(j);
+        return f;
+    };
+    const struct Case {
+        const char* what;
+        const std::vector<JournalOp>* ops;
+        std::function<void()> counters;
+        bool remade;
+    } cases[] = {
+        {"as the store found them", &within, [] {}, false},
+        {"the store's write made", &within, [] { patch("CO\\N.CNT", 8, "0008"); }, false},
+        {"gone", &within, [] { PLAT::removeFile("CO\\N.CNT"); }, true},
+        {"cut", &within, [] { PLAT::File("CO\\N.CNT", PLAT::File::READWRITE).truncate(4); }, true},
+        {"cut just past the store's write", &within, [] { PLAT::File("CO\\N.CNT", PLAT::File::READWRITE).truncate(12); },
+         true},
+        {"other at the store's bytes", &within, [] { patch("CO\\N.CNT", 8, "XXXX"); }, true},
+        {"written past their end, found as before", &past, [] {}, false},
+        {"written past their end, gone", &past, [] { PLAT::removeFile("CO\\N.CNT"); }, true},
+        {"written past their end, changed before it", &past, [] { patch("CO\\N.CNT", 20, "YY"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed(w);
+        TESTS::writeFile(w.file("CO/N.CNT"), std::string(32, '0'));
+        pendingJournal(*c.ops, "RJ");
+        c.counters();
+        auto want = files();
+        want["A.DAT"].replace(100, 10, "new record");
+        if (c.remade) {
+            want["N.CNT"] = std::string(64, 'Z');
+        } else {
+            const JournalOp& op = c.ops->back();
+            want["N.CNT"].resize(std::max(want["N.CNT"].size(), size_t(op.off) + op.bytes.size()));
+            want["N.CNT"].replace(size_t(op.off), op.bytes.size(), op.bytes);
+        }
+        PLAT::Journal j("CO\\RJ.DAT");
+        const PLAT::Journal::Read r = j.read();
+        ASSERT_EQ(r.state, PLAT::Journal::State::PENDING) << r.fault;
+        EXPECT_EQ(r.remade, c.remade ? std::vector<std::string>{"N.CNT"} : std::vector<std::string>{});
+        EXPECT_TRUE(j.complete(r));
+        EXPECT_TRUE(files() == want);
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    }
+    // The counters gone, and the store's other file not as it can have left it, or the journal of
+    // another folder: never applied, nothing written.
+    const struct Refused {
+        const char* what;
+        std::function<void()> damage;
+    } refused[] = {
+        {"another file holding other bytes", [] { patch("CO\\A.DAT", 100, "FOREIGN!!!"); }},
+        {"another folder's journal", [] {
+             const std::string count = PLAT::encodeJournalCount({std::string(16, 'o'), 7});
+             PLAT::writeSynced("CO\\RJ.SEQ", count.data(), count.size());
+         }},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.what);
+        seed(w);
+        TESTS::writeFile(w.file("CO/N.CNT"), std::string(32, '0'));
+        pendingJournal(within, "RJ");
+        PLAT::removeFile("CO\\N.CNT");
+        c.damage();
+        const auto before = files();
+        PLAT::Journal j("CO\\RJ.DAT");
+        const PLAT::Journal::Read r = j.read();
+        EXPECT_EQ(r.state, PLAT::Journal::State::DAMAGED);
+        EXPECT_FALSE(j.complete(r));
+        EXPECT_TRUE(files() == before);
     }
 }

@@ -548,3 +548,111 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
                                         gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")}));
     EXPECT_EQ(replace("22", "CUT").refusal, gr("ΤΟ ΑΡΧΕΙΟ DISM.DAT ΕΧΕΙ ΚΟΠΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
 }
+
+namespace {
+
+// The store counts as made again whole: one counter value, its top bit set, in every place but
+// at most `moved` (stores made since).
+bool remadeWhole(const std::string& g, size_t moved) {
+    if (g.size() != 65536u * 4) return false;
+    std::map<uint32_t, size_t> values;
+    for (size_t at = 0; at < g.size(); at += 4) ++values[PLAT::getDW(reinterpret_cast<const uint8_t*>(g.data()) + at)];
+    const auto base = std::max_element(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return (base->first & 0x80000000u) != 0 && base->second + moved >= 65536u;
+}
+
+std::string itemText(const std::string& number, const std::string& sheetItem) {
+    BOD::BM = STORE::padKey(number + sheetItem, 14);
+    if (!EKDO::CHOB().found) return "-";
+    const std::string s = BOD::SOB(BOD::BIS, BOD::GB, 23);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+// A store stopped once its journal was on the disk, the store counts then lost, cut or zeroed: the
+// stopped store is completed all the same (its declaration or item found as it stored it), the
+// counts made again whole at a value no earlier file held in place of its write into them (a
+// write of a counter past the file's end, whose journal keeps the bytes before it, included), and
+// told once, at the company choice or by the next store; the stores go on and the checker finds
+// the folder sound.
+TEST_F(StoreJournal, AStoppedStoreIsCompletedOverLostStoreCounts) {
+    base();
+    const std::string G = STORE::GENERATIONS_FILE;
+    const CRASH::Folder start = CRASH::snapshot("CO");
+    // A new number whose first store writes its counter past the end of the counts' file.
+    std::string grows;
+    for (int n = 100; n < 300 && grows.empty(); ++n) {
+        const size_t size = file(G).size();
+        newDeclaration(std::to_string(n));
+        setBox(2, "PROBE");
+        store();
+        if (file(G).size() > size) grows = std::to_string(n);
+        CRASH::restore("CO", start);
+    }
+    ASSERT_FALSE(grows.empty());
+    struct Update {
+        const char* what;
+        std::function<void()> update;
+        std::function<std::string()> stored;  // what it stored, read back
+        std::string told;
+    } updates[] = {
+        {"a changed declaration", [] { replace("21", "STOPPED"); }, [] { return box2Of("21"); },
+         "ΔΙΑΣΑΦΗΣΗ 21: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)"},
+        {"a new declaration growing the counts",
+         [&] {
+             newDeclaration(grows);
+             setBox(2, "STOPPED");
+             EK0::KATD();
+         },
+         [&] { return box2Of(grows); }, "ΔΙΑΣΑΦΗΣΗ " + grows + ": ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)"},
+        {"an item", [] { item("22", "0201", "STOPPED"); }, [] { return itemText("22", "0201"); },
+         "ΕΙΔΟΣ 22/02/01: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (BISM.DAT)"},
+    };
+    struct Damage {
+        const char* what;
+        std::function<void()> damage;
+        const char* told;
+    } damages[] = {
+        {"deleted", [&] { std::filesystem::remove("CO/" + G); }, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"cut", [&] { std::filesystem::resize_file("CO/" + G, 64); }, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"zeroed", [&] { TESTS::writeFile("CO/" + G, std::string(file(G).size(), '\0')); },
+         "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+    };
+    const std::vector<std::string> numbers = {"21", "22", "23", grows};
+    for (const Update& u : updates) {
+        for (const Damage& d : damages) {
+            for (const bool atChoice : {true, false}) {
+                SCOPED_TRACE(std::string(u.what) + ", the counts " + d.what +
+                             (atChoice ? ", at the company choice" : ", by the next store"));
+                CRASH::restore("CO", start);
+                std::map<std::string, std::string> states;
+                for (const std::string& n : numbers) states[n] = STORE::storedState("CO/", n);
+                const Stopped s = stopAfterJournal(u.update);
+                ASSERT_NE(s.after.at("CO/" + G), s.before.at("CO/" + G)) << "the store writes the counts";
+                d.damage();
+                const std::vector<std::string> told = {gr(u.told.c_str()), gr(d.told)};
+                if (atChoice) {
+                    EXPECT_EQ(STORE::recover("CO/"), told);
+                    EXPECT_TRUE(remadeWhole(file(G), 0));
+                    EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{}) << "told once";
+                } else {
+                    const STORE::Result r = replace("23", "NEXT");
+                    ASSERT_TRUE(r.stored) << PLAT::cp737ToUtf8(r.refusal);
+                    EXPECT_EQ(r.notices, told);
+                    EXPECT_TRUE(remadeWhole(file(G), 1));
+                }
+                EXPECT_EQ(u.stored(), "STOPPED") << "completed";
+                // Every number's stored state is one it never had: no snapshot taken over an
+                // earlier one is put back.
+                for (const std::string& n : numbers) EXPECT_NE(STORE::storedState("CO/", n), states[n]) << n;
+                const STORE::Result next = replace("22", "AFTER");
+                EXPECT_TRUE(next.stored) << PLAT::cp737ToUtf8(next.refusal);
+                EXPECT_TRUE(next.notices.empty());
+                EXPECT_TRUE(item("21", "0203", "AFTER").stored);
+                EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{});
+                EXPECT_TRUE(sound());
+            }
+        }
+    }
+}
