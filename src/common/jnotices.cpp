@@ -37,6 +37,12 @@ std::string COUNTLOST(const std::string& count, bool missing) {
                             : " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ");
 }
 
+std::string CUT(const std::string& file, int64_t now, int64_t left) {
+    const std::string l = std::to_string(left);
+    if (now < 0) return file + PLAT::gr(": δεν υπάρχει, η τελευταία καταχώρηση άφησε ") + l + " bytes";
+    return file + PLAT::gr(": κόπηκε σε ") + std::to_string(now) + PLAT::gr(" bytes, η τελευταία καταχώρηση άφησε ") + l;
+}
+
 std::vector<std::string> OLDER(const std::string& file, const char* kind) {
     return {PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + file + PLAT::gr(" ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"),
             PLAT::gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ") + PLAT::gr(kind) + PLAT::gr(" - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ")};

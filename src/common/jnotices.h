@@ -1,6 +1,7 @@
 // JNOTICES: what the clerk is told of the journals of the all-or-nothing stores, in one wording for
 // every kind of store (declarations and sheets, invoices and credit notes, receipts).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ std::string WAITING(const std::string& doc, bool deletion, const std::string& fi
 // journal's stores write are then checked against each other (code page 737):
 // "ΑΡΧΕΙΟ <count> ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ" ("ΚΑΤΕΣΤΡΑΜΜΕΝΟ" for a damaged one).
 std::string COUNTLOST(const std::string& count, bool missing);
+
+// A store file shorter than the last store of its kind left it (LEFT bytes), NOW bytes long, or gone
+// (NOW < 0), as the company choice lists it (code page 737): "<file>: κόπηκε σε <now> bytes, η
+// τελευταία καταχώρηση άφησε <left>", "<file>: δεν υπάρχει, η τελευταία καταχώρηση άφησε <left> bytes".
+std::string CUT(const std::string& file, int64_t now, int64_t left);
 
 // A store file whose bytes are no more those the last store of its kind left (put back from an older
 // copy, alone or with other files of another moment): two lines (code page 737), "ΤΟ ΑΡΧΕΙΟ <file>

@@ -413,11 +413,7 @@ std::vector<std::string> recover(const std::string& dirIn) {
         if (now >= size) continue;
         stops = true;
         cut.push_back(JOURNAL::upper(file));
-        if (now < 0)
-            lines.push_back(file + PLAT::gr(": δεν υπάρχει, η τελευταία καταχώρηση άφησε ") + std::to_string(size) + " bytes");
-        else
-            lines.push_back(file + PLAT::gr(": κόπηκε σε ") + std::to_string(now) +
-                            PLAT::gr(" bytes, η τελευταία καταχώρηση άφησε ") + std::to_string(size));
+        lines.push_back(JNOTICES::CUT(file, now, size));
     }
     if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j)) {
         stops = true;

@@ -403,8 +403,10 @@ namespace {
 struct Lines {
     std::vector<std::string> out;
     std::set<std::string> told;
-    void tell(const std::string& file, const std::string& utf8) {
-        if (told.insert(file).second) out.push_back(file + PLAT::gr((": " + utf8).c_str()));
+    void tell(const std::string& file, const std::string& utf8) { add(file, file + PLAT::gr((": " + utf8).c_str())); }
+    // LINE whole (code page 737), unless FILE was told already.
+    void add(const std::string& file, std::string line) {
+        if (told.insert(file).second) out.push_back(std::move(line));
     }
     bool has(const std::string& file) const { return told.count(file) != 0; }
 };
@@ -429,10 +431,7 @@ void checkCut(const std::string& file, const SIZES& last, Lines& L) {
     const int64_t left = LEFT(last, file);
     if (left <= 0) return;
     const int64_t now = PLAT::fileSize(inFolder(file));
-    if (now < 0)
-        L.tell(file, "δεν υπάρχει, η τελευταία καταχώρηση άφησε " + num(left) + " bytes");
-    else if (now < left)
-        L.tell(file, "κόπηκε σε " + num(now) + " bytes, η τελευταία καταχώρηση άφησε " + num(left));
+    if (now < left) L.add(file, JNOTICES::CUT(file, now, left));
 }
 
 void checkKind(KIND k, const SIZES& last, Lines& L) {
