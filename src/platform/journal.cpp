@@ -461,7 +461,7 @@ JournalRestored Journal::checkConverted(const std::vector<std::string>& files, c
     std::optional<JournalRecord> r = clearOfFolder(dos, countFile());
     if (!r || r->marks.empty()) return {};
     const JournalRestored older = JRN::keepConverted(r->marks, folder(), files, others);
-    if (older) writeRecord(resolve(dos), encodeJournal(*r));
+    if (older) writeClear(dos, *r);
     return older;
 }
 
