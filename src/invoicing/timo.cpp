@@ -46,6 +46,16 @@ char successor(char c) {
 
 void beep() { PLAT::con().bell(); }
 
+// The slot of the series on screen (TIM0::SEIRA) in its series file: 0 for the unnamed one, else
+// the last slot of that name; -1 when none holds it.
+int seriesSlot(const PARAMS::SEIRESTABLE& s) {
+    if (TIM0::SEIRA.empty()) return 0;
+    int slot = -1;
+    for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
+        if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+    return slot;
+}
+
 // The series of the document on screen signs its copies (FORMIX 1 in its slot of the series file).
 bool signingSeries(const TIMOS& t) {
     UMAS::LOCK("FPAR");
@@ -53,9 +63,7 @@ bool signingSeries(const TIMOS& t) {
     UMAS::UNLOC("FPAR");
     if (!img || img->size() < PARAMS::SEIRES_SIZE) return false;
     const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
-    int slot = TIM0::SEIRA.empty() ? 0 : -1;
-    for (int i = 1; slot != 0 && i < PARAMS::SEIRES_SLOTS; ++i)
-        if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+    const int slot = seriesSlot(s);
     return slot >= 0 && s[size_t(slot)].FORMIX == 1;
 }
 
@@ -126,11 +134,7 @@ std::optional<int32_t> PROPOSENUMBER(const TIMOS& t) {
         fault = APODI::DAMAGED(t.SERIESFILE());
     } else {
         const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img->data()));
-        if (TIM0::SEIRA.empty())
-            slot = 0;
-        else
-            for (int i = 1; i < PARAMS::SEIRES_SLOTS; ++i)
-                if (s[size_t(i)].SEIRA == TIM0::SEIRA) slot = i;
+        slot = seriesSlot(s);
         if (slot >= 0) r = s[size_t(slot)];
     }
     if (!fault && slot < 0) {
