@@ -492,6 +492,8 @@ std::vector<std::string> CHECK() {
     // A file put back from an older copy: the stores that write it refuse it (STOREFAULT) until the
     // files agree again; the clerk learns which file, which stores stop, and that the folder goes
     // back whole.
+    // One look over every store's files first: a sound folder, the usual case, is not read again.
+    if (!RESTORED(W_ALL)) return L.out;
     for (unsigned w : {W_INVOICES, W_CREDITS, W_RECEIPTS, W_CUSTOMERS}) {
         const PLAT::JournalRestored r = RESTORED(w);
         if (!r || L.has(r.file)) continue;
