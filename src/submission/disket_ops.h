@@ -33,12 +33,14 @@ std::string PERMITDATE(const std::string& ddmmyy, bool dashes);
 // The commodity code of an item in its layout: 8 digits, a blank, 2 digits, then up to three
 // groups of 4 letters or digits, each after a blank ("87083010 00 0000 0000 1301", as the goods
 // picker writes it). The clerk may type points for the blanks, or leave the separators out ("8708301000"
-// is "87083010 00"); a group left blank between two others stays blank. False, LAID empty, when
-// TYPED fits no layout; an empty text gives an empty code.
+// is "87083010 00"); a group left blank between two others stays blank. Letters of the further
+// groups are laid in capitals. False, LAID empty, when TYPED fits no layout; an empty text gives
+// an empty code.
 bool LAYGOODSCODE(const std::string& typed, std::string& laid);
 // The commodity code of the current item (box 79 of the main page, sheet box 29 for items 2 and
 // up) laid out as LAYGOODSCODE does. A box that fits no layout gives an empty code and the error
-// lines naming the item, once for each item of the run.
+// lines naming the item, once for each item of the run. Every field code that sends the commodity
+// code or a part of it reads it here: 992, 991, 990, 989, and 79 and 29 named by a table itself.
 std::string GOODSCODE(RUN& R);
 
 // ---- Header checks and party fields ------------------------------------------------------------

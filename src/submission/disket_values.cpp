@@ -46,6 +46,8 @@ bool separator(char c) { return c == ' ' || c == '.'; }
 bool LAYGOODSCODE(const std::string& typed, std::string& laid) {
     laid.clear();
     std::string t = trim(typed);
+    // A separator typed after the last group ends the code: no group follows it.
+    while (!t.empty() && separator(t.back())) t.pop_back();
     if (t.empty()) return true;
     // The groups of the layout: where each begins (1-based), its length, digits only or not.
     struct Group {
@@ -86,6 +88,10 @@ bool LAYGOODSCODE(const std::string& typed, std::string& laid) {
     }
     for (const Group& g : GROUPS)
         if (g.at > 1 && t.size() >= g.at) t[g.at - 2] = ' ';
+    // Customs knows the letters of the further groups in capitals only: typed small, they are the
+    // same code.
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     laid = t;
     return true;
 }
@@ -450,6 +456,12 @@ void VALUE(RUN& R) {
     case 844: BS = R.B37 == "78" ? "1" : "0"; return;
     case 86: BS = R.itemBox(86, 36); return;
     case 90: BS = R.itemBox(90, 40); return;
+    case 79:
+    case 29:
+        // A table that names the commodity code's box itself: the item's own code, in its layout
+        // (box 29 of the main page has no use of its own).
+        BS = GOODSCODE(R);
+        return;
     case 992: {
         const std::string G = GOODSCODE(R);
         BS = exp(R) && !G.empty() ? copy(G, 1, 8) + "00" : copy(G, 1, 8) + copy(G, 10, 2);

@@ -205,6 +205,11 @@ void VALUE(RUN& R) {
         R.ERR.push_back(DISKVAS::ERRMESS(51));
         return;
     }
+    case 79:
+    case 29:
+        // A table that names the commodity code's box itself: the item's own code, in its layout.
+        BS = DISKET::GOODSCODE(R);
+        return;
     case 992: {
         const std::string G = DISKET::GOODSCODE(R);
         BS = copy(G, 1, 8) + copy(G, 10, 2);

@@ -634,47 +634,54 @@ TEST_F(Golden, AManifestRunFromItsBuffer) {
 }
 
 // The commodity code of box 79 and sheet box 29 as typed, through the import, export and transit
-// runs over the demo's tables: sent whole in its layout, or refused naming the item, no file left.
+// runs over the demo's tables, and over the same tables naming box 79 and sheet box 29 themselves:
+// each item's own code sent whole in its layout, or refused naming the item, no file left.
 TEST_F(Golden, TheCommodityCodeAsTypedIsSentWholeOrRefused) {
-    table("NPART1.dat", demo("PART1"));
-    for (const char* kind : {"IMP", "EXP", "MTF"}) {
-        for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
-            const std::string at = std::string(kind) + " " + c.box79 + " / " + c.box29;
-            ASSERT_TRUE(freshForm(kind));
-            box(8, "150326");
-            box(20, "77");
-            threeItems(kind, [&](int n) {
-                if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
-            });
-            box(79, c.box79);
-            BOD::AY = BOD::MOT{};
-            if (std::string(kind) == "MTF") {
-                // A transit names a document and the packages of item 1.
-                box(2, "T1");
-                box(93, "740:ABC");
-                BOD::AY.ON = "CT";
-                BOD::AY.ER = "ABC";
-                BOD::AY.TY = "10";
-                box(19, "10");
-            }
-            const std::string out = work->file(std::string(kind) == "MTF" ? "OUT6/D77.TXT" : "OUT/D77.TXT");
-            fs::remove(out);
-            const std::string want = GOODSCODES::errors(c);
-            if (want.empty()) {
-                run(kind, DISKET::ED_FILE, {"Ν", " "});
-                EXPECT_EQ(errorList(), "") << at;
-                const std::string file = TESTS::readFile(out);
-                const std::string item1 = "\r\n0031:1~1~" + std::string(c.code1) + "~";
-                const size_t p = file.find(item1);
-                EXPECT_NE(p, std::string::npos) << at << "\n" << isoToUtf8(file);
-                EXPECT_NE(file.find("\r\n0031:1~2~" + std::string(c.code2) + "~"), std::string::npos) << at;
-                const std::string taric = std::string(c.taric1) + "~";
-                if (p != std::string::npos && std::string(kind) != "MTF")
-                    EXPECT_EQ(file.substr(p + item1.size(), taric.size()), taric) << at;
-            } else {
-                run(kind, DISKET::ED_FILE, {"Ν", " ", " "});
-                EXPECT_EQ(errorList(), want) << at;
-                EXPECT_FALSE(TESTS::exists(out)) << at;
+    for (const bool direct : {false, true}) {
+        for (const char* t : {"PARDISK", "PART1"}) {
+            const std::vector<std::string> rows = demo(t);
+            table(std::string("N") + t + ".dat", direct ? GOODSCODES::naming79and29(rows) : rows);
+        }
+        for (const char* kind : {"IMP", "EXP", "MTF"}) {
+            const bool mtf = std::string(kind) == "MTF";
+            for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
+                const std::string at = std::string(direct ? "79/29 " : "") + kind + " " + c.box79 + " / " + c.box29;
+                ASSERT_TRUE(freshForm(kind));
+                box(8, "150326");
+                box(20, "77");
+                threeItems(kind, [&](int n) {
+                    if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
+                });
+                box(79, c.box79);
+                BOD::AY = BOD::MOT{};
+                if (mtf) {
+                    // A transit names a document and the packages of item 1.
+                    box(2, "T1");
+                    box(93, "740:ABC");
+                    BOD::AY.ON = "CT";
+                    BOD::AY.ER = "ABC";
+                    BOD::AY.TY = "10";
+                    box(19, "10");
+                }
+                const std::string out = work->file(mtf ? "OUT6/D77.TXT" : "OUT/D77.TXT");
+                fs::remove(out);
+                const std::string want = GOODSCODES::errors(c);
+                if (want.empty()) {
+                    run(kind, DISKET::ED_FILE, {"Ν", " "});
+                    EXPECT_EQ(errorList(), "") << at;
+                    const std::string file = TESTS::readFile(out);
+                    // The goods segment: the code, then (import and export) the additional code.
+                    std::string item1 = std::string(direct ? c.laid1 : c.code1) + "~";
+                    if (!mtf) item1 += std::string(direct ? c.laid1 : c.taric1) + "~";
+                    EXPECT_NE(file.find("\r\n0031:1~1~" + item1), std::string::npos) << at << "\n" << isoToUtf8(file);
+                    EXPECT_NE(file.find("\r\n0031:1~2~" + std::string(direct ? c.laid2 : c.code2) + "~"),
+                              std::string::npos)
+                        << at;
+                } else {
+                    run(kind, DISKET::ED_FILE, {"Ν", " ", " "});
+                    EXPECT_EQ(errorList(), want) << at;
+                    EXPECT_FALSE(TESTS::exists(out)) << at;
+                }
             }
         }
     }

@@ -589,30 +589,37 @@ TEST_F(OilRun, Mode1WritesDPlusSevenCharactersIntoLine3AndCounts) {
     EXPECT_EQ(std::distance(fs::directory_iterator(work->file("OILOUT")), fs::directory_iterator()), 1);
 }
 
-// The commodity code of box 79 and sheet box 29 as typed: sent whole in its layout, or refused
-// naming the item, no file left.
+// The commodity code of box 79 and sheet box 29 as typed, over the demo's table and over the same
+// table naming box 79 and sheet box 29 themselves: each item's own code sent whole in its layout,
+// or refused naming the item, no file left.
 TEST_F(OilRun, TheCommodityCodeAsTypedIsSentWholeOrRefused) {
-    for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
-        const std::string at = std::string(c.box79) + " / " + c.box29;
-        threeItems([&](int n) {
-            if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
-        });
-        box(79, c.box79);
-        const std::string out = work->file("OILOUT/D1234567.TXT");
-        fs::remove(out);
-        // The excise table asks for the code: an empty one is told as well.
-        const std::string want = GOODSCODES::errors(c, "Γραμμή 113 Κενή υποχρεωτική θέση 992 ΔΑΣΜΟΛΟΓΙΚΟΣ ΚΩΔΙΚΟΣ");
-        if (want.empty()) {
-            run("DFK", 1, {"Ν", " "});
-            EXPECT_EQ(errorList(), "") << at;
-            const std::string file = TESTS::readFile(out);
-            const std::string item1 = "\r\n0010:1~1~" + std::string(c.code1) + "~" + c.taric1 + "~";
-            EXPECT_NE(file.find(item1), std::string::npos) << at << "\n" << utf(file);
-            EXPECT_NE(file.find("\r\n0010:1~2~" + std::string(c.code2) + "~"), std::string::npos) << at;
-        } else {
-            run("DFK", 1, {"Ν", " ", " "});
-            EXPECT_EQ(errorList(), want) << at;
-            EXPECT_FALSE(TESTS::exists(out)) << at;
+    for (const bool direct : {false, true}) {
+        TESTS::writeFile(co("NPARDEFK.dat"),
+                         INSTALL::fieldTableImage(direct ? GOODSCODES::naming79and29(demoTable()) : demoTable()));
+        for (const GOODSCODES::Case& c : GOODSCODES::cases()) {
+            const std::string at = std::string(direct ? "79/29 " : "") + c.box79 + " / " + c.box29;
+            threeItems([&](int n) {
+                if (n == 2) BOD::BOS(BOD::BIS, BOD::GB, 29, c.box29);
+            });
+            box(79, c.box79);
+            const std::string out = work->file("OILOUT/D1234567.TXT");
+            fs::remove(out);
+            // The excise table asks for the code: an empty one is told as well.
+            const std::string want = GOODSCODES::errors(
+                c, std::string("Γραμμή 113 Κενή υποχρεωτική θέση ") + (direct ? "79" : "992") + " ΔΑΣΜΟΛΟΓΙΚΟΣ ΚΩΔΙΚΟΣ");
+            if (want.empty()) {
+                run("DFK", 1, {"Ν", " "});
+                EXPECT_EQ(errorList(), "") << at;
+                const std::string file = TESTS::readFile(out);
+                const std::string item1 = direct ? std::string(c.laid1) + "~" + c.laid1 : std::string(c.code1) + "~" + c.taric1;
+                EXPECT_NE(file.find("\r\n0010:1~1~" + item1 + "~"), std::string::npos) << at << "\n" << utf(file);
+                EXPECT_NE(file.find("\r\n0010:1~2~" + std::string(direct ? c.laid2 : c.code2) + "~"), std::string::npos)
+                    << at;
+            } else {
+                run("DFK", 1, {"Ν", " ", " "});
+                EXPECT_EQ(errorList(), want) << at;
+                EXPECT_FALSE(TESTS::exists(out)) << at;
+            }
         }
     }
 }

@@ -121,6 +121,28 @@ TEST_F(Disket, ItemsSitThreeToASheetAndTwoInTheVehicleModes) {
     EXPECT_EQ(R.OUT, "~5~1~2~3~4~5");
 }
 
+// A table may name the commodity code's box itself (79, or 29 of the sheet): each item sends its
+// own code, in its layout, in the declaration modes and in the vehicle modes (two items a sheet).
+TEST_F(Disket, ATableNamingBox79Or29SendsEachItemsOwnCodeInItsLayout) {
+    box(18, "3");
+    box(79, "87032190.00.");
+    ASSERT_TRUE(STORETEST::store().stored);
+    for (const uint8_t EDE : {DISKET::ED_FILE, DISKET::ED_AUTO}) {
+        const bool vehicles = EDE == DISKET::ED_AUTO;
+        storeItem("123", 2, {{29, "8704219100"}}, BOD::MOT{}, vehicles);
+        storeItem("123", 3, {{29, "87089997 00"}}, BOD::MOT{}, vehicles);
+        const int first = vehicles ? 111 : 101;
+        auto R = walk({{1, 18, "ΕΙΔΗ", "R", "..3"},
+                       {first, 78, "Α/Α", "R", "..3"},
+                       {first + 1, 79, "ΚΩΔΙΚΟΣ", "", "..26"},
+                       {first + 2, 29, "ΚΩΔΙΚΟΣ", "", "..26"}},
+                      "IMP", EDE);
+        EXPECT_EQ(R.CERR, 0) << errors(R);
+        EXPECT_EQ(R.OUT, "~3~1~87032190 00~87032190 00~2~87042191 00~87042191 00~3~87089997 00~87089997 00")
+            << int(EDE);
+    }
+}
+
 TEST_F(Disket, AMissingSheetIsOneLineAndPassesOverTheRestOfTheItems) {
     box(18, "5");
     ASSERT_TRUE(STORETEST::store().stored);
