@@ -126,7 +126,7 @@ std::vector<JournalMark> JRN::marksBefore(const std::string& dosFolder, const st
 
 namespace {
 
-// The groups of journals writing the same files (journalsWritingTogether), names in capitals.
+// The groups of journals writing the same files (journalsWritingTogether), by file name.
 std::vector<std::vector<std::string>>& together() {
     static std::vector<std::vector<std::string>> groups;
     return groups;
