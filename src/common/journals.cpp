@@ -32,6 +32,10 @@ const char* kindName(unsigned kind) {
     return kind == INVOICES ? "TJOURNAL.DAT" : kind == RECEIPTS ? "AJOURNAL.DAT" : "DJOURNAL.DAT";
 }
 
+// The invoices' and the receipts' stores both write the customers' files: the marks they leave
+// are ordered together.
+const bool writingTogether = PLAT::journalsWritingTogether({kindName(INVOICES), kindName(RECEIPTS)});
+
 bool registered(unsigned kind) {
     if (kind == DECLARATIONS) return declarations != nullptr;
     const DocumentKind& d = documents(kind);

@@ -490,7 +490,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     writeRecord(path, encodeJournal(pending));
     const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
-    keepMarks(marks, folder(), ops, was);
+    keepMarks(marks, folder(), ops, orderAfter(dos, marks), was);
     // The store is made and flushed: the count moves on (a pending journal one count behind is
     // only cleared, nothing is written again), then the journal is cleared, whole (see writeClear).
     const JournalCount next{count.folderId, count.storeCount + 1};
@@ -553,7 +553,7 @@ bool Journal::complete(const Read& pending) {
         for (const auto& [name, size] : applyOps(dir, made)) after[name] = size;
     ops.insert(ops.end(), made.end() - std::ptrdiff_t(p.remade.size()), made.end());
     keepSizes(sizes, ops, after);
-    keepMarks(marks, folder(), ops);
+    keepMarks(marks, folder(), ops, orderAfter(dos, marks));
     if (uncounted) writeCount(countFile(), next);
     if (r.bound)
         writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));

@@ -65,13 +65,16 @@ struct JournalOp {
 // A piece of a file as the last store through a journal that wrote it there left it: [off, off +
 // len) and a CRC-32 of its bytes; and a CRC-32 of the bytes it held before each of the last stores
 // that wrote it (the newest first, at most MARK_HISTORY): an older copy of the file holds one of
-// them there.
+// them there. Its order: the place of the store that left it among the stores of every journal
+// that writes the same files (see journalsWritingTogether), later stores higher; 0 for a mark of
+// an earlier version, which kept none (before every ordered one).
 struct JournalMark {
     std::string file;
     int64_t off = 0;
     int64_t len = 0;
     uint32_t crc = 0;
     std::vector<uint32_t> was;
+    uint64_t order = 0;
     bool operator==(const JournalMark&) const = default;
 };
 // The most pieces a journal keeps per file, the most bytes of one piece (a longer write is marked by
@@ -166,7 +169,9 @@ public:
     // readers and the store checker, which read the records); a piece of a file that is gone or now
     // ends before it is passed over (the sizes tell a cut file); a piece that a piece of OTHERS (the
     // marks of another journal whose stores write the same file) overlaps and matches was written
-    // since by that journal's store. None while a store is pending or where the marks are unknown.
+    // since by that journal's store, where its order is later than the piece's (a piece that store
+    // wrote before is no excuse: a change made after it is lost). None while a store is pending or
+    // where the marks are unknown.
     JournalRestored firstRestored(const std::function<bool(const std::string&)>& which = {},
                                   const std::vector<JournalMark>& others = {}) const;
     // The marks of FILES (names compared without regard to case) taken again from the files as
@@ -224,6 +229,13 @@ struct JournalRemade {
     std::function<std::string()> whole;
 };
 bool remadeByCompletion(const std::string& journalName, JournalRemade how);
+
+// Journals of one folder whose stores write the same files (the invoices' and the receipts' both
+// write the customers' totals), by their file names (any folder, case ignored): a store or a
+// completion through one of them orders the marks it leaves after every mark that any of them
+// keeps (JournalMark::order), so that a piece the other journal's store wrote over is told apart
+// from one it wrote before. Registered once, before any store, by the owner of the journals; true.
+bool journalsWritingTogether(const std::vector<std::string>& journalNames);
 
 // A file named by a pending store's ops as it stood before the store: whether it was there, its
 // size, a CRC-32 of every piece of the regions the ops write (in the order journalPieces gives

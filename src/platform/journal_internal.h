@@ -56,8 +56,13 @@ std::string misfit(const JournalRecord& r, const Count& k);
 // overlap; the marks of the files it wrote whole, removed or renamed dropped.
 // BEFORE: the pieces the ops write in place with a CRC-32 of what they held before the store
 // (marksBefore, read before the ops are made; none for a completion, which cannot know them).
+// ORDER: the store's order (orderAfter), given to the pieces it leaves.
 void keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops,
-               const std::vector<JournalMark>& before = {});
+               uint64_t order, const std::vector<JournalMark>& before = {});
+// The order of a store through the journal at DOS (a DOS path) whose marks are MARKS: one more
+// than the highest order of those and of the marks every journal writing together with it keeps
+// (journalsWritingTogether), read from their records in its folder.
+uint64_t orderAfter(const std::string& dos, const std::vector<JournalMark>& marks);
 // The pieces a store's ops will write in place, each with a CRC-32 of the bytes the files hold
 // there now (a piece not wholly within its file's end has none): read before the ops are made.
 std::vector<JournalMark> marksBefore(const std::string& dosFolder, const std::vector<JournalOp>& ops);

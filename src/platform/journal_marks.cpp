@@ -14,7 +14,12 @@
 // Files that the stores of two journals write (the customers' totals: the invoices' debit, the
 // receipts' credit) hold pieces of both; a store of one journal may write over a piece of the
 // other's, and that piece then differs while the file is sound. The check is given the other
-// journal's marks: a piece that one of them overlaps and matches was written since by that store.
+// journal's marks: a piece that one of them overlaps and matches was written since by that store,
+// where that store came later. Each mark keeps the order of the store that left it: one more than
+// the highest order any mark of the journals writing together holds (they write a file they share
+// under one lock, so the later store reads the earlier one's marks), so an order is later than
+// that of every mark left before it. Without the order, a piece the other journal's store wrote
+// before a change would excuse a copy put back from between the two, and the change would be lost.
 #include <strings.h>
 
 #include <algorithm>
@@ -119,8 +124,57 @@ std::vector<JournalMark> JRN::marksBefore(const std::string& dosFolder, const st
     return out;
 }
 
+namespace {
+
+// The groups of journals writing the same files (journalsWritingTogether), by file name.
+std::vector<std::vector<std::string>>& together() {
+    static std::vector<std::vector<std::string>> groups;
+    return groups;
+}
+
+std::string fileNameOf(const std::string& dos) {
+    const size_t slash = dos.find_last_of("\\/");
+    return slash == std::string::npos ? dos : dos.substr(slash + 1);
+}
+
+// The highest order the marks of the journal record at DOS hold, whatever folder it was written
+// in (a higher order than needed orders nothing wrongly); 0 when it is missing or does not read.
+uint64_t highestOrder(const std::string& dos) {
+    File f;
+    if (!f.open(dos, File::READ, false)) return 0;
+    std::string b(JRN::HEAD, '\0');
+    if (f.readSome(0, b.data(), JRN::HEAD) != JRN::HEAD || b.compare(0, 4, "KVXJ") != 0) return 0;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    if (int64_t(len) > f.size() - int64_t(JRN::HEAD)) return 0;
+    b.resize(JRN::HEAD + len);
+    if (f.readSome(int64_t(JRN::HEAD), b.data() + JRN::HEAD, len) != len) return 0;
+    uint64_t high = 0;
+    for (const JournalMark& m : decodeJournal(b).marks) high = std::max(high, m.order);
+    return high;
+}
+
+}  // namespace
+
+uint64_t JRN::orderAfter(const std::string& dos, const std::vector<JournalMark>& marks) {
+    uint64_t high = 0;
+    for (const JournalMark& m : marks) high = std::max(high, m.order);
+    const std::string name = fileNameOf(dos), folder = dos.substr(0, dos.size() - name.size());
+    for (const std::vector<std::string>& group : together()) {
+        if (std::none_of(group.begin(), group.end(), [&](const std::string& g) { return sameName(g, name); })) continue;
+        for (const std::string& other : group)
+            if (!sameName(other, name)) high = std::max(high, highestOrder(folder + other));
+    }
+    return high + 1;
+}
+
+bool journalsWritingTogether(const std::vector<std::string>& journalNames) {
+    together().push_back(journalNames);
+    return true;
+}
+
 void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolder, const std::vector<JournalOp>& ops,
-                    const std::vector<JournalMark>& before) {
+                    uint64_t order, const std::vector<JournalMark>& before) {
     // The files the store names, and those of them it writes otherwise than in place.
     std::vector<std::string> files;
     for (const JournalOp& op : ops)
@@ -151,7 +205,7 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
         std::vector<JournalMark> fresh;
         for (const Span& s : spans) {
             if (fresh.size() == MARKS_PER_FILE) break;
-            JournalMark m{file, s.off, std::min(s.end - s.off, MARK_BYTES), 0, {}};
+            JournalMark m{file, s.off, std::min(s.end - s.off, MARK_BYTES), 0, {}, order};
             if (!disk.crcOf(file, m.off, m.len, m.crc)) continue;
             // What the piece held before this store, then before the earlier stores that wrote
             // just this piece.
@@ -178,13 +232,14 @@ void JRN::keepMarks(std::vector<JournalMark>& marks, const std::string& dosFolde
 
 namespace {
 
-// A piece of OTHERS that overlaps M and holds its bytes: M's piece was written since by that
-// journal's store.
+// A piece of OTHERS left by a later store than M's that overlaps M and holds its bytes: M's piece
+// was written since by that journal's store. (Two marks of earlier versions, which kept no order,
+// are taken as that version took them: the other's as the later.)
 bool writtenSince(OpenFiles& disk, const JournalMark& m, const std::vector<JournalMark>& others) {
     return std::any_of(others.begin(), others.end(), [&](const JournalMark& o) {
         uint32_t c = 0;
-        return sameName(o.file, m.file) && o.off < m.off + m.len && m.off < o.off + o.len &&
-               disk.crcOf(m.file, o.off, o.len, c) && c == o.crc;
+        return (o.order > m.order || (o.order == 0 && m.order == 0)) && sameName(o.file, m.file) &&
+               o.off < m.off + m.len && m.off < o.off + o.len && disk.crcOf(m.file, o.off, o.len, c) && c == o.crc;
     });
 }
 

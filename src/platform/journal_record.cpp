@@ -24,7 +24,9 @@
 // files its stores wrote in place (Journal::lastMarks): "KVXM", a WORD count and for each: name (BYTE
 // length and bytes), offset (64-bit), LONGINT length, LONGINT CRC-32, a BYTE count (at most
 // MARK_HISTORY) and the LONGINT CRC-32 of each earlier state. A record without them (an
-// older version's, or one whose stores wrote nothing in place) has no marks.
+// older version's, or one whose stores wrote nothing in place) has no marks. The marks are followed
+// by their orders (JournalMark::order): "KVXO", a WORD count (that of the marks) and a 64-bit
+// order for each mark in turn; marks without them (an older version's) have the order 0.
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
 // its first 41 bytes the count file it cleared for; the sizes follow. (A clear record now replaces
@@ -118,6 +120,7 @@ namespace {
 constexpr char BIND_TAG[] = "KVXB";
 constexpr char STATE_TAG[] = "KVXF";
 constexpr char MARK_TAG[] = "KVXM";
+constexpr char ORDER_TAG[] = "KVXO";
 constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
 
 // A reader over a body that fails (ok false) instead of reading past its end.
@@ -248,6 +251,9 @@ void putMarks(std::string& b, const std::vector<JournalMark>& marks) {
         b.push_back(char(m.was.size()));
         for (uint32_t c : m.was) putU32(b, c);
     }
+    b += ORDER_TAG;
+    putU16(b, uint32_t(marks.size()));
+    for (const JournalMark& m : marks) putI64(b, int64_t(m.order));
 }
 
 // The marks at the reader's place (nothing there: none); false when they do not read whole.
@@ -268,6 +274,11 @@ bool getMarks(Reader& r, std::vector<JournalMark>& marks) {
         for (uint32_t k = 0; k < states; ++k) m.was.push_back(r.u32());
         marks.push_back(std::move(m));
     }
+    // Their orders, where the record keeps them.
+    if (!r.ok || r.left() == 0 || r.b.compare(r.at, 4, ORDER_TAG) != 0) return r.ok;
+    r.at += 4;
+    if (r.u16() != marks.size()) return false;
+    for (JournalMark& m : marks) m.order = uint64_t(r.i64());
     return r.ok;
 }
 

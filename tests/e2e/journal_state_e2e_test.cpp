@@ -14,6 +14,8 @@
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
@@ -24,6 +26,7 @@
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -261,4 +264,41 @@ TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBeforeAReceiptStopsTheInvoic
     UMAS::releaseAllLocks();
     const KILLRUN::Checked c = KILLRUN::dstchk(two);
     EXPECT_EQ(c.rc, 0) << c.out;
+}
+
+// On the demo: a receipt of 60.00 for ΑΛΕΞΙΟΥ, the customers' file copied, his address changed
+// through the customer editor's store, the copy put back. The receipt's piece of his record matches
+// the copy, but it was written before the change: the company choice tells the file older, an
+// invoice is refused and writes nothing, and the checker says ERROR naming it.
+TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBetweenAReceiptAndACustomerChangeIsTold) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::string two = "DATABASE/ARXEIO1", mf = two + "/MF.DAT";
+    ASSERT_TRUE(demoWithReceipt(work, two));
+    const std::string between = TESTS::readFile(mf);
+    console = &workIn(two);
+    ARP0::EA = ARP0::KEY(PLAT::gr("ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ"));
+    ASSERT_TRUE(ARP0::CHO(0));
+    ARP0::RR0 r;
+    ASSERT_TRUE(ARP0::readRecord(0, ARP0::XN, r));
+    r.DI = PLAT::gr("ΝΕΑ ΟΔΟΣ 12");
+    ASSERT_EQ(ARPEL::STORECUSTOMER(0, r).st, ARP0::Stored::WRITTEN);
+    UMAS::releaseAllLocks();
+    ASSERT_NE(TESTS::readFile(mf), between);
+    TESTS::writeFile(mf, between);
+
+    const std::string told = KILLRUN::choose(work.path(), 1);
+    EXPECT_NE(told.find("ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << told;
+    EXPECT_NE(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ"), std::string::npos) << told;
+    const auto before = data(two);
+    console = &workIn(two);
+    // The refusal's message waits for Esc.
+    console->onIdle = [] { console->ch(27); };
+    EXPECT_FALSE(invoice(1, "061226", 40)) << "an invoice stored over the lost change";
+    console->onIdle = nullptr;
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(difference(data(two), before), "") << "written";
+    const KILLRUN::Checked c = KILLRUN::dstchk(two);
+    EXPECT_EQ(c.rc, 1) << c.out;
+    EXPECT_NE(c.out.find("ERROR: MF.DAT: older than the last store"), std::string::npos) << c.out;
 }

@@ -420,6 +420,53 @@ TEST_F(DocCutFiles, AStoreOfTheOtherJournalOverAPieceIsNoOlderCopy) {
     (void)rc;
 }
 
+// The customers' file copied after a store of one journal and put back after a store of the other
+// over the same customer (a receipt, then the customer's address changed by the editor, whose store
+// writes the whole record; the other way round; a receipt after an invoice, an invoice after a
+// receipt): the later store is lost, though the earlier one's piece matches the copy. Told at the company choice, every store of the four kinds refused with
+// nothing written, the store checker says ERROR naming it.
+TEST_F(DocCutFiles, ACustomersFilePutBackFromBetweenTheStoresOfTwoJournalsIsOlder) {
+    struct Case {
+        const char* what;
+        std::function<bool()> first, then;
+    } cases[] = {
+        {"a receipt, then the address changed",
+         [&] { return storeReceipt(true, 9, "ΑΛΦΑ", "190326", "60.00"); },
+         [&] { return changeCustomer(A, "ΟΔΟΣ 9").st == ARP0::Stored::WRITTEN; }},
+        {"the address changed, then a receipt",
+         [&] { return changeCustomer(A, "ΟΔΟΣ 9").st == ARP0::Stored::WRITTEN; },
+         [&] { return storeReceipt(true, 9, "ΑΛΦΑ", "190326", "60.00"); }},
+        {"an invoice, then a receipt",
+         [&] { return storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10); },
+         [&] { return storeReceipt(true, 9, "ΑΛΦΑ", "190326", "60.00"); }},
+        {"a receipt, then an invoice",
+         [&] { return storeReceipt(true, 9, "ΑΛΦΑ", "190326", "60.00"); },
+         [&] { return storeInvoice(0, 300, "ΑΛΦΑ", "190326", 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLD::restore(base, dir());
+        ASSERT_TRUE(c.first());
+        const std::string between = TESTS::readFile(path("MF.DAT"));
+        ASSERT_TRUE(c.then());
+        ASSERT_NE(TESTS::readFile(path("MF.DAT")), between);
+        TESTS::writeFile(path("MF.DAT"), between);
+        start();
+        EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
+                                                         "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ " + storeNames(ALL),
+                                                         "ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+        const auto before = data();
+        EXPECT_FALSE(storeInvoice(0, 301, "ΑΛΦΑ", "190326", 10));
+        EXPECT_FALSE(storeInvoice(2, 13, "ΒΗΤΑ", "190326", 30));
+        EXPECT_FALSE(storeReceipt(true, 10, "ΑΛΦΑ", "190326", "5.00"));
+        EXPECT_FALSE(changeCustomer(A, "ΟΔΟΣ 10").st == ARP0::Stored::WRITTEN);
+        EXPECT_TRUE(data() == before) << "written";
+        const auto [rc, out] = dstchk();
+        EXPECT_EQ(rc, 1) << out;
+        EXPECT_NE(out.find("ERROR: MF.DAT: older than the last store"), std::string::npos) << out;
+    }
+}
+
 // No false alarm: invoices, credit notes, receipts, their deletions, customers changed and added
 // through the customer editor (outside the journals), a customer deleted, a declaration stored and
 // the declarations' free areas cleared by the lists: the company choice tells nothing and the

@@ -1,8 +1,9 @@
 // The seed corpus of the journal's fuzz target (tests/fuzz-corpus/journal/): real journals as the
 // stores write them now, pending (as a stop right after the journal's flush leaves it) and cleared,
 // of each kind (declarations "DJOURNAL.DAT", with a renumbering's side files; invoices
-// "TJOURNAL.DAT"; receipts "AJOURNAL.DAT"), and a count file; beside them, kept by hand, a cleared
-// journal of the version before the marks ("cleared-older-unmarked"). Each seed reads back as its name says;
+// "TJOURNAL.DAT"; receipts "AJOURNAL.DAT"), and a count file; beside them, kept by hand, cleared
+// journals of the version before the marks ("cleared-older-unmarked") and of the one before their
+// orders ("cleared-older-unordered"). Each seed reads back as its name says;
 // with KORVEX_UPDATE_CORPUS set, the seeds are written anew from the stores made here.
 #include <gtest/gtest.h>
 
@@ -96,6 +97,8 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         if (name.rfind("cleared", 0) == 0) {
             EXPECT_FALSE(r.marks.empty());
         }
+        // Each mark with the order of the store that left it.
+        for (const PLAT::JournalMark& m : r.marks) EXPECT_GT(m.order, 0u) << m.file;
         if (name == "pending-renumbering") {
             size_t renames = 0;
             for (const PLAT::JournalOp& op : r.ops) renames += op.kind == PLAT::JournalOp::RENAME;
@@ -125,6 +128,7 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         EXPECT_EQ(a.what, b.what);
         EXPECT_EQ(a.ops.size(), b.ops.size());
         EXPECT_EQ(a.marks.size(), b.marks.size());
+        for (size_t i = 0; i < a.marks.size() && i < b.marks.size(); ++i) EXPECT_EQ(a.marks[i].order > 0, b.marks[i].order > 0);
     }
 }
 

@@ -617,7 +617,10 @@ TEST(Journal, TheMarksFollowTheStoresAndAreRenewedAfterOtherWriters) {
 // A file two journals' stores write (the customers' totals): a piece of one journal that a later
 // store of the other wrote over is no restored file, where the other's mark matches; a copy older
 // than both is told.
+const bool writingTogether = PLAT::journalsWritingTogether({"T.DAT", "A2.DAT"});
+
 TEST(Journal, APieceTheOtherJournalWroteSinceIsNoOlderCopy) {
+    ASSERT_TRUE(writingTogether);
     TESTS::TempWorkDir w;
     Journal t("CO\\T.DAT"), a("CO\\A2.DAT");
     countedFolder(t);
@@ -632,6 +635,73 @@ TEST(Journal, APieceTheOtherJournalWroteSinceIsNoOlderCopy) {
     EXPECT_EQ(t.firstRestored({}, a.lastMarks()).file, "A.DAT");
 }
 
+// Only a later store of the other journal excuses a piece: one it made before a store of this
+// journal (a receipt's credit, then the customer's address changed over it) matches a copy put back
+// from between the two just as well, and the change would be lost. The stores of both journals are
+// ordered together, a completion as a commit; marks of an earlier version, which kept no order,
+// are taken as that version took them.
+TEST(Journal, APieceTheOtherJournalWroteBeforeIsNoExcuse) {
+    ASSERT_TRUE(writingTogether);
+    TESTS::TempWorkDir w;
+    Journal t("CO\\T.DAT"), a("CO\\A2.DAT");
+    countedFolder(t);
+    writeThrough(a, "A.DAT", 100, "CREDIT");
+    const std::string between = TESTS::readFile(w.file("CO/A.DAT"));
+    writeThrough(t, "A.DAT", 96, "ADDRESS OVER THE CREDIT");
+    const std::string after = TESTS::readFile(w.file("CO/A.DAT"));
+    auto orderAt = [](const Journal& j, int64_t off) {
+        for (const PLAT::JournalMark& m : j.lastMarks())
+            if (m.file == "A.DAT" && m.off == off) return m.order;
+        ADD_FAILURE() << "no mark at " << off;
+        return uint64_t(0);
+    };
+    EXPECT_LT(orderAt(a, 100), orderAt(t, 96));
+    EXPECT_FALSE(t.firstRestored({}, a.lastMarks()));
+    TESTS::writeFile(w.file("CO/A.DAT"), between);
+    EXPECT_EQ(t.firstRestored({}, a.lastMarks()).file, "A.DAT");
+    EXPECT_FALSE(a.firstRestored({}, t.lastMarks())) << "the receipt's piece is as it left it";
+
+    // A stopped store of the other journal that puts the piece's earlier bytes back (the receipt
+    // deleted), completed, is ordered as its commit would have been: after the change.
+    TESTS::writeFile(w.file("CO/A.DAT"), after);
+    std::vector<JournalOp> ops;
+    {
+        PLAT::Capture cap("CO\\");
+        PLAT::File f("CO\\A.DAT", PLAT::File::READWRITE);
+        f.writeAt(96, between.data() + 96, 23);
+        f.close();
+        ops = cap.take();
+    }
+    PLAT::JournalRecord pending = PLAT::decodeJournal(TESTS::readFile(w.file("CO/A2.DAT")));
+    pending.state = Journal::State::PENDING;
+    pending.what = "STOPPED";
+    pending.ops = ops;
+    pending.stated = true;
+    pending.before = PLAT::journalBefore("CO\\", ops);
+    TESTS::writeFile(w.file("CO/A2.DAT"), PLAT::encodeJournal(pending));
+    const Journal::Read r = a.read();
+    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    ASSERT_TRUE(a.complete(r));
+    EXPECT_GT(orderAt(a, 96), orderAt(t, 96));
+    EXPECT_FALSE(a.firstRestored({}, t.lastMarks()));
+    EXPECT_EQ(t.firstRestored().file, "A.DAT") << "alone, the piece holds an earlier state";
+    EXPECT_FALSE(t.firstRestored({}, a.lastMarks())) << "written over since by the completed store";
+
+    // The records of an earlier version, without orders, over the copy from between.
+    TESTS::writeFile(w.file("CO/A.DAT"), between);
+    auto unordered = [&w](const std::string& name) {
+        PLAT::JournalRecord rec = PLAT::decodeJournal(TESTS::readFile(w.file("CO/" + name)));
+        for (PLAT::JournalMark& m : rec.marks) m.order = 0;
+        TESTS::writeFile(w.file("CO/" + name), PLAT::encodeJournal(rec));
+    };
+    writeThrough(t, "A.DAT", 96, "ADDRESS OVER THE CREDIT");
+    TESTS::writeFile(w.file("CO/A.DAT"), between);
+    unordered("A2.DAT");
+    EXPECT_EQ(t.firstRestored({}, a.lastMarks()).file, "A.DAT") << "an ordered piece after the unordered one";
+    unordered("T.DAT");
+    EXPECT_FALSE(t.firstRestored({}, a.lastMarks())) << "both unordered: as the earlier version took them";
+}
+
 // A clear record of the version before the marks (sizes and binding only) still reads, without
 // marks; a record with them reads back the same once written again; marks that do not read whole
 // make a clear record's kept state unknown, never a false mark.
@@ -643,9 +713,34 @@ TEST(Journal, ARecordWithoutMarksStillReads) {
     EXPECT_FALSE(r.sizes.empty());
     EXPECT_TRUE(r.marks.empty());
     PLAT::JournalRecord m = r;
-    m.marks = {{"TM.DAT", 512, 300, 0x12345678u, {1u, 2u}}, {"MF.DAT", 263, 8, 7u, {}}};
+    m.marks = {{"TM.DAT", 512, 300, 0x12345678u, {1u, 2u}, 41u}, {"MF.DAT", 263, 8, 7u, {}, 40u}};
     const std::string bytes = PLAT::encodeJournal(m);
     EXPECT_EQ(PLAT::decodeJournal(bytes), m);
+    // The version before the marks' orders: its marks read, each of the order 0.
+    const PLAT::JournalRecord unordered =
+        PLAT::decodeJournal(TESTS::readFile(std::string(KORVEX_SOURCE_DIR) + "/tests/fuzz-corpus/journal/cleared-older-unordered"));
+    EXPECT_EQ(unordered.state, Journal::State::CLEAR);
+    EXPECT_TRUE(unordered.bound);
+    EXPECT_FALSE(unordered.sizes.empty());
+    ASSERT_FALSE(unordered.marks.empty());
+    for (const PLAT::JournalMark& k : unordered.marks) EXPECT_EQ(k.order, 0u);
+    // Orders of another count than the marks': the record's kept state is not taken.
+    {
+        // The record's head (13 bytes) with its length and CRC-32 made again over the body.
+        std::string b = bytes.substr(13);
+        const size_t at = b.rfind("KVXO");
+        ASSERT_NE(at, std::string::npos);
+        b[at + 4] = 1;  // one order for two marks
+        b.resize(at + 6 + 8);
+        std::string rec = bytes.substr(0, 5);
+        for (int i = 0; i < 4; ++i) rec.push_back(char((b.size() >> (8 * i)) & 0xFF));
+        const uint32_t c = PLAT::crc32(b.data(), b.size(), PLAT::crc32(rec.data(), rec.size()));
+        for (int i = 0; i < 4; ++i) rec.push_back(char((c >> (8 * i)) & 0xFF));
+        const PLAT::JournalRecord cut = PLAT::decodeJournal(rec + b);
+        EXPECT_EQ(cut.state, Journal::State::CLEAR);
+        EXPECT_TRUE(cut.marks.empty());
+        EXPECT_TRUE(cut.sizes.empty());
+    }
     PLAT::JournalRecord p;
     p.state = Journal::State::PENDING;
     p.what = "W";
