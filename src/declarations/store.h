@@ -339,8 +339,9 @@ struct Report {
 };
 // Verifies the index order and links, the blocks and freed slots, the area chains and that no two
 // declarations and no free area share a byte, the day and customer chains, the journal (a damaged
-// one is an error, a pending one a warning) and that no store file is shorter than the last store
-// left it, and the expectations.
+// one is an error, a pending one a warning), the store files as the updates find them (filesState:
+// one cut, gone or put back older an error, the store counts lost or changed a warning), and the
+// expectations.
 Report check(const std::string& dir, const CheckOptions& o = {});
 
 // ---- Installation ------------------------------------------------------------------------------
