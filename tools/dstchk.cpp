@@ -28,8 +28,18 @@
 // credit notes, "AJOURNAL.DAT" of the receipts. One that fails its check is an error (it is never
 // applied); one pending is a warning (a stopped store waits for its completion at the next company
 // choice or store of its kind), as is a ".CHK" mark (the stores of its kind wait for the checker
-// after a damaged journal); a store file shorter than the last store through its journal left it,
-// or gone, is an error.
+// after a damaged journal) and a count file (".SEQ") lost (the files are checked against each other
+// and it is written again).
+//
+// The verdict on the files is the program's, reached through the routines the company choice and
+// the stores use: a file whose state makes the program refuse stores (a store file shorter than the
+// last store of any kind that writes it left it, or gone, or put back from an older copy) is an
+// error naming it, as is a file the company choice opens first and ends without (missing, in a
+// folder a company choice opened or the installation laid out); a file
+// the program makes again whole with nothing lost (the declarations' store counts "DISG.DAT") is a
+// warning. The customers' files of a set that disagree with each other, as the company choice tells
+// them, are an error where the customers' stores refuse them (a record file shorter than its count,
+// an index of another size), else a warning (a record more than counted).
 //
 // A chain file that is full (65536 nodes: "ΛΙΣΤΑ ΠΑΡΑΣΤΑΤΙΚΩΝ ΓΕΜΑΤΗ" or "ΤΟ ΑΡΧΕΙΟ ... ΕΙΝΑΙ ΓΕΜΑΤΟ" at
 // a store) takes no further document whose chain already holds one: such a document is stored and
@@ -44,7 +54,9 @@
 // it. So the verdict beside a stopped store is the verdict after its completion, and the company
 // folder itself is never written. The copy is removed on every way out: the end of the run, a
 // fatal error, and a stop by SIGTERM, SIGHUP, SIGINT or SIGQUIT (the checker then ends as the
-// signal ends a program); only SIGKILL or a power cut leaves it.
+// signal ends a program); only SIGKILL or a power cut leaves it, and the next run removes every such
+// copy at its start (only those of the checker, by their name and marker, none a running checker
+// keeps).
 //
 // Run it while no workstation stores (or holding the locks "FDIA", "FBIS", "FTIM" and "FAPO").
 // Exit code: 0 sound, 1 errors found, 2 usage or an input/output error, 3 no temporary copy could
@@ -69,6 +81,7 @@
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/fatal.h"
@@ -80,6 +93,8 @@ namespace {
 
 // The exit code when no temporary copy could be made.
 constexpr int NO_COPY = 3;
+// The name the copies' folders begin with.
+constexpr const char* COPY_PREFIX = "dstchk";
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -156,7 +171,7 @@ public:
             }
         }
         if (!pending) return;
-        tmp_ = std::make_unique<PLAT::TempFolder>("dstchk");
+        tmp_ = std::make_unique<PLAT::TempFolder>(COPY_PREFIX);
         if (!tmp_->made()) noCopy(dir, tmp_->error());
         for (const std::string& f : filesToCopy(dir, journals))
             if (!tmp_->copyIn(dir + "/" + f, f)) noCopy(dir, tmp_->error());
@@ -239,7 +254,27 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
         std::printf("ERROR: %sMF.DAT: %lld damaged customer records, the first %lld\n", MN == 1 ? "X" : "", count, first);
     }
 
-    const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0;
+    // The customers' files of each set against each other, as the company choice and the customers'
+    // stores find them: a disagreement that refuses the stores is an error, one told only a warning.
+    int disagreements = 0;
+    for (int MN : {0, 1})
+        for (const ARP0::Disagreement& x : ARP0::CHECKFILES(MN)) {
+            if (x.blocksStore) ++disagreements;
+            if (x.blocksStore || !quiet)
+                std::printf("%s: %s\n", x.blocksStore ? "ERROR" : "warning", PLAT::cp737ToUtf8(x.line).c_str());
+        }
+
+    // The files the company choice opens first, whatever their layout: one missing ends it. Looked
+    // for in a company's folder (not in one of a kind's stores alone).
+    int ends = 0;
+    for (const std::string& f : REBUILDS::OPENEDALWAYS())
+        if (REBUILDS::OPENEDBEFORE() && !PLAT::fileExists(UMAS::PATH + f)) {
+            ++ends;
+            std::printf("ERROR: %s: missing: the company choice ends at it\n", f.c_str());
+        }
+
+    const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
+                       ends == 0;
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;
@@ -272,6 +307,8 @@ int main(int argc, char** argv) {
     // An exception is told and ends the run as a fatal error does, the temporary copy removed on
     // the way (unwound, never left to an abort).
     try {
+        // The copies that earlier runs killed in their middle left behind.
+        PLAT::TempFolder::removeLeftovers(COPY_PREFIX);
         return judge(dir, o, quiet, euro);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dstchk: %s\n", e.what());

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/journal.h"
+
 namespace STORE {
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -293,6 +295,30 @@ Result joined(const Result& last, const Result& group);
 // (CP737), none when all is well.
 std::vector<std::string> recover(const std::string& dir);
 
+// The files of the declarations' and their items' stores against what the last stores through the
+// journal left them, read only: what the company choice tells of them (recover) and what refuses
+// every update (Group) once a stopped store is completed. Nothing while the sizes are unknown (no
+// store yet, a journal set aside, its count file lost).
+struct FilesState {
+    // A store file (every file of theirs but the store counts) shorter than the last store left it
+    // (LEFT bytes), NOW bytes long, or gone (NOW -1): the updates are refused.
+    struct Cut {
+        std::string file;
+        int64_t now = -1, left = 0;
+    };
+    std::vector<Cut> cut;
+    // A store file whose bytes are no more those the last stores left (put back from an older
+    // copy): the updates are refused.
+    PLAT::JournalRestored older;
+    // The store counts ("DISG.DAT") lost, cut, or holding other counters than the last store left:
+    // made again whole before the next update and at the company choice, nothing lost.
+    enum class Counts { SOUND, LOST, CUT, CHANGED } counts = Counts::SOUND;
+    std::string countsFile;
+    // An update is refused.
+    bool refused() const { return !cut.empty() || bool(older); }
+};
+FilesState filesState(const std::string& dir);
+
 // The clerk's names of the documents (CP737): "ΔΙΑΣΑΦΗΣΗ 1500", "ΕΙΔΟΣ 1500/01/02".
 std::string declDoc(const std::string& number);
 std::string itemDoc(const std::string& key);
@@ -313,8 +339,9 @@ struct Report {
 };
 // Verifies the index order and links, the blocks and freed slots, the area chains and that no two
 // declarations and no free area share a byte, the day and customer chains, the journal (a damaged
-// one is an error, a pending one a warning) and that no store file is shorter than the last store
-// left it, and the expectations.
+// one is an error, a pending one a warning), the store files as the updates find them (filesState:
+// one cut, gone or put back older an error, the store counts lost or changed a warning), and the
+// expectations.
 Report check(const std::string& dir, const CheckOptions& o = {});
 
 // ---- Installation ------------------------------------------------------------------------------

@@ -227,9 +227,11 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
 
     // ---- The journal ----
-    // A store file only grows but through the journal: one shorter than the last store left it
-    // was cut. A journal that fails its check was never applied; one pending waits for its
-    // completion (the next company choice or store).
+    // A journal that fails its check was never applied; one pending waits for its completion (the
+    // next company choice or store). The files against what the last stores left them, as the
+    // stores see them (filesState): a store file cut or gone, or put back from an older copy (of
+    // any size: what was stored since is lost from it), refuses every update; the store counts
+    // lost or changed are made again whole, nothing lost.
     {
         PLAT::Journal j(dir + JOURNAL_FILE);
         const PLAT::Journal::Read r = j.read();
@@ -237,17 +239,27 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
             c.err(std::string(JOURNAL_FILE) + ": damaged (" + r.fault + "), never applied");
         else if (r.state == PLAT::Journal::State::PENDING)
             c.warn(std::string(JOURNAL_FILE) + ": a stopped store waits for its completion");
-        for (const auto& [file, size] : j.lastSizes()) {
-            const int64_t now = PLAT::fileSize(dir + file);
-            if (now < 0)
-                c.err(file + ": missing, the last store left " + std::to_string(size) + " bytes");
-            else if (now < size)
-                c.err(file + ": " + std::to_string(now) + " bytes, the last store left " + std::to_string(size) + ": cut");
+        const FilesState state = filesState(dir);
+        for (const FilesState::Cut& cut : state.cut) {
+            if (cut.now < 0)
+                c.err(cut.file + ": missing, the last store left " + std::to_string(cut.left) + " bytes");
+            else
+                c.err(cut.file + ": " + std::to_string(cut.now) + " bytes, the last store left " +
+                      std::to_string(cut.left) + ": cut");
         }
-        // The bytes the last stores wrote in place, no more there: the file was put back from an
-        // older copy (of any size), and what was stored since is lost from it.
-        if (const PLAT::JournalRestored old = j.firstRestored())
-            c.err(old.said());
+        if (state.older) c.err(state.older.said());
+        if (state.counts != FilesState::Counts::SOUND)
+            c.warn(state.countsFile +
+                   (state.counts == FilesState::Counts::LOST  ? ": missing"
+                    : state.counts == FilesState::Counts::CUT ? ": cut"
+                                                              : ": other counters than the last store left") +
+                   "; the store counts are made again whole at the company choice or the next store, nothing lost");
+        if (j.countLost()) {
+            const std::string count = j.countFile();
+            c.warn(count.substr(count.find_last_of("\\/") + 1) +
+                   ": missing or damaged; the store files are checked against each other before the next store, which "
+                   "writes it again when they are sound");
+        }
         if (PLAT::fileExists(dir + JOURNAL_HELD))
             c.warn(std::string(JOURNAL_HELD) + ": stores wait for the checker after a damaged journal");
     }

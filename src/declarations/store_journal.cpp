@@ -237,28 +237,24 @@ Ready prepare(const std::string& dir, const char* notDone) {
     }
     const std::map<std::string, int64_t> sizes = j.lastSizes();
     // A store file only grows but through the journal: one found shorter than the last store left
-    // it was cut, and a store would write past its end over what was there.
-    Checked sound{folderKey(dir), {}};
-    for (const auto& [file, size] : sizes) {
-        if (!isStoreFile(file)) continue;
-        const int64_t now = PLAT::fileSize(dir + file);
-        if (now < 0) {
-            r.refusal = gr("ΑΡΧΕΙΟ ") + file + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone);
-            return r;
-        }
-        if (now < size) {
-            r.refusal = gr("ΤΟ ΑΡΧΕΙΟ ") + file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
-            return r;
-        }
-        sound.files.push_back(upper(file));
-    }
-    // A store file put back from an older copy, of any size: the bytes the last stores wrote are no
-    // more there, the entries and records stored since are lost, and a store would write beside
-    // them as if they had never been (a second declaration of a number).
-    if (const PLAT::JournalRestored old = restoredFile(j)) {
-        r.refusal = JNOTICES::OLDERREFUSAL(old.file, notDone);
+    // it was cut, and a store would write past its end over what was there. One put back from an
+    // older copy, of any size: the bytes the last stores wrote are no more there, the entries and
+    // records stored since are lost, and a store would write beside them as if they had never been
+    // (a second declaration of a number).
+    const FilesState state = filesState(dir);
+    if (!state.cut.empty()) {
+        const FilesState::Cut& c = state.cut.front();
+        r.refusal = c.now < 0 ? gr("ΑΡΧΕΙΟ ") + c.file + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(notDone)
+                              : gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
         return r;
     }
+    if (state.older) {
+        r.refusal = JNOTICES::OLDERREFUSAL(state.older.file, notDone);
+        return r;
+    }
+    Checked sound{folderKey(dir), {}};
+    for (const auto& [file, size] : sizes)
+        if (isStoreFile(file)) sound.files.push_back(upper(file));
     // The store counts hold nothing but counters: found otherwise than the last store left them,
     // they are made again on the safe side, and the update goes on. (Not before a refusal: a
     // refused update writes nothing; the company choice makes them again all the same.)
@@ -392,37 +388,46 @@ std::vector<std::string> recover(const std::string& dirIn) {
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
     // Nothing more while a stopped store still waits (told above).
     if (j.read().state != PLAT::Journal::State::CLEAR) return lines;
-    std::map<std::string, int64_t> sizes = j.lastSizes();
     // The store counts lost, cut or put back: made again now, told once.
-    if (blamed.empty()) {
-        if (std::string renewed = JOURNAL::renewCounts(dir, j, sizes); !renewed.empty()) {
+    if (blamed.empty())
+        if (std::string renewed = JOURNAL::renewCounts(dir, j, j.lastSizes()); !renewed.empty())
             lines.push_back(std::move(renewed));
-            sizes = j.lastSizes();
-        }
-    }
     // A store file cut shorter than the last store left it, or gone, and one put back from an older
     // copy: told here, before anything is stored over it, in the words of the other kinds' stores;
     // every store of the declarations and their items refuses it (prepare) until the files agree
     // again.
     constexpr const char* KIND = "ΔΙΑΣΑΦΗΣΕΩΝ";
-    bool stops = false;
-    std::vector<std::string> cut;
+    const FilesState state = filesState(dir);
+    for (const FilesState::Cut& c : state.cut) lines.push_back(JNOTICES::CUT(c.file, c.now, c.left));
+    if (const PLAT::JournalRestored& old = state.older;
+        old && std::none_of(state.cut.begin(), state.cut.end(), [&](const FilesState::Cut& c) {
+            return JOURNAL::upper(c.file) == JOURNAL::upper(old.file);
+        }))
+        lines.push_back(JNOTICES::OLDER(old.file, KIND).front());
+    // What stops, in the words of a file put back.
+    if (state.refused()) lines.push_back(JNOTICES::OLDER("", KIND).back());
+    return lines;
+}
+
+FilesState filesState(const std::string& dirIn) {
+    std::string dir = dirIn;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    FilesState out;
+    const PLAT::Journal j = JOURNAL::journalOf(dir);
+    const std::map<std::string, int64_t> sizes = j.lastSizes();
     for (const auto& [file, size] : sizes) {
         if (!JOURNAL::isStoreFile(file)) continue;
         const int64_t now = PLAT::fileSize(dir + file);
-        if (now >= size) continue;
-        stops = true;
-        cut.push_back(JOURNAL::upper(file));
-        lines.push_back(JNOTICES::CUT(file, now, size));
+        if (now < size) out.cut.push_back({file, now < 0 ? -1 : now, size});
     }
-    if (const PLAT::JournalRestored old = JOURNAL::restoredFile(j)) {
-        stops = true;
-        if (std::find(cut.begin(), cut.end(), JOURNAL::upper(old.file)) == cut.end())
-            lines.push_back(JNOTICES::OLDER(old.file, KIND).front());
-    }
-    // What stops, in the words of a file put back.
-    if (stops) lines.push_back(JNOTICES::OLDER("", KIND).back());
-    return lines;
+    out.older = JOURNAL::restoredFile(j);
+    const JOURNAL::Counts c = JOURNAL::countsOf(dir, j, sizes);
+    out.countsFile = c.file;
+    out.counts = c.state == JOURNAL::Counts::LOST  ? FilesState::Counts::LOST
+                 : c.state == JOURNAL::Counts::CUT ? FilesState::Counts::CUT
+                 : c.state == JOURNAL::Counts::CHANGED ? FilesState::Counts::CHANGED
+                                                       : FilesState::Counts::SOUND;
+    return out;
 }
 
 // The declarations' completion, for the company choice and the stores that settle the journals

@@ -357,7 +357,6 @@ JOURNALS::FILEFAULT JOURNALFILESFAULT(bool receipts) {
 
 JOURNALCHECK CHECKJOURNALS() {
     JOURNALCHECK out;
-    using DOCFILES::KIND;
     for (const char* name : {TJOURNAL, APOD0::AJOURNAL}) {
         const std::string journal = name;
         const PLAT::Journal j(UMAS::PATH + journal);
@@ -366,29 +365,31 @@ JOURNALCHECK CHECKJOURNALS() {
             out.ERRORS.push_back(journal + ": damaged (" + r.fault + "), never applied");
         else if (r.state == PLAT::Journal::State::PENDING)
             out.WARNINGS.push_back(journal + ": a stopped store waits for its completion");
-        const DOCFILES::SIZES sizes = j.lastSizes();
-        const bool receipts = journal == APOD0::AJOURNAL;
-        for (KIND k : receipts ? std::vector<KIND>{KIND::RECEIPTS} : std::vector<KIND>{KIND::INVOICES, KIND::CREDITS})
-            for (const std::string& file : DOCFILES::STOREFILES(k)) {
-                const int64_t left = DOCFILES::LEFT(sizes, file);
-                if (left <= 0) continue;
-                const int64_t now = PLAT::fileSize(UMAS::PATH + file);
-                if (now < 0)
-                    out.ERRORS.push_back(file + ": missing, the last store left " + std::to_string(left) + " bytes");
-                else if (now < left)
-                    out.ERRORS.push_back(file + ": " + std::to_string(now) + " bytes, the last store left " +
-                                         std::to_string(left) + ": cut");
-            }
-        // A file of the kind, or a customers' file, whose bytes the last stores wrote are no more
-        // there: put back from an older copy.
-        for (KIND k : receipts ? std::vector<KIND>{KIND::RECEIPTS} : std::vector<KIND>{KIND::INVOICES, KIND::CREDITS})
-            if (const PLAT::JournalRestored old = DOCFILES::FIRSTRESTORED(k)) {
-                const std::string line = old.said();
-                if (std::find(out.ERRORS.begin(), out.ERRORS.end(), line) == out.ERRORS.end()) out.ERRORS.push_back(line);
-            }
+        if (j.countLost()) {
+            const std::string count = j.countFile();
+            out.WARNINGS.push_back(count.substr(count.find_last_of("\\/") + 1) +
+                                   ": missing or damaged; the files of its stores are checked against each other "
+                                   "before the next store, which writes it again when they are sound");
+        }
         const std::string mark = journal.substr(0, journal.find_last_of('.')) + ".CHK";
         if (PLAT::fileExists(UMAS::PATH + mark))
             out.WARNINGS.push_back(mark + ": stores wait for the checker after a damaged journal");
+    }
+    // What refuses the stores of each kind (the invoices, the credit notes, the receipts, the
+    // customers' own), as the stores and the company choice find it (DOCFILES::CUTOF, RESTORED): a
+    // file they write shorter than the last store left it, or gone; a file put back from an older
+    // copy. Each file once.
+    auto add = [&out](const std::string& line) {
+        if (std::find(out.ERRORS.begin(), out.ERRORS.end(), line) == out.ERRORS.end()) out.ERRORS.push_back(line);
+    };
+    for (unsigned w : {DOCFILES::W_INVOICES, DOCFILES::W_CREDITS, DOCFILES::W_RECEIPTS, DOCFILES::W_CUSTOMERS}) {
+        if (const DOCFILES::CUTFILE c = DOCFILES::CUTOF(w)) {
+            if (c.NOW < 0)
+                add(c.FILE + ": missing, the last store left " + std::to_string(c.LEFT) + " bytes");
+            else
+                add(c.FILE + ": " + std::to_string(c.NOW) + " bytes, the last store left " + std::to_string(c.LEFT) + ": cut");
+        }
+        if (const PLAT::JournalRestored old = DOCFILES::RESTORED(w)) add(old.said());
     }
     return out;
 }

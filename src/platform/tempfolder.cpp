@@ -7,12 +7,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/fatal.h"
+#include "platform/oslock.h"
 
 namespace PLAT {
 
@@ -165,12 +169,59 @@ std::string errorText(const std::string& what, const std::string& file) {
     return what + " " + file + ": " + std::strerror(errno);
 }
 
-}  // namespace
-
-TempFolder::TempFolder(const std::string& prefix) {
+// The temporary folder ($TMPDIR, else /tmp), without a "/" at its end.
+std::string temporaryBase() {
     const char* t = std::getenv("TMPDIR");
     std::string base = t && *t ? t : "/tmp";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+// The marker of a folder of the program's own, and what it holds.
+constexpr const char* MARKER = ".KORVEX-TEMP";
+constexpr const char* MARKER_NEW = ".KORVEX-TEMP.new";
+constexpr char MARKER_TEXT[] = "KORVEX TEMPORARY FOLDER\n";
+constexpr size_t MARKER_LEN = sizeof MARKER_TEXT - 1;
+
+// The marker made in the folder DIR, locked, and only then given its name, so that no other program
+// ever finds it unlocked while this one keeps the folder; the open marker, -1 when it cannot be
+// made (errno set).
+int makeMarker(const std::string& dir) {
+    const std::string fresh = dir + "/" + MARKER_NEW;
+    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    bool ok = ::write(fd, MARKER_TEXT, MARKER_LEN) == ssize_t(MARKER_LEN) && tryLockFd(fd) &&
+              ::rename(fresh.c_str(), (dir + "/" + MARKER).c_str()) == 0;
+    if (!ok) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// The folder NAME of the folder BASE (open) holds the marker, and no program holds it locked.
+bool leftBehind(int base, const char* name) {
+    const int dirFd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    const int fd = ::openat(dirFd, MARKER, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dirFd);
+    if (fd < 0) return false;
+    char buf[MARKER_LEN + 1];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+    const bool ours = n == ssize_t(MARKER_LEN) && std::memcmp(buf, MARKER_TEXT, MARKER_LEN) == 0;
+    // Taken, the lock is kept until the folder is removed (closed after it).
+    const bool left = ours && tryLockFd(fd);
+    if (left) removeTree(base, name, 0);
+    ::close(fd);
+    return left;
+}
+
+}  // namespace
+
+TempFolder::TempFolder(const std::string& prefix) {
+    const std::string base = temporaryBase();
     std::string tmpl = base + "/" + prefix + ".XXXXXX";
     Held held;
     install();
@@ -189,6 +240,14 @@ TempFolder::TempFolder(const std::string& prefix) {
     slot = free;
     dir = tmpl;
     cleanup = addCleanup([i = free] { removeSlot(i); });
+    marker = makeMarker(dir);
+    if (marker < 0) {
+        why = errorText("no marker in", dir);
+        removeCleanup(cleanup);
+        removeSlot(slot);
+        slot = -1;
+        dir.clear();
+    }
 }
 
 TempFolder::~TempFolder() { remove(); }
@@ -200,8 +259,33 @@ void TempFolder::remove() {
         removeCleanup(cleanup);
         removeSlot(slot);
     }
+    // Let go once the folder is gone: no other program removes it meanwhile.
+    if (marker >= 0) ::close(marker);
+    marker = -1;
     slot = -1;
     dir.clear();
+}
+
+int TempFolder::removeLeftovers(const std::string& prefix) {
+    const std::string base = temporaryBase();
+    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0) return 0;
+    std::vector<std::string> names;
+    if (DIR* d = ::fdopendir(::dup(baseFd))) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            // "<prefix>." and the six characters mkdtemp draws.
+            if (name.size() == prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0 &&
+                name[prefix.size()] == '.')
+                names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    int removed = 0;
+    for (const std::string& n : names)
+        if (leftBehind(baseFd, n.c_str())) ++removed;
+    ::close(baseFd);
+    return removed;
 }
 
 bool TempFolder::copyIn(const std::string& from, const std::string& name) {

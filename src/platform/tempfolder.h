@@ -6,6 +6,13 @@
 // doing (no memory taken, no lock waited for), before the program ends as the signal ends it (the
 // signal's earlier handler, when one was installed, runs after). Only SIGKILL or a power cut can
 // leave it; the system clears its temporary folder at boot.
+//
+// Such a folder is the program's own by its name and by a marker file it holds from the start
+// (".KORVEX-TEMP", made whole before the folder is used), locked (an OS lock on the open marker)
+// for as long as the object keeps the folder: a folder whose marker no live program holds locked was
+// left by one killed, and the next program that makes folders of the same prefix removes it at its
+// start (removeLeftovers). A folder of that name without the marker, or with its marker locked, is
+// never touched.
 #pragma once
 #include <string>
 
@@ -32,10 +39,16 @@ public:
     // Removes the folder and all it holds now (the destructor does it too).
     void remove();
 
+    // Removes the folders "<temporary folder>/<prefix>.XXXXXX" that programs killed while they kept
+    // them left behind: each one that holds the marker, unlocked (no live program keeps it). The
+    // number removed.
+    static int removeLeftovers(const std::string& prefix);
+
 private:
     std::string dir, why;
     int slot = -1;
     int cleanup = 0;
+    int marker = -1;  // the open marker, locked
 };
 
 // A test mode of the copies: with KORVEX_COPY_REPORT naming a file, each file copied into a

@@ -160,6 +160,8 @@ void REB2010() {
     writeMarker("OK2010.DAT");
 }
 
+bool OPENEDBEFORE() { return PLAT::fileExists(data("OK2049.DAT")); }
+
 void REB2049() {
     if (PLAT::fileExists(data("OK2049.DAT"))) return;
     for (const DayTable* t : {&TH, &SH, &AH, &DISH}) widen("REB2049", *t, DAYS_2019, DAYS_2019, "2049", ".049");

@@ -31,6 +31,29 @@ void stopAfterWrite(int n) {
     steps = 0;
 }
 
+const std::vector<std::string>& OPENEDALWAYS() {
+    static const std::vector<std::string> files = {
+        "XVR.DAT",   // REB_POL
+        "MF.DAT",    // REB_PELAT
+        "XMF.DAT",   //
+        "NOM.DAT",   // REB_NOM, REB_NOM_2
+        "PRE.DAT",   // REB_PRE, REB_PRE2
+        "TAX.DAT",   // REB_TAX, REB_TAX2
+        "PEMP.DAT",  // REB_PEMP, REB_EMPOR
+        "EMP.DAT",   // REB_EMPOR
+        "TI.DAT",    // REB_TIMOL
+        "TM.DAT",    // REB_TIMEAFDSS
+        "IF.DAT",    // REIDEX_PELAT, REIDEX_PEL2
+        "XIF.DAT",   //
+        "DISI.DAT",  // REB_DISI_BISI, REB_DISI_2
+        "BISI.DAT",  // REB_DISI_BISI
+        "DIPE.DAT",  // REB_DIPE
+        "TEL.DAT",   // REB_TEL
+        "AM.DAT",    // REB_APODI
+    };
+    return files;
+}
+
 // The named lock "FREB" where the company folder has its lock file (every installation lays it out);
 // a folder without it is locked as a whole, so that the lock never creates a file.
 SequenceLock::SequenceLock() {

@@ -55,6 +55,16 @@ void REB_DISI_2();
 void REB_TEL();
 void REB_APODI();
 
+// The files the steps above open for reading and writing at every company choice, whatever their
+// layout (their size probes, in the order of the sequence): one missing, or that cannot be opened
+// so, ends the run naming it before any store is looked at. The store checker names each one
+// missing as an error.
+const std::vector<std::string>& OPENEDALWAYS();
+// The company folder UMAS::PATH is one a company choice has opened, or the installation laid out as
+// one leaves it: it holds the marker of the last widening of the day tables ("OK2049.DAT"). A folder
+// of one kind's stores alone is not.
+bool OPENEDBEFORE();
+
 // Held by the company choice from before the first step to after the last: the named lock "FREB" of
 // the company folder UMAS::PATH, or, in a folder without its lock file, a lock on the folder itself
 // (nothing is created).

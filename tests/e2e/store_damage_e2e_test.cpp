@@ -341,7 +341,7 @@ TEST(StoreDamageEndToEnd, AnIndexPutBackFromAnOlderCopyIsToldAndStoresNoSecondDe
 
 // The demo with declaration 1500 stored and "DISG.DAT" (the store counts) deleted: the company
 // choice tells it and makes it again; declarations 1501 and 1502 are stored through the editor,
-// and the checker calls the folder sound.
+// and the checker calls the folder sound, before the company choice as after it.
 TEST(StoreDamageEndToEnd, LostStoreCountsAreMadeAgainAndTheDeclarationsGoOn) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
@@ -350,6 +350,13 @@ TEST(StoreDamageEndToEnd, LostStoreCountsAreMadeAgainAndTheDeclarationsGoOn) {
     ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500"}}));
     ASSERT_TRUE(TESTS::exists(dir + "/DISG.DAT"));
     std::remove((dir + "/DISG.DAT").c_str());
+    // The checker, before the company choice: what the program makes again with nothing lost is a
+    // warning, not damage.
+    {
+        const auto [rc, out] = checker(dir);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find("warning: DISG.DAT: missing"), std::string::npos) << out;
+    }
     const auto storedAs = [&](const std::string& number) {
         for (int i = 0; i < 200 && !STORE::find(dir + "/", STORE::DECL, number).found; ++i) usleep(50000);
         return STORE::find(dir + "/", STORE::DECL, number).found;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -33,6 +34,11 @@ std::vector<std::string> filesUnder(const std::string& dir) {
     if (!fs::exists(dir)) return out;
     for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(fs::relative(e.path(), dir).string());
     return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 class CheckerCopy : public DeclStore {
@@ -123,6 +129,70 @@ TEST_F(CheckerCopy, StoppedByASignalInTheMiddleOfItsCopyItLeavesNothing) {
         EXPECT_EQ(filesUnder("tmp"), std::vector<std::string>{});
         EXPECT_EQ(CRASH::snapshot("CO"), company);
     }
+}
+
+// Killed by SIGKILL in the middle of its copying (or by a power cut), the checker leaves its copy
+// behind; the next run removes every such copy at its start, and only those: not the copy a running
+// checker keeps, nor a folder of the same name without the checker's marker, nor one of another
+// name. Nothing of the checker's is left once the running one is stopped.
+TEST_F(CheckerCopy, ACopyLeftByAKilledCheckerIsRemovedByTheNextRunNotOneARunningCheckerKeeps) {
+    stoppedStore(0);
+    const CRASH::Folder company = CRASH::snapshot("CO");
+    const std::string tmp = work->file("tmp");
+    fs::create_directories("tmp/dstchk.keep01");
+    TESTS::writeFile("tmp/dstchk.keep01/DISM.DAT", "not the checker's");
+    fs::create_directories("tmp/other.abcdef");
+    TESTS::writeFile("tmp/other.abcdef/.KORVEX-TEMP", "KORVEX TEMPORARY FOLDER\n");
+    const std::vector<std::string> others = sorted(filesUnder("tmp"));
+    // The checkers' copies: the folders of their name but the one above.
+    auto copies = [] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator("tmp")) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("dstchk.", 0) == 0 && n != "dstchk.keep01") out.push_back(n);
+        }
+        return sorted(out);
+    };
+    // A checker paused after its 40th copy.
+    auto paused = [&](const std::string& report) {
+        std::remove(report.c_str());
+        const pid_t pid = start(tmp, {{"KORVEX_COPY_REPORT", report}, {"KORVEX_PAUSE_AFTER_COPIES", "40"}});
+        EXPECT_TRUE(reported(report, 40)) << TESTS::readFile("checker.out");
+        return pid;
+    };
+
+    // Killed twice: each run removes at its start the copy the run before it left, and leaves its own.
+    std::vector<std::string> left;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = paused(work->file("copies.txt"));
+        const std::vector<std::string> own = copies();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_NE(own, left);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        const int status = wait(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(copies(), own) << "the killed run left its copy";
+        EXPECT_GE(filesUnder("tmp/" + own[0]).size(), 41u);
+        left = own;
+    }
+
+    // The next checker removes it at its start, and keeps its own while it runs.
+    const pid_t running = paused(work->file("copies2.txt"));
+    const std::vector<std::string> held = copies();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NE(held, left);
+    const std::vector<std::string> heldFiles = sorted(filesUnder("tmp/" + held[0]));
+
+    // One more run to its end leaves the running checker's copy as it is, and removes its own.
+    const int status = wait(start(tmp, {}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TESTS::readFile("checker.out");
+    EXPECT_EQ(copies(), held);
+    EXPECT_EQ(sorted(filesUnder("tmp/" + held[0])), heldFiles);
+
+    ASSERT_EQ(::kill(running, SIGTERM), 0);
+    wait(running);
+    EXPECT_EQ(sorted(filesUnder("tmp")), others);
+    EXPECT_EQ(CRASH::snapshot("CO"), company);
 }
 
 // The copy holds what the completion and the checks read, not the side files: the verdict is the

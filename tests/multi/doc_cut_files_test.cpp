@@ -255,11 +255,11 @@ std::string storeNames(unsigned s) {
 // (taken before the last store that wrote it, of its size), cut shorter than the last store left it,
 // or deleted, against every store and deletion of the four kinds: each one that writes the file is
 // refused and writes nothing; each other one is made. Put back older, the company choice's notice
-// names exactly the stores that stopped; the store checker says ERROR naming it; the matching file
-// put back, nothing is told and the stores go on. A customers' file older than the last receipt
-// stops the invoices too, and a credit-note index stops the credit notes alone. A file the company
-// choice's conversions open first (the record files, the invoice index, the customers' file)
-// deleted ends the company choice, naming it.
+// names exactly the stores that stopped; the store checker says ERROR naming it, whatever became of
+// the file; the matching file put back, nothing is told and the stores go on. A customers' file
+// older than the last receipt stops the invoices too, and a credit-note index stops the credit
+// notes alone. A file the company choice's conversions open first (the record files, the invoice
+// index, the customers' files) deleted ends the company choice, naming it.
 TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
     enum Damage { OLDER, CUT, GONE, ENDS };  // ENDS: gone, and the company choice ends
     struct Case {
@@ -285,6 +285,7 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
         {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, ENDS},
         {"AM.DAT", RECEIPTS, DocOp::NEW_INVOICE, ENDS},
         {"MF.DAT", ALL, DocOp::NEW_INVOICE, ENDS},
+        {"IF.DAT", CUSTOMERS, DocOp::NEW_INVOICE, ENDS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.damage == OLDER ? " older" : c.damage == CUT ? " cut" : " gone"));
@@ -304,6 +305,17 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
             std::remove(path(c.file).c_str());
         }
 
+        // The store checker, before the company choice: an error naming the file, as the stores
+        // refuse it or the company choice ends at it.
+        if (c.damage != OLDER) {
+            const auto [rc, out] = dstchk();
+            EXPECT_EQ(rc, 1) << out;
+            const std::string said = c.damage == CUT    ? " bytes, the last store left "
+                                     : c.damage == GONE ? "missing, the last store left "
+                                                        : "missing: the company choice ends at it";
+            EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": "), std::string::npos) << out;
+            EXPECT_NE(out.find(said), std::string::npos) << out;
+        }
         if (c.damage == ENDS) {
             // The conversions of the company choice open it first: the choice ends naming it,
             // nothing written.

@@ -1,0 +1,231 @@
+// The store checker's verdict is the program's, file by file: a store file of any kind cut, gone or
+// put back from an older copy, which the company choice tells and every store that writes it
+// refuses, is an error of the checker naming it (exit 1); a file the company choice opens first and
+// ends without is one too; a file the program makes again whole with nothing lost (the
+// declarations' store counts, a journal's count file over sound files) is a warning (exit 0), and
+// the stores go on. The checker looks first, the company choice after it, then a store of the kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "common/umas.h"
+#include "config/params.h"
+#include "declarations/store.h"
+#include "helpers/docstores.h"
+#include "platform/fatal.h"
+#include "upgrades/old_layouts.h"
+
+using TESTS::DocOp;
+
+namespace {
+
+class CheckerVerdict : public TESTS::DocStores {
+protected:
+    void SetUp() override {
+        DocStores::SetUp();
+        if (HasFatalFailure()) return;
+        // The item headings the stores worked with, in the folder's parameter file, for the checker.
+        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
+        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
+        TESTS::writeFile(path("PARTIM1.dat"), headings);
+        // Declarations and a continuation item stored through their journal.
+        ASSERT_TRUE(storeDeclaration("1500"));
+        ASSERT_TRUE(storeDeclaration("1501"));
+        ASSERT_TRUE(storeItem("1500", 1, 1));
+        base = OLD::snapshot(dir());
+    }
+
+    std::string path(const std::string& name) const { return dir() + "/" + name; }
+
+    // A declaration as the editor stores it: boxes 1 to 289 (box 8 its date), the customer's record
+    // number, ten item texts, the eight tax-kind bytes and the seven texts of its item's tail.
+    static bool storeDeclaration(const std::string& number) {
+        std::string d;
+        for (int i = 1; i <= STORE::MAIN_BOXES; ++i)
+            STORE::putField(d, i == 1 ? number : i == 8 ? "180326" : i == 2 ? "GOODS" : "", true);
+        STORE::putField(d, "3", true);
+        for (int i = 0; i < 10; ++i) STORE::putField(d, "", true);
+        d += std::string(8, '\0');
+        for (int i = 0; i < 7; ++i) STORE::putField(d, "", true);
+        STORE::Request r;
+        r.key = STORE::padKey(number, 10);
+        r.data = d;
+        r.date = "180326";
+        r.cust = 3;
+        return STORE::storeDecl(UMAS::PATH, r).stored;
+    }
+    // A continuation item: its boxes (box 10 its declaration), ten texts and the tax-kind bytes.
+    static bool storeItem(const std::string& number, int sheet, int item) {
+        char k[32];
+        std::snprintf(k, sizeof k, "%s%02d%02d", number.c_str(), sheet, item);
+        std::string d;
+        for (int i = 1; i <= STORE::SHEET_BOXES + 10; ++i) STORE::putField(d, i == 10 ? number : "", true);
+        d += std::string(8, '\0');
+        STORE::Request r;
+        r.key = STORE::padKey(k, 14);
+        r.data = d;
+        return STORE::storeSheet(UMAS::PATH, r).stored;
+    }
+
+    // The lines of the company choice's box of problems, as the screens kept show them.
+    std::vector<std::string> toldLines() const {
+        std::vector<std::string> out;
+        for (const std::string& s : screens) {
+            std::istringstream in(s);
+            std::string row;
+            bool inBox = false;
+            while (std::getline(in, row)) {
+                if (row.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
+                    inBox = true;
+                    continue;
+                }
+                if (!inBox) continue;
+                const std::string t = UMAS::trim(row);
+                if (t.empty()) break;
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    // The store checker on the folder: its exit code and output.
+    std::pair<int, std::string> dstchk() {
+        const std::string out = work->file("checker.out");
+        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
+        return {WEXITSTATUS(rc), TESTS::readFile(out)};
+    }
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// Each cell: a file of a kind's stores, what became of it, what the company choice tells of it (the
+// start of a line of its box), and the checker's verdict; then the next store of its kind, refused
+// and writing nothing where the verdict is an error, made where it is a warning. The files of the
+// table of the invoices', credit notes', receipts' and customers' files against every store (in
+// the documents' cut files test) are left out but for the cells it lacks.
+TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
+    enum Damage { CUT, GONE, OLDER, ZEROED };  // ZEROED: every byte 0, the size kept
+    enum Verdict { ERROR, WARNING, ENDS, SOUND };
+    enum Store { DECLARATION, INVOICE, RECEIPT };
+    struct Cell {
+        const char* file;
+        Damage damage;
+        Verdict verdict;
+        Store store;       // the store tried after the company choice; OLDER: the store after the copy
+        const char* told;  // the start of a line of the company choice's box (UTF-8)
+    } cells[] = {
+        // The declarations' and their items' stores: every file of either refuses both.
+        {"DISI.DAT", OLDER, ERROR, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"},
+        {"DISM.DAT", CUT, ERROR, DECLARATION, "DISM.DAT: κόπηκε σε "},
+        {"DISH.DAT", GONE, ERROR, DECLARATION, "DISH.DAT: δεν υπάρχει, η τελευταία καταχώρηση άφησε "},
+        {"BISM.DAT", CUT, ERROR, DECLARATION, "BISM.DAT: κόπηκε σε "},
+        {"DISI.DAT", GONE, ENDS, DECLARATION, ""},
+        {"BISI.DAT", GONE, ENDS, DECLARATION, ""},
+        {"DIPE.DAT", GONE, ENDS, DECLARATION, ""},
+        // The store counts: made again whole, nothing lost.
+        {"DISG.DAT", GONE, WARNING, DECLARATION, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"DISG.DAT", CUT, WARNING, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        {"DISG.DAT", ZEROED, WARNING, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
+        // The journals' count files: the files checked against each other, found sound, a new one.
+        {"DJOURNAL.SEQ", GONE, WARNING, DECLARATION, "ΑΡΧΕΙΟ DJOURNAL.SEQ ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ"},
+        {"TJOURNAL.SEQ", CUT, WARNING, INVOICE, "ΑΡΧΕΙΟ TJOURNAL.SEQ ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ"},
+        {"AJOURNAL.SEQ", GONE, WARNING, RECEIPT, "ΑΡΧΕΙΟ AJOURNAL.SEQ ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ"},
+        // Put back from before the last store, with the journal clear: nothing to tell or refuse.
+        {"DJOURNAL.SEQ", OLDER, SOUND, DECLARATION, ""},
+        {"TJOURNAL.SEQ", OLDER, SOUND, INVOICE, ""},
+        // The documents' and the customers' files.
+        {"MF.DAT", CUT, ERROR, RECEIPT, "MF.DAT: κόπηκε σε "},  // to half its records
+        {"TD.DAT", CUT, ERROR, INVOICE, "TD.DAT: κόπηκε σε "},
+        {"AH.DAT", GONE, ERROR, RECEIPT, "AH.DAT: δεν υπάρχει"},
+        {"IF.DAT", GONE, ENDS, INVOICE, ""},
+        {"XMF.DAT", GONE, ENDS, INVOICE, ""},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::string(c.file) + (c.damage == CUT    ? " cut"
+                                            : c.damage == GONE ? " gone"
+                                            : c.damage == OLDER ? " older"
+                                                                : " zeroed"));
+        OLD::restore(base, dir());
+        const std::string was = TESTS::readFile(path(c.file));
+        ASSERT_TRUE(TESTS::exists(path(c.file)));
+        if (c.damage == OLDER) {
+            if (c.store == DECLARATION)
+                ASSERT_TRUE(storeDeclaration("1502"));
+            else
+                run(c.store == RECEIPT ? DocOp::NEW_RECEIPT : DocOp::NEW_INVOICE);
+            const std::string now = TESTS::readFile(path(c.file));
+            ASSERT_NE(now, was);
+            ASSERT_EQ(now.size(), was.size());
+            TESTS::writeFile(path(c.file), was);
+        } else if (c.damage == ZEROED) {
+            TESTS::writeFile(path(c.file), std::string(was.size(), '\0'));
+        } else if (c.damage == CUT) {
+            TESTS::writeFile(path(c.file), was.substr(0, was.size() / 2));
+        } else {
+            std::remove(path(c.file).c_str());
+        }
+
+        // The checker first: it writes nothing, the company choice finds what it found.
+        const auto [rc, out] = dstchk();
+        const std::string named = std::string(c.verdict == WARNING ? "warning: " : "ERROR: ") + c.file + ":";
+        if (c.verdict == SOUND)
+            EXPECT_EQ(out.find(std::string(c.file) + ":"), std::string::npos) << out;
+        else
+            EXPECT_NE(out.find(named), std::string::npos) << out;
+        if (c.verdict == WARNING || c.verdict == SOUND) {
+            EXPECT_EQ(rc, 0) << out;
+            EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(rc, 1) << out;
+        }
+        if (c.verdict == ENDS) {
+            EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": missing: the company choice ends at it"),
+                      std::string::npos)
+                << out;
+            const auto before = data();
+            try {
+                start();
+                ADD_FAILURE() << "the company choice went on";
+            } catch (const PLAT::ProgramExit& e) {
+                EXPECT_NE(e.message.find(c.file), std::string::npos) << e.message;
+            }
+            EXPECT_TRUE(data() == before) << "written";
+            UMAS::releaseAllLocks();
+            continue;
+        }
+
+        start();
+        const std::vector<std::string> lines = toldLines();
+        if (c.verdict == SOUND)
+            EXPECT_EQ(lines, std::vector<std::string>{});
+        else
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.rfind(c.told, 0) == 0; }))
+                << joined(lines) << out;
+
+        const auto before = data();
+        screens.clear();
+        const bool stored = c.store == DECLARATION ? storeDeclaration("1503") : next(c.store == RECEIPT);
+        if (c.verdict == ERROR) {
+            EXPECT_FALSE(stored);
+            EXPECT_TRUE(data() == before) << "written";
+        } else {
+            EXPECT_TRUE(stored) << (screens.empty() ? "" : screens.back());
+        }
+    }
+}
+
+// The sound folder: no error, no warning of the files, exit 0.
+TEST_F(CheckerVerdict, ASoundFolderIsSound) {
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+}
+
+}  // namespace
