@@ -1,9 +1,9 @@
 // Shared by the store fuzz targets: a scratch company folder holding one store file, and a form
 // whose box tables use every input type, so that the loaders format every kind of box.
 #pragma once
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +13,21 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/tempfolder.h"
 
 namespace FUZZSTORE {
 
-// Once per process: the folder, the console, the form.
+// Once per process: the folder, the console, the form. The folder is made in the temporary folder
+// ($TMPDIR, else /tmp) and removed with all it holds when the process ends through exit() (the
+// replay driver, and libFuzzer at the end of its run) or is stopped by a signal.
 inline const std::string& folder() {
+    static PLAT::TempFolder scratch("korvex-fuzz");
     static std::string dir = [] {
-        char tmpl[] = "/tmp/korvex-fuzz-XXXXXX";
-        std::string d = mkdtemp(tmpl);
+        if (!scratch.made()) {
+            std::fprintf(stderr, "fuzz: %s\n", scratch.error().c_str());
+            std::abort();
+        }
+        const std::string d = scratch.path();
         PLAT::setThrowOnExit(true);
         PLAT::setConsole(std::make_unique<PLAT::HeadlessConsole>());
         static std::vector<uint8_t> dia(BOD::SCB_BYTES), gv(BOD::GGV_BYTES), bis(BOD::SCB_BYTES), gb(BOD::GGV_BYTES);

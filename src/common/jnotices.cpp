@@ -25,6 +25,14 @@ std::string COMPLETED(const std::string& doc, bool deletion, const std::string& 
     return doc + ": " + PLAT::gr(stopped(deletion)) + PLAT::gr(" ΟΛΟΚΛΗΡΩΘΗΚΕ") + " (" + file + ")";
 }
 
+bool ISCOMPLETED(const std::string& line) {
+    for (bool deletion : {false, true}) {
+        const std::string mark = ": " + PLAT::gr(stopped(deletion)) + PLAT::gr(" ΟΛΟΚΛΗΡΩΘΗΚΕ") + " (";
+        if (line.find(mark) != std::string::npos && !line.empty() && line.back() == ')') return true;
+    }
+    return false;
+}
+
 std::string COMPLETEDHEAD(bool deletion) { return " " + PLAT::gr(stopped(deletion)) + PLAT::gr(" ΟΛΟΚΛΗΡΩΘΗΚΕ:"); }
 
 std::string WAITING(const std::string& doc, bool deletion, const std::string& file) {

@@ -21,6 +21,9 @@ std::string HELDBACK(const std::string& file, bool missing, const char* kind);
 // and the record file it wrote (code page 737): "<doc>: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (<file>)",
 // "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ" for a deletion.
 std::string COMPLETED(const std::string& doc, bool deletion, const std::string& file);
+// Whether LINE is such a notice of a completed store (the company choice tells these apart from
+// the problems it finds).
+bool ISCOMPLETED(const std::string& line);
 // The head of the same notice in a message box, the document following on the next line (code
 // page 737): " ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ:".
 std::string COMPLETEDHEAD(bool deletion);

@@ -27,6 +27,21 @@ constexpr int LAST_BOX = 207;  // the boxes the keys reach
 
 std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
 
+// A box's text as the clerk edits it: a number (types 1, 3 and 6) without blanks.
+std::string editable(int V, std::string BO) {
+    if (ISNUMTYPE(GV.TYP(V))) PNU(GV, V, BO, true, ' ');
+    return BO;
+}
+
+// The edited text as the box takes it back: a number of types 1 and 6 right-aligned with blanks,
+// of type 3 with zeros.
+std::string written(int V, std::string BO) {
+    const int type = GV.TYP(V);
+    if (type == TY_NUM || type == TY_SIGNED) PNU(GV, V, BO, false, ' ');
+    if (type == TY_ZNUM) PNU(GV, V, BO, false, '0');
+    return BO;
+}
+
 }  // namespace
 
 // ---- Shared helpers ------------------------------------------------------------------------------
@@ -99,7 +114,9 @@ void Disf::run() {
         message(PLAT::gr("ΤΟ ΑΡΧΕΙΟ ΟΘΟΝΩΝ ΔΕΝ ΕΧΕΙ ΤΟ ΕΝΤΥΠΟ ΤΗΣ ΔΙΑΣΑΦΗΣΗΣ"));
         return;
     }
-    BOS(DIA, GV, 1, KD);
+    // The number given (by a list, the search, a template) as box 1 holds it once the clerk passes
+    // over it: the box's own layout is no change of the clerk's, and leaving at once asks nothing.
+    BOS(DIA, GV, 1, written(1, editable(1, KD)));
     BOS(DIA, GV, 15, "01");
     BOS(DIA, GV, 78, "01");
     if (EXT != "DFK") GV.at(59, 4) = TY_TEXT;
@@ -166,8 +183,7 @@ void Disf::pass() {
     SCR::PRINT(3, 24, UMAS::LEJU(help(VV), HELP_TEXT_MAX));
     KEY(VV, 1);
     const int type = GV.TYP(VV);
-    std::string BO = SOB(DIA, GV, VV);
-    if (ISNUMTYPE(type)) PNU(GV, VV, BO, true, ' ');
+    std::string BO = editable(VV, SOB(DIA, GV, VV));
 
     if (customerBox(VV)) {
         EA = BO;
@@ -185,8 +201,7 @@ void Disf::pass() {
             K = -1;
         }
     }
-    if (type == TY_NUM || type == TY_SIGNED) PNU(GV, VV, BO, false, ' ');
-    if (type == TY_ZNUM) PNU(GV, VV, BO, false, '0');
+    BO = written(VV, BO);
     BOS(DIA, GV, VV, BO);
     if (YR >= 1 && YR <= 23)
         for (int i = 0; i < GV.LEN(VV); ++i) {

@@ -83,8 +83,10 @@ private:
 // After the sequence: a euro rate of 0 is reported on the screen until a key is pressed.
 void reportZeroEuro();
 // What the clerk must be told at the company choice (code page 737, one line naming its file,
-// each line once): the sequence and the checks after it add lines; reportTold shows them in a box
-// until a key is pressed and forgets them. Nothing is repaired.
+// each line once): the sequence and the checks after it add lines; reportTold shows them in boxes
+// until a key is pressed and forgets them, the stopped stores completed under a heading of their
+// own ("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ") first, then the problems ("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ
+// ΠΡΟΒΛΗΜΑ"). Nothing is repaired.
 void TELL(const std::string& line);
 void reportTold();
 

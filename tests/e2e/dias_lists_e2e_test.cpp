@@ -1,5 +1,6 @@
 // The real program in a terminal: a declaration stored from the menu shows in the list by date of
-// today and opens from it; a template slot opens it in the editor and takes its summary on store.
+// today and in the search, and opens from them (left unchanged, it asks nothing); a template slot
+// opens it in the editor and takes its summary on store.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,9 +50,50 @@ TEST(DeclarationListsEndToEnd, ByDateAndTemplateSlot) {
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
     ASSERT_TRUE(t.waitFor("ΔΙΑΣΑΦΗΣΗ 500")) << t.screen();
+    // left at once, unchanged: nothing asked
     t.keys("Escape");
-    if (t.waitFor("ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ", 1000)) t.text("N");
     ASSERT_TRUE(t.waitFor("ΑΝΑ ΗΜΕΡΟΜΗΝΙΑ ╞")) << t.screen();
+    t.keys("Escape");
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+
+    // item 4: the search over today's range finds it. Opened from its row and left unchanged, at
+    // once or after Enters on box 1, it asks nothing; a box typed asks, and leaving writes nothing.
+    const std::string stored = TESTS::readFile(dism);
+    t.text("4");
+    ASSERT_TRUE(t.waitFor("ΕΥΡΕΣΗ ΣΤΙΣ ΔΙΑΣΑΦΗΣΕΙΣ ╞")) << t.screen();
+    for (int i = 0; i < 7; ++i) t.keys("Enter");  // the range, then the five fields
+    ASSERT_TRUE(t.waitFor("500")) << t.screen();
+    auto openRow = [&] {
+        t.keys("Enter");
+        return t.waitFor("αα   1") && t.waitFor("ΔΙΑΣΑΦΗΣΗ 500");
+    };
+    auto leftUnasked = [&] {
+        t.keys("Escape");
+        return t.waitFor("ΕΥΡΕΣΗ ΣΤΙΣ ΔΙΑΣΑΦΗΣΕΙΣ ╞") && t.screen().find("ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ") == std::string::npos;
+    };
+    ASSERT_TRUE(openRow()) << t.screen();
+    ASSERT_TRUE(leftUnasked()) << t.screen();
+    ASSERT_TRUE(openRow()) << t.screen();
+    for (int i = 0; i < 3; ++i) {
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+        t.keys("Up");
+        ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+    }
+    ASSERT_TRUE(leftUnasked()) << t.screen();
+    ASSERT_TRUE(openRow()) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+    t.keys("C-y");
+    t.text("IM");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ")) << t.screen();
+    t.text("N");
+    ASSERT_TRUE(t.waitFor("ΕΥΡΕΣΗ ΣΤΙΣ ΔΙΑΣΑΦΗΣΕΙΣ ╞")) << t.screen();
+    EXPECT_EQ(TESTS::readFile(dism), stored);
     t.keys("Escape");
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 namespace TESTS {
 
 TempWorkDir::TempWorkDir(const std::string& base) {
-    std::string t = (fs::is_directory(base) ? base : std::string("/tmp")) + "/korvex-test-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string temporary = tmp && *tmp && fs::is_directory(tmp) ? tmp : "/tmp";
+    std::string t = (!base.empty() && fs::is_directory(base) ? base : temporary) + "/korvex-test-XXXXXX";
     std::vector<char> tmpl(t.begin(), t.end());
     tmpl.push_back('\0');
     char* d = mkdtemp(tmpl.data());

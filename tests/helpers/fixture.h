@@ -15,10 +15,11 @@
 namespace TESTS {
 
 // A fresh temporary folder that becomes the current directory for the test's lifetime (under base:
-// "/tmp", or a memory file system such as "/dev/shm" for tests that write much and flush often).
+// by default the temporary folder, $TMPDIR or else /tmp; or a memory file system such as "/dev/shm"
+// for tests that write much and flush often). Removed with all it holds with the object.
 class TempWorkDir {
 public:
-    explicit TempWorkDir(const std::string& base = "/tmp");
+    explicit TempWorkDir(const std::string& base = "");
     ~TempWorkDir();
     const std::string& path() const { return dir; }
     std::string file(const std::string& rel) const { return dir + "/" + rel; }

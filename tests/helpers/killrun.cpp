@@ -45,15 +45,23 @@ std::string choose(const std::string& work, int down) {
     EXPECT_TRUE(t.waitFor("4.30")) << t.screen();
     for (int i = 0; i < down; ++i) t.keys("Down");
     t.keys("Enter");
-    const bool came = t.waitFor([](const std::string& sc) {
-        return sc.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos || sc.find("1-9→Επιλογή") != std::string::npos;
-    });
-    EXPECT_TRUE(came) << t.screen();
+    // The boxes of the company choice: the stores completed, then the problems, each taken away
+    // with a key.
+    auto box = [](const std::string& sc) {
+        return sc.find("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ") != std::string::npos ||
+               sc.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos;
+    };
     std::string told;
-    if (const std::string sc = t.screen(); sc.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
-        told = sc;
+    for (int boxes = 0; boxes < 10; ++boxes) {
+        const bool came = t.waitFor([&](const std::string& sc) {
+            return box(sc) || sc.find("1-9→Επιλογή") != std::string::npos;
+        });
+        EXPECT_TRUE(came) << t.screen();
+        const std::string sc = t.screen();
+        if (!came || !box(sc)) break;
+        told += sc;
         t.keys("Enter");
-        EXPECT_TRUE(t.waitGone("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
+        EXPECT_TRUE(t.waitFor([&](const std::string& now) { return now != sc; })) << t.screen();
     }
     EXPECT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
     t.keys("Escape");

@@ -28,8 +28,8 @@ constexpr const char* REPORT = ".killreport";
 bool killed(const TESTS::Tmux& t, int k);
 
 // Starts the program in WORK, chooses the company on row DOWN of the list (where a stopped store is
-// completed) and leaves it at once; the box of its files' problems, when one came, is what it told
-// ("" when none came).
+// completed) and leaves it at once; the boxes it showed (the stores completed, its files'
+// problems), one after the other, are what it told ("" when none came).
 std::string choose(const std::string& work, int down = 0);
 
 // The store checker on the company folder DIR with ARGS before it: its exit code and its output.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -105,32 +107,43 @@ std::string fixedClockEnv(const std::string& when) {
 
 Tmux::Tmux(const std::string& d, const std::string& cmd) : dir(d) {
     session = "korvex-test-" + std::to_string(getpid()) + "-" + std::to_string(rand());
+    // The server's socket in a folder of its own in the temporary folder ($TMPDIR, else /tmp):
+    // tmux leaves its socket behind when its server ends, and the folder goes with the object.
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/korvex-tmux-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp " + tmpl);
+    socketDir = tmpl;
+    socket = socketDir + "/s";
     std::string inner = "cd " + quote(dir) + " && " + cmd + "; echo $? > .exitcode; sleep 30";
-    run("tmux -L " + session + " -f /dev/null new-session -d -s " + session + " -x 80 -y 25 " +
+    run("tmux -S " + quote(socket) + " -f /dev/null new-session -d -s " + session + " -x 80 -y 25 " +
         quote("TERM=xterm-256color sh -c " + quote(inner)));
 }
 
-Tmux::~Tmux() { run("tmux -L " + session + " kill-server 2>/dev/null"); }
+Tmux::~Tmux() {
+    run("tmux -S " + quote(socket) + " kill-server 2>/dev/null");
+    ::unlink(socket.c_str());
+    ::rmdir(socketDir.c_str());
+}
 
 // K holds one key name or several apart by blanks ("Enter Enter"), each sent as a key of its own.
 void Tmux::keys(const std::string& k) {
-    std::vector<std::string> args{"-L", session, "send-keys", "-t", session};
+    std::vector<std::string> args{"-S", socket, "send-keys", "-t", session};
     std::istringstream words(k);
     for (std::string w; words >> w;) args.push_back(w);
     tmux(args);
 }
 
-void Tmux::text(const std::string& literal) { tmux({"-L", session, "send-keys", "-t", session, "-l", literal}); }
+void Tmux::text(const std::string& literal) { tmux({"-S", socket, "send-keys", "-t", session, "-l", literal}); }
 
-std::string Tmux::screen() const { return tmux({"-L", session, "capture-pane", "-p", "-t", session}); }
+std::string Tmux::screen() const { return tmux({"-S", socket, "capture-pane", "-p", "-t", session}); }
 
 std::string Tmux::screenAndCursor() const {
-    return tmux({"-L", session, "capture-pane", "-p", "-t", session, ";", "display", "-p", "-t", session,
+    return tmux({"-S", socket, "capture-pane", "-p", "-t", session, ";", "display", "-p", "-t", session,
                  "@#{cursor_x},#{cursor_y}"});
 }
 
 std::string Tmux::format(const std::string& fmt) const {
-    std::string r = tmux({"-L", session, "display", "-p", "-t", session, fmt});
+    std::string r = tmux({"-S", socket, "display", "-p", "-t", session, fmt});
     while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
     return r;
 }

@@ -34,7 +34,7 @@ public:
     const std::string& folder() const { return dir; }
 
 private:
-    std::string session, dir;
+    std::string session, dir, socketDir, socket;
 };
 
 bool haveTmux();

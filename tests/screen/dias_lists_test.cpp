@@ -735,3 +735,59 @@ TEST_F(Lists, SearchLastPageOffersNoRowPastTheRowsKept) {
     EXPECT_EQ(opened, (std::vector<std::string>{"/IMP/0"})) << "the last row is a blank line";
     EXPECT_EQ(SCR::STACKPOINTER(), 0);
 }
+
+// A declaration opened from the search comes up unchanged: leaving at once, or after Enter and Up
+// over box 1, asks nothing and writes nothing; a box typed is a change, and leaving asks.
+TEST_F(Lists, ADeclarationOpenedFromTheSearchAsksOnLeavingOnlyWhenChanged) {
+    DIAS::OPENDISF = EK0::DISF;
+    const PLAT::Event X = keyChar('X');
+    const struct {
+        const char* what;
+        std::vector<PLAT::Event> inEditor;  // before Esc
+        bool asks;
+    } cases[] = {
+        {"Esc at once", {}, false},
+        {"Enter on box 1, back with Up", {ENTER, UP}, false},
+        {"Enters on box 1, back with Up each time", {ENTER, UP, ENTER, UP, ENTER, UP}, false},
+        {"Enters past box 1", {ENTER, ENTER, ENTER}, false},
+        {"a box typed", {ENTER, CTRL_Y, X, ENTER}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = TESTS::folderFiles(dir(), true);
+        // the exports of 22 March 2025: 3301 to 3305
+        retyped(con, "220325");
+        keys(con, {ENTER});
+        retyped(con, "220325");
+        keys(con, {ENTER, ENTER, ENTER, ENTER, ENTER, ENTER});
+        int step = 0;
+        bool asked = false, opened3301 = false;
+        con->onIdle = [&] {
+            if (step == 0) {
+                EXPECT_EQ(con->text(17, 8, 4), "3301");
+                keys(con, {ENTER});
+            } else if (step == 1) {
+                opened3301 = con->text(74, 24, 6) == PLAT::gr("αα   1") && con->dump().find("3301") != std::string::npos;
+                keys(con, c.inEditor);
+                keys(con, {ESC});
+            } else if (step == 2) {
+                asked = con->dump().find("ΕΞΟΔΟΣ ΧΩΡΙΣ ΚΑΤΑΧΩΡΗΣΗ") != std::string::npos;
+                if (asked) keys(con, {keyChar('N')});  // leave without storing
+                else keys(con, {ESC, ESC});
+            } else if (step == 3) {
+                keys(con, {ESC, ESC});
+            }
+            ++step;
+        };
+        DIAS::ANAZHTHSH("EXP");
+        con->onIdle = nullptr;
+        EXPECT_TRUE(opened3301);
+        EXPECT_EQ(asked, c.asks);
+        const auto after = TESTS::folderFiles(dir(), true);
+        for (const auto& [name, bytes] : before) {
+            const auto it = after.find(name);
+            EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " written";
+        }
+        EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    }
+}

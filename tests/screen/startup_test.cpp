@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "common/jnotices.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "helpers/fixture.h"
@@ -10,6 +11,7 @@
 #include "platform/fatal.h"
 #include "screen/scr.h"
 #include "shell/korvex.h"
+#include "upgrades/rebuilds.h"
 
 namespace SC = PLAT::SC;
 
@@ -257,6 +259,54 @@ TEST_F(AfterChoice, DamagedFilesAndBadSettingsAreToldOnceByName) {
     KORVEX::afterChoice();
     con->onIdle = nullptr;
     EXPECT_EQ(screens.size(), 1u);
+}
+
+// A stopped store completed leaves nothing wrong: the company choice tells it in a box of its own,
+// never under the heading of the problems; the problems, when there are any too, follow in theirs.
+TEST_F(AfterChoice, StoresCompletedAreToldApartFromTheProblems) {
+    using PLAT::gr;
+    install(TESTS::companies(1));
+    const std::string done = JNOTICES::COMPLETED(gr("ΔΙΑΣΑΦΗΣΗ 1500"), false, "DISM.DAT"),
+                      deleted = JNOTICES::COMPLETED(gr("ΤΙΜΟΛΟΓΙΟ 7"), true, "TI.DAT"),
+                      waiting = JNOTICES::WAITING(gr("ΔΙΑΣΑΦΗΣΗ 1501"), false, "DISM.DAT"),
+                      cut = JNOTICES::CUT("AI.DAT", 8, 130000), aside = JNOTICES::SETASIDE("TJOURNAL.DAT", "TJOURNAL.B01"),
+                      held = JNOTICES::HELDBACK("TI.DAT", false, "ΤΙΜΟΛΟΓΙΩΝ"),
+                      count = JNOTICES::COUNTLOST("AJOURNAL.SEQ", true);
+    const std::string COMPLETED = "ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ", PROBLEMS = "ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ";
+    using Box = std::pair<std::string, std::vector<std::string>>;  // heading, lines
+    const struct {
+        std::vector<std::string> told;
+        std::vector<Box> boxes;
+    } cases[] = {
+        {{done, deleted}, {{COMPLETED, {done, deleted}}}},
+        {{waiting, cut, aside, held, count}, {{PROBLEMS, {waiting, cut, aside, held, count}}}},
+        {{cut, done, waiting}, {{COMPLETED, {done}}, {PROBLEMS, {cut, waiting}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PLAT::cp737ToUtf8(c.told.front()));
+        for (const std::string& l : c.told) REBUILDS::TELL(l);
+        std::vector<std::string> screens;
+        std::vector<std::vector<std::string>> rows;
+        con->onIdle = [&] {
+            screens.push_back(con->dump());
+            rows.emplace_back();
+            for (int y = 16; y <= 24; ++y) rows.back().push_back(con->text(1, y, 80));
+            con->ch(27);
+        };
+        REBUILDS::reportTold();
+        con->onIdle = nullptr;
+        ASSERT_EQ(screens.size(), c.boxes.size()) << "a box, a key";
+        for (size_t b = 0; b < c.boxes.size(); ++b) {
+            const auto& [heading, lines] = c.boxes[b];
+            EXPECT_EQ(rows[b][0].substr(4, gr(heading.c_str()).size()), gr(heading.c_str())) << screens[b];
+            const std::string& other = heading == COMPLETED ? PROBLEMS : COMPLETED;
+            EXPECT_EQ(screens[b].find(other), std::string::npos) << screens[b];
+            for (size_t i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(rows[b][1 + i].substr(3, lines[i].size()), lines[i]) << screens[b];
+            EXPECT_EQ(UMAS::trim(rows[b][1 + lines.size()].substr(3, 74)), "") << "no other line";
+        }
+        EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    }
 }
 
 TEST_F(AfterChoice, SwitchesOfAnotherCompanyDoNotSurviveAMissingFile) {
