@@ -135,7 +135,9 @@ void TIMOS::CLLS() {
     APODI::EF.clear();
     HM = today();
     EUROYEAR = YEAROF(HM);
-    // Row 8's statement number stays empty: Tab there proposes the next one, or the clerk types it.
+    // The statement of professional expenses carries the document's own number (stored into
+    // "DAPANES.TXT" as the highest one used); Tab on row 8 proposes the next after that file instead.
+    NO[8] = TM;
     FA[1] = FA1DEFAULT();
     FF[1] = FP;
     PAIPS.fill(0);

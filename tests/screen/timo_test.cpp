@@ -1057,9 +1057,9 @@ TEST_F(InvoiceEditor, ATypedNumberHoldingAStoredUnsignedInvoiceOfASigningSeriesI
     }
 }
 
-// Row 8's statement number is left empty on a new invoice; Tab there proposes the one after
-// "DAPANES.TXT" (1 without it).
-TEST_F(InvoiceEditor, Row8TakesTheStatementNumberOnlyFromTab) {
+// Row 8's statement number starts as the invoice's own number; Tab there proposes the one after
+// "DAPANES.TXT" (1 without it) for an agency that numbers its statements apart.
+TEST_F(InvoiceEditor, Row8HoldsTheInvoicesNumberAndTabProposesTheNextStatement) {
     TESTS::addCustomer("ΑΛΦΑ");
     for (const char* kept : {"", "7"}) {
         SCOPED_TRACE(kept);
@@ -1077,7 +1077,7 @@ TEST_F(InvoiceEditor, Row8TakesTheStatementNumberOnlyFromTab) {
                 },
                 [&] { con->ch('O'); }});
         run();
-        EXPECT_EQ(before, std::string(9, ' ') + "|12");
+        EXPECT_EQ(before, "1        |12");  // the proposed number 1
         EXPECT_EQ(proposed, *kept ? "8        " : "1        ");
         EXPECT_EQ(bytes("TM.DAT").size(), 0u);
     }
