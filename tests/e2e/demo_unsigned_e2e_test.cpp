@@ -2,8 +2,8 @@
 // not printed keeps the series' next number, so the next new document is proposed it; the clerk is
 // told at once, and another customer typed over it is stored only after a question, whose Ο leaves
 // the stored document as it was. Printed, the documents are signed in the order of their numbers.
-// Row 8's statement number is the invoice's own, or the next one with Tab; a receipt never
-// stored prints nothing.
+// A mark typed by hand over another customer asks as F1 does. Row 8's statement number is the
+// invoice's own, or the next one with Tab; a receipt never stored prints nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -220,6 +220,61 @@ TEST(DemoUnsignedEndToEnd, ASigningSeriesSignsInTheOrderOfItsNumbers) {
     EXPECT_EQ(UMAS::trim(one.EA), PLAT::gr(ALEXIOU));
     EXPECT_EQ(UMAS::trim(two.EA), PLAT::gr(VASILEIOU_OE));
     EXPECT_EQ(nextNumber(dir + "/SEIRES.DAT"), 3);
+}
+
+// Invoice 1 for ΑΛΕΞΙΟΥ stored with F1; still on it, ΒΑΣΙΛΕΙΟΥ is picked and a mark typed by hand
+// (Shift-F4, Shift-F9, 5, Enter): the question names the whole stored name, and Ο leaves invoice 1
+// ΑΛΕΞΙΟΥ's, unmarked, byte for byte, with both customers' totals; the form keeps ΒΑΣΙΛΕΙΟΥ and
+// no mark.
+TEST(DemoUnsignedEndToEnd, AMarkTypedByHandOverAnotherCustomerAsksFirst) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    const std::string tm = dir + "/TM.DAT";
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("100");
+    t.keys("Enter");
+    t.keys("F1");
+    ASSERT_TRUE(waitSize(tm, TIM0::RTIM::SIZE)) << t.screen();
+    const std::string stored = TESTS::readFile(tm);
+    const std::string customers = TESTS::readFile(dir + "/MF.DAT");
+    const int32_t next = nextNumber(dir + "/SEIRES.DAT");
+
+    t.keys("Enter");  // still invoice 1
+    t.keys("Enter");  // the date
+    t.keys("Enter");  // the declaration
+    t.keys("C-y");
+    ASSERT_TRUE(DEMOE2E::customer(t, "βασ", VASILEIOU)) << t.screen();
+    t.keys("S-F4");
+    ASSERT_TRUE(t.waitFor("Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:")) << t.screen();
+    t.keys("S-F9");
+    t.text("5");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitForLine(23, "Αλλαγή πελάτη; (Ν/Ο)")) << t.screen();
+    EXPECT_TRUE(t.waitForLine(22, std::string("ΤΟ 1 ΕΙΝΑΙ ΤΟΥ ") + ALEXIOU)) << t.screen();
+    t.text("O");
+    ASSERT_TRUE(t.waitGone("Αλλαγή πελάτη")) << t.screen();
+    EXPECT_NE(t.screen().find(VASILEIOU), std::string::npos) << "the form keeps what was typed\n" << t.screen();
+    EXPECT_EQ(t.line(23).find("ΣΗΜΑΝΣΗΣ"), std::string::npos) << t.line(23);
+    EXPECT_EQ(TESTS::readFile(tm), stored);
+    EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), customers);
+    // Leaving: the changes still on the form are not stored either.
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("Καταχώρηση αλλαγών")) << t.screen();
+    t.text("O");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0) << t.screen();
+
+    const TIM0::RTIM r = record(tm, 0);
+    EXPECT_EQ(UMAS::trim(r.EA), PLAT::gr(ALEXIOU));
+    EXPECT_EQ(r.PAIPS[1], 0);
+    EXPECT_EQ(TESTS::readFile(tm), stored);
+    EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), customers);
+    EXPECT_EQ(nextNumber(dir + "/SEIRES.DAT"), next);
 }
 
 // Row 8's statement number: a new invoice holds its own number there (7, in a company with no
