@@ -350,6 +350,7 @@ struct Editor {
     void number() {
         int k = 0;
         const std::string s = SCR::GINPUT(20, 2, 5, trim(TIM0::TM), "", SCR::socDigits(), false, true, k);
+        const bool typed = SCR::TYPED;
         TIM0::TM = padTo(s, 6);
         SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
         if (k == 3) {
@@ -412,9 +413,10 @@ struct Editor {
             title();
             t.BTM = TIM0::TM;
             // A number typed that opens a stored, unsigned document of a signing series is told as
-            // the proposal is (unless it was the proposal, told already), and the cursor stays on
-            // the number: Enter goes on into the document shown, or another number is typed.
-            const bool told = toldTM == TIM0::TM;
+            // the proposal is, the proposal's own number typed again too (only the proposal taken
+            // as it stood, told already, is not told twice), and the cursor stays on the number:
+            // Enter goes on into the document shown, or another number is typed.
+            const bool told = toldTM == TIM0::TM && !typed;
             toldTM.clear();
             if (APODI::BOO && !signedDoc() && !told && signingSeries(t)) {
                 tellUnsigned();

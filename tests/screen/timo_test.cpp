@@ -1059,6 +1059,50 @@ TEST_F(InvoiceEditor, ATypedNumberHoldingAStoredUnsignedInvoiceOfASigningSeriesI
     }
 }
 
+// The proposal told as holding a stored, unsigned invoice of a signing series, and the same number
+// then typed over it: told again, as any typed number is; the proposal taken as it stood (Enter) is
+// not told twice and goes on into the invoice.
+TEST_F(InvoiceEditor, TheProposedNumberTypedAgainIsToldToo) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    {
+        TIM::TIMOS t;
+        ASSERT_FALSE(TESTS::openDoc(t, 1));
+        TESTS::setCustomer("ΑΛΦΑ");
+        TIM0::XR[1] = 10;
+        ASSERT_TRUE(t.KTT(true, false));
+    }
+    PARAMS::SEIRESTABLE s{};
+    s[0].AA = 1;
+    s[0].FORMIX = 1;
+    std::string b(PARAMS::SEIRES_SIZE, '\0');
+    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
+    TESTS::writeFile(file("SEIRES.DAT"), b);
+    for (const bool typedAgain : {true, false}) {
+        SCOPED_TRACE(typedAgain);
+        int notices = 0, row = 0;
+        con->onIdle = [&] {
+            if (con->dump().find("ΤΟ 1 ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ") != std::string::npos) {
+                ++notices;
+                return esc();
+            }
+            if (row == 0 && con->whereY() == 2 && notices == 1) {
+                if (typedAgain) {
+                    clear();
+                    typed("1");
+                }
+                return enter();
+            }
+            if (row == 0 && con->whereY() == 2) return enter();  // told again: Enter goes on
+            if (row == 0) row = con->whereY();
+            esc();
+        };
+        run();
+        con->onIdle = nullptr;
+        EXPECT_EQ(notices, typedAgain ? 2 : 1);
+        EXPECT_EQ(row, 3);  // on into invoice 1: its date
+    }
+}
+
 // Row 8's statement number starts as the invoice's own number; Tab there proposes the one after
 // "DAPANES.TXT" (1 without it) for an agency that numbers its statements apart.
 TEST_F(InvoiceEditor, Row8HoldsTheInvoicesNumberAndTabProposesTheNextStatement) {
