@@ -40,6 +40,11 @@ struct TIMOS {
     int32_t AKNUM = 0, AKPAIP = 0;
     bool DECLFOUND = false;   // the load found the document's declaration
     int32_t XND = 0;          // position of the declaration found in "DISM.DAT"
+    // The stores of the invoice editor ask the clerk before a stored document takes another
+    // customer (ASKCUSTOMER); a TIMOS without a keyboard behind it (tools, tests) leaves it false
+    // and is never stopped by a question.
+    bool ASKS = false;
+    bool DECLINED = false;    // the last ASKCUSTOMER was answered Ο (or refused): nothing was written
 
     // File names of the kind, without the folder: "TM.DAT"/"SM.DAT", the number index of the
     // series, "TD.DAT"/"SD.DAT", the chain files ("TH"/"SH", "TPE"/"SPE", without extension) and
@@ -53,9 +58,10 @@ struct TIMOS {
     // Sets the series: TIM0::SEIRA := the code without blanks, FSEIR := its file suffix.
     void SETSEIRA(const std::string& code);
 
-    // A new document: amounts 0, texts empty (the statement number NO[8] too), no customer, today's
-    // date, the captions of lines 14..17 := item headings 14..17, FA[1] the default caption,
-    // FF[1] := FP, marks 0, the two free reasons of the expenses statement dotted.
+    // A new document: amounts 0, texts empty, no customer, today's date, the statement number
+    // NO[8] := TM (the document's own number), the captions of lines 14..17 := item headings
+    // 14..17, FA[1] the default caption, FF[1] := FP, marks 0, the two free reasons of the
+    // expenses statement dotted.
     void CLLS();
     // Pads the text fields to their widths.
     void SPAC();
@@ -74,8 +80,17 @@ struct TIMOS {
     void CHO();
     // Load record APODI::XN (the customer looked up again by name).
     void RUF();
-    // Store the current document; true when it was written.
+    // Store the current document; true when it was written. With ASKS, a stored document given
+    // another customer is stored only after ASKCUSTOMER, whatever the path (F1, Shift-F1, leaving,
+    // another number, the manual mark, the cancellation, the mark of a signed copy).
     bool KTT(bool CHECKPAIP, bool APOALLAGI);
+    // The one check before a stored document is written with another customer or name than it
+    // was stored with: true when it may go on. KTT passes it; the cancellation, and a copy's new
+    // signature, ask it first, before anything is printed or signed. Unsigned as stored: mask 129
+    // names the document and its whole stored name and asks "Αλλαγή πελάτη; (Ν/Ο)"; Ο gives false.
+    // Signed as stored: its customer never changes (mask 42, until Esc), false. DECLINED tells a
+    // false. Without ASKS, or with the stored customer, true at once.
+    bool ASKCUSTOMER();
     // The delete dialog (masks 42 and 43); true when the document was deleted.
     bool DIAG();
     // The deletion itself, without questions; false when refused.

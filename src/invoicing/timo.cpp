@@ -270,10 +270,10 @@ struct Editor {
     bool withSeries = false;  // the kind has named series files
     F f = F::RESTART;
     int U = 1;
-    std::string toldTM;     // the number just told as holding a stored, unsigned document
-    bool declined = false;  // the last store was not made: the clerk kept the stored customer
+    std::string toldTM;  // the number just told as holding a stored, unsigned document
 
-    explicit Editor(uint8_t typ) : t(typ) {}
+    // The editor's stores ask before a stored document takes another customer (TIMOS::ASKCUSTOMER).
+    explicit Editor(uint8_t typ) : t(typ) { t.ASKS = true; }
 
     bool signedDoc() const { return t.PAIPS[1] != 0; }
     bool hasCustomer() const { return APODI::PR != NONE && !blank(APODI::EA); }
@@ -281,27 +281,9 @@ struct Editor {
     bool unsaved() const { return !signedDoc() && t.ALLA() && hasCustomer(); }
 
     // The clerk's store (F1, Shift-F1, and the store asked for before another number or leaving).
-    // A stored document given another customer (or name) than it was stored with replaces the
-    // stored one: mask 42 names it and its stored customer and asks " Αλλαγή πελάτη; (Ν/Ο)"
-    // first, and Ο stores nothing (the form keeps what was typed). False when nothing was stored.
-    bool store() {
-        declined = false;
-        const bool another = APODI::PR != APODI::BPR || padTo(APODI::EA, 30) != padTo(t.R0.EA, 30);
-        if (APODI::BOO && !signedDoc() && hasCustomer() && another) {
-            const int before = SCR::STACKPOINTER();
-            SCR::CALLM(42, true);
-            const bool shown = SCR::STACKPOINTER() != before;
-            SCR::PRINT(3, 22, padTo(PLAT::utf8ToCp737(" ΤΟ " + trim(TIM0::TM) + " ΕΙΝΑΙ ΤΟΥ ") + trim(t.R0.EA), 36));
-            SCR::PRINT(3, 23, padTo(PLAT::gr(" Αλλαγή πελάτη; (Ν/Ο)"), 36));
-            const bool yes = PRNS::YES(25, 23);
-            if (shown) SCR::RECALL();
-            if (!yes) {
-                declined = true;
-                return false;
-            }
-        }
-        return t.KTT(true, false);
-    }
+    // False when nothing was stored; t.DECLINED when the clerk kept the stored customer (the form
+    // keeps what was typed).
+    bool store() { return t.KTT(true, false); }
 
     void title() {
         if (t.TYPOSPARAST != 2) return;
@@ -368,6 +350,7 @@ struct Editor {
     void number() {
         int k = 0;
         const std::string s = SCR::GINPUT(20, 2, 5, trim(TIM0::TM), "", SCR::socDigits(), false, true, k);
+        const bool typed = SCR::TYPED;
         TIM0::TM = padTo(s, 6);
         SCR::PRINT(20, 2, padTo(TIM0::TM, 5));
         if (k == 3) {
@@ -430,9 +413,10 @@ struct Editor {
             title();
             t.BTM = TIM0::TM;
             // A number typed that opens a stored, unsigned document of a signing series is told as
-            // the proposal is (unless it was the proposal, told already), and the cursor stays on
-            // the number: Enter goes on into the document shown, or another number is typed.
-            const bool told = toldTM == TIM0::TM;
+            // the proposal is, the proposal's own number typed again too (only the proposal taken
+            // as it stood, told already, is not told twice), and the cursor stays on the number:
+            // Enter goes on into the document shown, or another number is typed.
+            const bool told = toldTM == TIM0::TM && !typed;
             toldTM.clear();
             if (APODI::BOO && !signedDoc() && !told && signingSeries(t)) {
                 tellUnsigned();
@@ -625,7 +609,7 @@ struct Editor {
             DRAWFORM(t);
             title();
             // Kept with its stored customer: the stored document is not what the form shows.
-            if (declined) return true;
+            if (t.DECLINED) return true;
             if (t.PRINTPARAST(0)) {
                 UMAS::MHNU(t.BTM, "NUTI", 6);
                 restart();

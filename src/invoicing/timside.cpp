@@ -114,13 +114,23 @@ void TIMOS::MANUALMARK() {
         clearLine();
         return;
     }
+    // The mark is the document's once the document is stored with it. A store not made (the clerk
+    // kept the stored customer at the question, or the store was refused) leaves the form as it was.
+    const int32_t was = PAIPS[1];
     PAIPS[1] = v;
-    KTT(false, false);
+    if (!KTT(false, false) && ALLA()) {
+        PAIPS[1] = was;
+        DRAWMARK(was);
+        return;
+    }
     SCR::PRINT(24, 23, UMAS::LO2S(PAIPS[1], 5));
 }
 
 bool TIMOS::CANCEL() {
     if (PAIPS[1] == 0) return false;
+    // The cancellation stores the document (with its number and mark): the store's check of the
+    // customer comes before anything is printed.
+    if (!ASKCUSTOMER()) return false;
     AKNUM = AKAR() + 1;
     if (!PRINTPARAST(1)) return false;
     // A series without signing stores nothing while it prints: the document is stored with its

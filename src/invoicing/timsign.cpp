@@ -226,6 +226,10 @@ bool TIMOS::PRINTPARAST(int KIND) {
                 box.row(11, PLAT::gr("Σήμανση ΧΩΡΙΣ ΕΑΦΔΣΣ"));
                 DRV.AATOTAL = mark;
                 if (!update()) rc = -1;
+            } else if (mark == 0 && !ASKCUSTOMER()) {
+                // The new mark would be stored with the form's customer, which the store refuses
+                // (KTT): the signature is not asked for.
+                rc = -1;
             } else if (mark == 0) {
                 box.row(11, PLAT::gr("Αίτηση σήμανσης στην ΕΑΦΔΣΣ"));
                 const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";

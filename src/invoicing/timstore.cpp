@@ -135,7 +135,9 @@ void TIMOS::CLLS() {
     APODI::EF.clear();
     HM = today();
     EUROYEAR = YEAROF(HM);
-    // Row 8's statement number stays empty: Tab there proposes the next one, or the clerk types it.
+    // The statement of professional expenses carries the document's own number (stored into
+    // "DAPANES.TXT" as the highest one used); Tab on row 8 proposes the next after that file instead.
+    NO[8] = TM;
     FA[1] = FA1DEFAULT();
     FF[1] = FP;
     PAIPS.fill(0);
@@ -317,7 +319,30 @@ void TIMOS::RUF() {
 
 // ---- Store -----------------------------------------------------------------------------------------
 
+bool TIMOS::ASKCUSTOMER() {
+    DECLINED = false;
+    if (!ASKS || !APODI::BOO) return true;
+    if (APODI::PR == APODI::BPR && pad(APODI::EA, 30) == pad(R0.EA, 30)) return true;
+    if (R0.PAIPS[1] != 0) {
+        // Signed as stored (the mark in memory may be one just typed or signed).
+        APODI::NOTICE42(" ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ.  ", "ΕΧΕΙ ΓΙΝΕΙ ΣΗΜΑΝΣΗ. Πατήστε ESC.");
+        DECLINED = true;
+        return false;
+    }
+    // The whole stored name: the box is wide enough for the longest number and 30 characters.
+    const int before = SCR::STACKPOINTER();
+    SCR::CALLM(129, true);
+    const bool shown = SCR::STACKPOINTER() != before;
+    SCR::PRINT(3, 22, pad(PLAT::utf8ToCp737(" ΤΟ " + UMAS::trim(TIM0::TM) + " ΕΙΝΑΙ ΤΟΥ ") + UMAS::trim(R0.EA), 53));
+    SCR::PRINT(3, 23, pad(PLAT::gr(" Αλλαγή πελάτη; (Ν/Ο)"), 53));
+    const bool yes = PRNS::YES(25, 23);
+    if (shown) SCR::RECALL();
+    DECLINED = !yes;
+    return yes;
+}
+
 bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
+    DECLINED = false;
     TIM0::FILLROW1();
     SPAC();
     const bool changed = ALLA();
@@ -328,6 +353,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         APODI::NOTICE42(" ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ.  ", "ΕΧΕΙ ΓΙΝΕΙ ΣΗΜΑΝΣΗ. Πατήστε ESC.");
         return false;
     }
+    // Every store of the editor, whichever key or step made it, passes the customer check here.
+    if (!ASKCUSTOMER()) return false;
 
     // Everything that can refuse the store is checked before anything is written.
     const int32_t Z = UMAS::S2LO(TIM0::TM);

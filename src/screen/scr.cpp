@@ -13,6 +13,7 @@ namespace SCR {
 
 std::vector<UMAS::CONV> STACK;
 std::string RESTCLIP;
+bool TYPED = false;
 
 namespace {
 
@@ -305,14 +306,19 @@ std::string GINPUT(int XX, int Y, int L, const std::string& S, const std::string
     c.showCursor(true);
 
     auto removeAt = [&](int pos) {  // pos: index in the text, < LL
+        TYPED = true;
         cells.erase(size_t(pos), 1);
         cells.push_back('.');
         --LL;
         show(pos);
     };
-    auto paste = [&](const std::optional<std::string>& T) { return GETCLIP(XX, Y, L, X, LL, cells, T, SC); };
+    auto paste = [&](const std::optional<std::string>& T) {
+        TYPED = true;
+        return GETCLIP(XX, Y, L, X, LL, cells, T, SC);
+    };
 
     K = -1;
+    TYPED = false;
     bool changed = true;
     while (K < 0) {
         c.gotoXY(X, Y);
@@ -400,6 +406,7 @@ std::string GINPUT(int XX, int Y, int L, const std::string& S, const std::string
             continue;
         case 25:
         case 26:
+            TYPED = true;
             LL = 0;
             X = XX;
             std::fill(cells.begin(), cells.end(), '.');
@@ -414,6 +421,7 @@ std::string GINPUT(int XX, int Y, int L, const std::string& S, const std::string
             continue;
         }
         const int pos = X - XX;
+        TYPED = true;
         if (insert) {
             if (LL >= L) continue;
             cells.insert(cells.begin() + pos, char(ch));

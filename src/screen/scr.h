@@ -38,6 +38,9 @@ SOC socGreekAccented();  // the accented and diaeresis Greek letters of both cas
 extern std::string RESTCLIP;  // clipboard text left over by the last paste
 
 // The one-line field editor; K receives the exit code.
+// TYPED tells whether the last GINPUT had its text typed over, erased or pasted into (a text typed
+// the same as it stood included), as against a field left with the keys that only move or exit.
+extern bool TYPED;
 std::string GINPUT(int XX, int Y, int L, const std::string& S, const std::string& SS, const SOC& SC, bool B1,
                    bool B2, int& K);
 uint8_t ISO437(uint8_t C);

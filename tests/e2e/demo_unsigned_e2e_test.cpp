@@ -2,7 +2,8 @@
 // not printed keeps the series' next number, so the next new document is proposed it; the clerk is
 // told at once, and another customer typed over it is stored only after a question, whose Ο leaves
 // the stored document as it was. Printed, the documents are signed in the order of their numbers.
-// Row 8's statement number comes only from Tab; a receipt never stored prints nothing.
+// A mark typed by hand over another customer asks as F1 does. Row 8's statement number is the
+// invoice's own, or the next one with Tab; a receipt never stored prints nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -221,48 +222,104 @@ TEST(DemoUnsignedEndToEnd, ASigningSeriesSignsInTheOrderOfItsNumbers) {
     EXPECT_EQ(nextNumber(dir + "/SEIRES.DAT"), 3);
 }
 
-// Row 8's statement number: a new invoice leaves it empty, and its store leaves "DAPANES.TXT" as
-// it is; Tab there proposes the next number, and the invoice that holds it moves the file on.
-TEST(DemoUnsignedEndToEnd, Row8TakesTheStatementNumberOnlyFromTab) {
+// Invoice 1 for ΑΛΕΞΙΟΥ stored with F1; still on it, ΒΑΣΙΛΕΙΟΥ is picked and a mark typed by hand
+// (Shift-F4, Shift-F9, 5, Enter): the question names the whole stored name, and Ο leaves invoice 1
+// ΑΛΕΞΙΟΥ's, unmarked, byte for byte, with both customers' totals; the form keeps ΒΑΣΙΛΕΙΟΥ and
+// no mark.
+TEST(DemoUnsignedEndToEnd, AMarkTypedByHandOverAnotherCustomerAsksFirst) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    const std::string tm = dir + "/TM.DAT";
+
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+    ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("100");
+    t.keys("Enter");
+    t.keys("F1");
+    ASSERT_TRUE(waitSize(tm, TIM0::RTIM::SIZE)) << t.screen();
+    const std::string stored = TESTS::readFile(tm);
+    const std::string customers = TESTS::readFile(dir + "/MF.DAT");
+    const int32_t next = nextNumber(dir + "/SEIRES.DAT");
+
+    t.keys("Enter");  // still invoice 1
+    t.keys("Enter");  // the date
+    t.keys("Enter");  // the declaration
+    t.keys("C-y");
+    ASSERT_TRUE(DEMOE2E::customer(t, "βασ", VASILEIOU)) << t.screen();
+    t.keys("S-F4");
+    ASSERT_TRUE(t.waitFor("Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:")) << t.screen();
+    t.keys("S-F9");
+    t.text("5");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitForLine(23, "Αλλαγή πελάτη; (Ν/Ο)")) << t.screen();
+    EXPECT_TRUE(t.waitForLine(22, std::string("ΤΟ 1 ΕΙΝΑΙ ΤΟΥ ") + ALEXIOU)) << t.screen();
+    t.text("O");
+    ASSERT_TRUE(t.waitGone("Αλλαγή πελάτη")) << t.screen();
+    EXPECT_NE(t.screen().find(VASILEIOU), std::string::npos) << "the form keeps what was typed\n" << t.screen();
+    EXPECT_EQ(t.line(23).find("ΣΗΜΑΝΣΗΣ"), std::string::npos) << t.line(23);
+    EXPECT_EQ(TESTS::readFile(tm), stored);
+    EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), customers);
+    // Leaving: the changes still on the form are not stored either.
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("Καταχώρηση αλλαγών")) << t.screen();
+    t.text("O");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0) << t.screen();
+
+    const TIM0::RTIM r = record(tm, 0);
+    EXPECT_EQ(UMAS::trim(r.EA), PLAT::gr(ALEXIOU));
+    EXPECT_EQ(r.PAIPS[1], 0);
+    EXPECT_EQ(TESTS::readFile(tm), stored);
+    EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), customers);
+    EXPECT_EQ(nextNumber(dir + "/SEIRES.DAT"), next);
+}
+
+// Row 8's statement number: a new invoice holds its own number there (7, in a company with no
+// statement yet), which its store keeps in "DAPANES.TXT"; Tab there proposes the number after the
+// file's for the next invoice, and its store moves the file on.
+TEST(DemoUnsignedEndToEnd, Row8HoldsTheInvoicesNumberAndTabTheNextStatement) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
     ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     const std::string dir = work.file("DATABASE/ARXEIO0");
     const std::string tm = dir + "/TM.DAT", dapanes = dir + "/DAPANES.TXT";
-    const bool had = TESTS::exists(dapanes);
-    const std::string before = had ? TESTS::readFile(dapanes) : std::string();
-    const int32_t next = had ? UMAS::S2LO(UMAS::trim(before.substr(0, before.find('\r')))) + 1 : 1;
+    std::filesystem::remove(dapanes);  // no statement numbered yet
+    auto firstLine = [&] {
+        const std::string f = TESTS::readFile(dapanes);
+        return UMAS::trim(f.substr(0, f.find('\r')));
+    };
 
     TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
     ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
-    for (const int number : {1, 2}) {
-        SCOPED_TRACE(number);
+    struct Step {
+        int number;
+        bool tab;
+        const char* row8;  // the statement number shown on row 8 and stored
+    } steps[] = {{7, false, "7"}, {2, true, "8"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.number);
         t.keys("C-y");
-        t.text(std::to_string(number));
+        t.text(std::to_string(s.number));
         ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
         t.text("100");
-        for (int i = 0; i < 13; ++i) t.keys("Enter");  // to the reference of line 8, empty
+        for (int i = 0; i < 13; ++i) t.keys("Enter");  // to the reference of line 8
         const auto onRow8 = [&](const std::string&) { return t.screenAndCursor().find("\n@54,11") != std::string::npos; };
         ASSERT_TRUE(t.waitFor(onRow8)) << t.screenAndCursor();
-        const auto digits = [&] { return t.line(12).find_first_of("0123456789") != std::string::npos; };
-        EXPECT_FALSE(digits()) << t.line(12);
-        if (number == 2) {
+        EXPECT_NE(t.line(12).find(std::to_string(s.number)), std::string::npos) << t.line(12);  // the invoice's own
+        if (s.tab) {
             t.keys("Tab");
-            ASSERT_TRUE(t.waitForLine(12, std::to_string(next))) << t.screen();
+            ASSERT_TRUE(t.waitForLine(12, s.row8)) << t.screen();
         }
         t.keys("F1");
-        ASSERT_TRUE(waitSize(tm, size_t(number) * TIM0::RTIM::SIZE)) << t.screen();
-        const TIM0::RTIM r = record(tm, size_t(number - 1));
-        EXPECT_EQ(UMAS::trim(r.NO[8]), number == 2 ? std::to_string(next) : "");
-        if (number == 1) {
-            EXPECT_EQ(TESTS::exists(dapanes), had);
-            if (had) {
-                EXPECT_EQ(TESTS::readFile(dapanes), before);
-            }
-        } else {
-            EXPECT_EQ(UMAS::trim(TESTS::readFile(dapanes).substr(0, TESTS::readFile(dapanes).find('\r'))),
-                      std::to_string(next));
-        }
+        const size_t records = s.number == 7 ? 1 : 2;
+        ASSERT_TRUE(waitSize(tm, records * TIM0::RTIM::SIZE)) << t.screen();
+        const TIM0::RTIM r = record(tm, records - 1);
+        EXPECT_EQ(UMAS::trim(r.TM), std::to_string(s.number));
+        EXPECT_EQ(UMAS::trim(r.NO[8]), s.row8);
+        EXPECT_EQ(firstLine(), s.row8);
     }
     EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0) << t.screen();
 }

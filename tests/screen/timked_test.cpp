@@ -149,6 +149,18 @@ TEST_F(InvoiceSideScreens, StatementPrintout) {
     EXPECT_EQ(SCR::STACKPOINTER(), 0);
 }
 
+// A new invoice's statement carries the invoice's own number unless another is typed on row 8.
+TEST_F(InvoiceSideScreens, ANewInvoicesStatementCarriesItsNumber) {
+    TIM0::TM = "7     ";
+    t.CLLS();
+    EXPECT_EQ(TIM0::NO[8], "7     ");
+    con->ch('N');
+    con->ch(13);  // one copy
+    TIM0::EKKE();
+    EXPECT_EQ(con->pending(), 0u);
+    EXPECT_NE(TESTS::readFile("drives/ports/LPT1").find(gr(" ΕΠΑΓΓΕΛΜΑΤΙΚΩΝ ΔΑΠΑΝΩΝ  No 7")), std::string::npos);
+}
+
 TEST_F(InvoiceSideScreens, RateTableRow1FromTheTaxedLinesAndTabTakesTheVatOut) {
     TIM0::XR[1] = 100;
     TIM0::XR[2] = 999;  // not taxed

@@ -7,7 +7,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -1057,9 +1059,53 @@ TEST_F(InvoiceEditor, ATypedNumberHoldingAStoredUnsignedInvoiceOfASigningSeriesI
     }
 }
 
-// Row 8's statement number is left empty on a new invoice; Tab there proposes the one after
-// "DAPANES.TXT" (1 without it).
-TEST_F(InvoiceEditor, Row8TakesTheStatementNumberOnlyFromTab) {
+// The proposal told as holding a stored, unsigned invoice of a signing series, and the same number
+// then typed over it: told again, as any typed number is; the proposal taken as it stood (Enter) is
+// not told twice and goes on into the invoice.
+TEST_F(InvoiceEditor, TheProposedNumberTypedAgainIsToldToo) {
+    TESTS::addCustomer("ΑΛΦΑ");
+    {
+        TIM::TIMOS t;
+        ASSERT_FALSE(TESTS::openDoc(t, 1));
+        TESTS::setCustomer("ΑΛΦΑ");
+        TIM0::XR[1] = 10;
+        ASSERT_TRUE(t.KTT(true, false));
+    }
+    PARAMS::SEIRESTABLE s{};
+    s[0].AA = 1;
+    s[0].FORMIX = 1;
+    std::string b(PARAMS::SEIRES_SIZE, '\0');
+    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
+    TESTS::writeFile(file("SEIRES.DAT"), b);
+    for (const bool typedAgain : {true, false}) {
+        SCOPED_TRACE(typedAgain);
+        int notices = 0, row = 0;
+        con->onIdle = [&] {
+            if (con->dump().find("ΤΟ 1 ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ") != std::string::npos) {
+                ++notices;
+                return esc();
+            }
+            if (row == 0 && con->whereY() == 2 && notices == 1) {
+                if (typedAgain) {
+                    clear();
+                    typed("1");
+                }
+                return enter();
+            }
+            if (row == 0 && con->whereY() == 2) return enter();  // told again: Enter goes on
+            if (row == 0) row = con->whereY();
+            esc();
+        };
+        run();
+        con->onIdle = nullptr;
+        EXPECT_EQ(notices, typedAgain ? 2 : 1);
+        EXPECT_EQ(row, 3);  // on into invoice 1: its date
+    }
+}
+
+// Row 8's statement number starts as the invoice's own number; Tab there proposes the one after
+// "DAPANES.TXT" (1 without it) for an agency that numbers its statements apart.
+TEST_F(InvoiceEditor, Row8HoldsTheInvoicesNumberAndTabProposesTheNextStatement) {
     TESTS::addCustomer("ΑΛΦΑ");
     for (const char* kept : {"", "7"}) {
         SCOPED_TRACE(kept);
@@ -1077,10 +1123,171 @@ TEST_F(InvoiceEditor, Row8TakesTheStatementNumberOnlyFromTab) {
                 },
                 [&] { con->ch('O'); }});
         run();
-        EXPECT_EQ(before, std::string(9, ' ') + "|12");
+        EXPECT_EQ(before, "1        |12");  // the proposed number 1
         EXPECT_EQ(proposed, *kept ? "8        " : "1        ");
         EXPECT_EQ(bytes("TM.DAT").size(), 0u);
     }
 }
+
+}  // namespace
+
+// ---- A stored document given another customer, by every path that stores it ----------------------
+
+namespace {
+
+enum class Path { F1, SHIFT_F1, LEAVE, NUMBER, MARK, CANCEL_SIGNED, MARK_SIGNED };
+
+struct AnotherCustomerCase {
+    const char* name;
+    Path path;
+    char answer;  // to "Αλλαγή πελάτη; (Ν/Ο)"; 0 for a signed document, refused without a question
+};
+
+class AnotherCustomer : public InvoiceEditor, public ::testing::WithParamInterface<AnotherCustomerCase> {};
+
+// The name of invoice 18's customer fills the 30 characters of the field.
+constexpr const char* LONGNAME = "ΓΕΩΡΓΑΚΗΣ Α.Ε. ΤΕΧΝΙΚΗ ΕΤΑΙΡΙΑ";
+
+// Invoice 18 stored for a customer whose name fills the field (signed with mark 42 for the
+// signed rows), opened in the editor and given customer ΒΗΤΑ. Every path that would store it asks
+// first, naming the whole stored name; Ο (and the refusal of a signed document) writes nothing:
+// the record, the index, the chains, the counters and both customers' totals stay byte for byte,
+// nothing is printed, and the form keeps what was typed (a mark typed by hand is not kept). Ν
+// stores it with ΒΗΤΑ, the totals moving from one customer to the other.
+TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
+    const AnotherCustomerCase& c = GetParam();
+    const bool signedDoc = c.answer == 0;
+    const uint16_t first = TESTS::addCustomer(LONGNAME);
+    const uint16_t beta = TESTS::addCustomer("ΒΗΤΑ");
+    {
+        TIM::TIMOS t;  // no keyboard: never asks
+        ASSERT_FALSE(TESTS::openDoc(t, 18));
+        TESTS::setCustomer("ΓΕΩ");
+        TIM0::XR[1] = 10;
+        if (signedDoc) t.PAIPS[1] = 42;
+        ASSERT_TRUE(t.KTT(false, false));
+    }
+    // Every file of the company but the in-use claims of the numbers.
+    auto snapshot = [&] { return TESTS::folderFiles(company(0), true); };
+    const auto before = snapshot();
+    const int32_t firstXR = TESTS::customerXR(first);
+    ASSERT_NE(firstXR, 0);
+    ASSERT_EQ(TESTS::customerXR(beta), 0);
+    auto printed = [&] { return TESTS::exists(work->file("tim.txt")) || TESTS::exists(work->file("drives/ports")); };
+
+    clear();
+    typed("18");
+    enter();
+    enter();  // the date
+    enter();  // the declaration
+    clear();
+    typed("β");
+    enter();
+    enter();  // ΒΗΤΑ confirmed: the reference of line 1
+
+    std::string question, form, mark;
+    int asked = 0;
+    // The question (or a signed document's refusal) on the screen: kept, and answered.
+    auto answer = [&] {
+        ++asked;
+        question = at(3, 22, 53) + "|" + at(3, 23, 53);
+        con->ch(signedDoc ? 27 : uint8_t(c.answer));
+    };
+    // Back on the form: what it shows, then leave (a form with a change not stored asks first).
+    auto leave = [&] {
+        form = at(39, 2, 4);
+        mark = at(2, 23, 28);
+        esc();
+    };
+    const bool kept = c.answer == 'N';
+    std::vector<std::function<void()>> steps;
+    switch (c.path) {
+    case Path::F1:
+        con->key(SC::F1);
+        steps = {answer, leave};
+        break;
+    case Path::SHIFT_F1:
+        con->key(SC::F1, PLAT::MOD_SHIFT);
+        steps = {[&] { esc(); }, answer};  // the detail lines
+        if (kept) steps.push_back([&] { con->ch('O'); });  // stored: the print question
+        steps.push_back(leave);
+        break;
+    case Path::LEAVE:
+        esc();
+        steps = {[&] { con->ch('N'); }, answer};  // "Καταχώρηση αλλαγών;" yes
+        if (!kept) steps.push_back(leave);        // kept with its customer: the editor stays
+        break;
+    case Path::NUMBER:
+        for (int i = 0; i < 4; ++i) up();  // the name, the declaration, the date, the number
+        clear();
+        typed("19");
+        enter();
+        steps = {[&] { con->ch('N'); }, answer};  // "Καταχώρηση αλλαγών;" yes
+        // Stored: number 19 is a new invoice, its date waits; kept: 18 stays on screen.
+        steps.push_back(leave);
+        break;
+    case Path::MARK:
+    case Path::MARK_SIGNED:
+        con->key(SC::SF4);
+        con->key(SC::SF9);
+        typed(c.path == Path::MARK ? "5" : "43");
+        enter();
+        steps = {answer, leave};
+        break;
+    case Path::CANCEL_SIGNED:
+        con->key(SC::SF10);
+        steps = {answer, leave};
+        break;
+    }
+    if (!kept && !signedDoc) steps.push_back([&] { con->ch('O'); });  // leaving: the changes are not stored
+    stages(steps);
+    run();
+
+    EXPECT_EQ(asked, 1);
+    if (signedDoc) {
+        EXPECT_NE(question.find("ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ"), std::string::npos) << question;
+    } else {
+        // The whole stored name, on the question's first row.
+        EXPECT_EQ(question, PLAT::cp737ToUtf8(UMAS::padTo(PLAT::utf8ToCp737(" ΤΟ 18 ΕΙΝΑΙ ΤΟΥ " + std::string(LONGNAME)), 53) + "|" +
+                                              UMAS::padTo(gr(" Αλλαγή πελάτη; (Ν/Ο)"), 53)));
+    }
+    EXPECT_FALSE(printed());
+    EXPECT_FALSE(TESTS::exists(file("AKAR.DAT")));
+    if (!kept) {
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(TESTS::customerXR(first), firstXR);
+        EXPECT_EQ(TESTS::customerXR(beta), 0);
+        EXPECT_EQ(form, "ΒΗΤΑ");  // the form keeps what was typed
+        // The mark line as it was: cleared for an unsigned document, 42 for a signed one.
+        EXPECT_EQ(mark, signedDoc ? " Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:    42 " : std::string(28, ' '));
+        return;
+    }
+    const TIM0::RTIM r = record(0);
+    EXPECT_EQ(r.TM, "18    ");
+    EXPECT_EQ(r.PR, beta);
+    EXPECT_EQ(UMAS::trim(r.EA), gr("ΒΗΤΑ"));
+    EXPECT_EQ(r.PAIPS[1], c.path == Path::MARK ? 5 : 0);
+    EXPECT_EQ(TESTS::customerXR(first), 0);
+    EXPECT_EQ(TESTS::customerXR(beta), firstXR);
+    EXPECT_EQ(bytes("TM.DAT").size(), TIM0::RTIM::SIZE);
+}
+
+const AnotherCustomerCase ANOTHERCUSTOMER[] = {
+    {"F1_N", Path::F1, 'N'},
+    {"F1_O", Path::F1, 'O'},
+    {"ShiftF1_N", Path::SHIFT_F1, 'N'},
+    {"ShiftF1_O", Path::SHIFT_F1, 'O'},
+    {"Leaving_N", Path::LEAVE, 'N'},
+    {"Leaving_O", Path::LEAVE, 'O'},
+    {"AnotherNumber_N", Path::NUMBER, 'N'},
+    {"AnotherNumber_O", Path::NUMBER, 'O'},
+    {"ManualMark_N", Path::MARK, 'N'},
+    {"ManualMark_O", Path::MARK, 'O'},
+    {"SignedCancellation", Path::CANCEL_SIGNED, 0},
+    {"SignedMarkTypedAgain", Path::MARK_SIGNED, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, AnotherCustomer, ::testing::ValuesIn(ANOTHERCUSTOMER),
+                         [](const ::testing::TestParamInfo<AnotherCustomerCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

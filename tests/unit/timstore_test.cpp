@@ -117,8 +117,8 @@ TEST_F(InvoiceStore, FirstInvoiceOfAnEmptyFolder) {
     want.AF = "099999999 ";
     want.TH1 = "2100000000   ";
     want.XR[1] = 10000;
-    // Row 8's statement number is not filled in by itself.
     for (int i = 1; i <= 11; ++i) want.NO[size_t(i)] = std::string(9, ' ');
+    want.NO[8] = "1        ";  // the statement number: the invoice's own
     for (int i = 13; i <= 16; ++i) want.AI[size_t(i)] = std::string(23, ' ');
     want.FA[1] = gr("Πρακτορειακά");
     want.FX[1] = 10000;  // row 1 of the rate table: the taxed line 1
@@ -129,7 +129,7 @@ TEST_F(InvoiceStore, FirstInvoiceOfAnEmptyFolder) {
     EXPECT_EQ(bytes("TM.DAT").substr(10, 7), std::string("\x06" "151226", 7));
 
     EXPECT_EQ(bytes("HDT.DAT"), std::string("\x01\x00", 2));
-    EXPECT_FALSE(TESTS::exists(file("DAPANES.TXT")));
+    EXPECT_EQ(bytes("DAPANES.TXT"), "1        \r\n");
     EXPECT_EQ(bytes("TI.DAT").size(), 200000u);
     EXPECT_EQ(word("TI.DAT", 0), 65000);
     EXPECT_EQ(word("TI.DAT", 1), 0);
@@ -648,37 +648,38 @@ TEST_F(InvoiceStore, KeysOutsideTheHeadsAreNotLinked) {
     EXPECT_EQ(bytes("TH.DAT"), th);
 }
 
-// "DAPANES.TXT" keeps the highest statement number an invoice holds on row 8: a new invoice holds
-// none until Tab or the clerk fills it, and one without a number, or with a lower one, leaves the
-// file as it is.
-TEST_F(InvoiceStore, ExpensesStatementNumberMovesOnlyForANumberTheInvoiceHolds) {
+// A new invoice holds its own number as the statement number of row 8, and "DAPANES.TXT" keeps the
+// highest statement number stored: a lower one, or one cleared by the clerk, leaves the file as it
+// is; a number typed (as Tab proposes it) stands in place of the invoice's.
+TEST_F(InvoiceStore, ExpensesStatementNumberIsTheInvoicesOwnUnlessTyped) {
     TESTS::addCustomer("ΑΛΦΑ");
     struct Case {
         int number;
         const char* statement;  // typed on row 8; nullptr: left as the new invoice has it
-        const char* file;       // "DAPANES.TXT" afterwards; nullptr: missing
+        const char* stored;     // the record's NO[8]
+        const char* file;       // "DAPANES.TXT" afterwards
     } cases[] = {
-        {12, nullptr, nullptr},
-        {13, "12", "12       \r\n"},
-        {5, "5", "12       \r\n"},
-        {14, nullptr, "12       \r\n"},
-        {15, "  ", "12       \r\n"},
-        {16, "20", "20       \r\n"},
+        {7, nullptr, "7        ", "7        \r\n"},
+        {5, nullptr, "5        ", "7        \r\n"},
+        {12, nullptr, "12       ", "12       \r\n"},
+        {13, "  ", "         ", "12       \r\n"},
+        {14, "20", "20       ", "20       \r\n"},
+        {15, "3", "3        ", "20       \r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         TIM::TIMOS t;
         ASSERT_FALSE(TESTS::openDoc(t, c.number));
-        EXPECT_EQ(UMAS::trim(TIM0::NO[8]), "");
+        EXPECT_EQ(UMAS::trim(TIM0::NO[8]), std::to_string(c.number));
         TIM0::HM = "010126";
         TESTS::setCustomer("ΑΛΦΑ");
         TIM0::XR[1] = 1;
         if (c.statement) TIM0::NO[8] = c.statement;
         ASSERT_TRUE(t.KTT(true, false));
-        if (c.file)
-            EXPECT_EQ(bytes("DAPANES.TXT"), c.file);
-        else
-            EXPECT_FALSE(TESTS::exists(file("DAPANES.TXT")));
+        const std::string all = bytes("TM.DAT");
+        const TIM0::RTIM r = TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(all.data()) + all.size() - TIM0::RTIM::SIZE);
+        EXPECT_EQ(r.NO[8], c.stored);
+        EXPECT_EQ(bytes("DAPANES.TXT"), c.file);
     }
 }
 
