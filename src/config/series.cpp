@@ -98,7 +98,8 @@ void SEIRES_CREATEFILES(int MN, const SEIRESTABLE& t) {
         if (index.empty()) index = words(INDEX_SLOTS, 65000);
         createIfMissing(name, index);
     }
-    if (MN != 1 || PLAT::fileExists(UMAS::PATH + "SI.DAT")) return;
+    // A lost "SI.DAT" is not made again empty: the credit notes stored would lose their numbers.
+    if (MN != 1 || PLAT::fileExists(UMAS::PATH + "SI.DAT") || DOCFILES::CREDITINDEXLOST()) return;
     // The credit-note files; "SI.DAT" last, since its presence means that all five are there.
     createIfMissing("SM.DAT", "");
     createIfMissing("SD.DAT", words(SD_WORDS, 0));
@@ -149,6 +150,7 @@ public:
                 SCR::PRINT(7, 23, PLAT::gr("ΓΙΝΟΥΝ ΑΡΧΕΙΑ ΣΕΙΡΩΝ "));
                 if (PRNS::YES(36, 23)) SEIRES_CREATEFILES(MN_, t_);
                 SCR::RECALL();
+                if (MN_ == 1 && DOCFILES::CREDITINDEXLOST()) DOCFILES::TELLCREDITINDEXLOST();
                 break;
             case 4: case 5:
                 BOX();
