@@ -162,14 +162,17 @@ int64_t numberOf(KIND k, const uint8_t* p) {
 // the index is the damaged file (true), or the record file lost the documents (false). By the
 // size the last store of the kind left the record file (LAST): a record file that still holds
 // it lost nothing, and no store names a record it has not written. Where that size is unknown, by
-// the index itself: more entries than the kind's numbers, or an entry inside the record file
-// naming a sound record of another number, are no store's.
+// the index itself: more entries than the kind's numbers, an entry past them naming a record (a
+// number no one can type), or an entry inside the record file naming a sound record of another
+// number, are no store's.
 bool indexAtFault(KIND k, const std::string& IX, int64_t records, const SIZES& last) {
     const KINDFILES& f = FILES(k);
     if (const int64_t left = LEFT(last, f.REC); left >= 0) return records * int64_t(f.SIZE) >= left;
     std::vector<uint16_t> words;
     if (!readIndex(IX, words)) return false;
     if (k != KIND::RECEIPTS && words.size() > size_t(NUMBERSOF(k))) return true;
+    for (size_t n = size_t(NUMBERSOF(k)); n < words.size(); ++n)
+        if (words[n] < NONE) return true;
     const std::optional<std::string> rec = PLAT::readWhole(inFolder(f.REC));
     if (!rec) return false;
     const auto* base = reinterpret_cast<const uint8_t*>(rec->data());

@@ -42,9 +42,9 @@ int64_t HIGHESTNAMED(KIND k);
 // a whole number of records, shorter than the last store of the kind left it, or (those sizes
 // unknown) every entry of the index that names a record inside it naming a record of its own
 // number. Else the index, whose entries past the end no store wrote: the record file holds all
-// that the last store left, or entries inside it name sound records of other numbers, or an
-// invoice or credit-note index holds more than its 100000 entries (random bytes written into it,
-// bytes appended). None when every index names records inside the record file, or the record file
+// that the last store left, or (those sizes unknown) entries inside it name sound records of other
+// numbers, an invoice or credit-note index holds more than its 100000 entries, or an entry past
+// the kind's numbers names a record (random bytes written into it, bytes appended). None when every index names records inside the record file, or the record file
 // is missing (its own fault).
 JOURNALS::FILEFAULT PASTEND(KIND k);
 // PASTEND names the record file: a chain node naming a record past its end blames the record file,
