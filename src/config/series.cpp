@@ -145,13 +145,16 @@ public:
             case 7:
                 store();
                 break;
-            case 13:
+            case 13: {
                 SCR::CALLM(58, true);
                 SCR::PRINT(7, 23, PLAT::gr("ΓΙΝΟΥΝ ΑΡΧΕΙΑ ΣΕΙΡΩΝ "));
-                if (PRNS::YES(36, 23)) SEIRES_CREATEFILES(MN_, t_);
+                const bool yes = PRNS::YES(36, 23);
+                if (yes) SEIRES_CREATEFILES(MN_, t_);
                 SCR::RECALL();
-                if (MN_ == 1 && DOCFILES::CREDITINDEXLOST()) DOCFILES::TELLCREDITINDEXLOST();
+                // A lost "SI.DAT" is not made again: the clerk is told instead.
+                if (yes && MN_ == 1 && DOCFILES::CREDITINDEXLOST()) DOCFILES::TELLCREDITINDEXLOST();
                 break;
+            }
             case 4: case 5:
                 BOX();
                 break;
