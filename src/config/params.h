@@ -241,7 +241,9 @@ std::string SEIRES_SUFFIX(const std::string& code);
 
 // The per-series number indexes (F7 of the series editor): for every slot 2..12 with a code,
 // "TI_" (MN 0) or "SI_" (MN 1) + suffix + ".DAT" when missing; for MN 1 also the credit-note files
-// "SD.DAT", "SH.DAT", "SPE.DAT", "SM.DAT" and "SI.DAT" when "SI.DAT" is missing. Files in UMAS::PATH.
+// "SD.DAT", "SH.DAT", "SPE.DAT", "SM.DAT" and "SI.DAT" when "SI.DAT" is missing, unless it was lost
+// (DOCFILES::CREDITINDEXLOST: the credit notes were in use), which the series editor tells. Files in
+// UMAS::PATH.
 void SEIRES_CREATEFILES(int MN, const SEIRESTABLE& t);
 
 }  // namespace PARAMS

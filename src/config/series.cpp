@@ -98,7 +98,8 @@ void SEIRES_CREATEFILES(int MN, const SEIRESTABLE& t) {
         if (index.empty()) index = words(INDEX_SLOTS, 65000);
         createIfMissing(name, index);
     }
-    if (MN != 1 || PLAT::fileExists(UMAS::PATH + "SI.DAT")) return;
+    // A lost "SI.DAT" is not made again empty: the credit notes stored would lose their numbers.
+    if (MN != 1 || PLAT::fileExists(UMAS::PATH + "SI.DAT") || DOCFILES::CREDITINDEXLOST()) return;
     // The credit-note files; "SI.DAT" last, since its presence means that all five are there.
     createIfMissing("SM.DAT", "");
     createIfMissing("SD.DAT", words(SD_WORDS, 0));
@@ -144,12 +145,16 @@ public:
             case 7:
                 store();
                 break;
-            case 13:
+            case 13: {
                 SCR::CALLM(58, true);
                 SCR::PRINT(7, 23, PLAT::gr("ΓΙΝΟΥΝ ΑΡΧΕΙΑ ΣΕΙΡΩΝ "));
-                if (PRNS::YES(36, 23)) SEIRES_CREATEFILES(MN_, t_);
+                const bool yes = PRNS::YES(36, 23);
+                if (yes) SEIRES_CREATEFILES(MN_, t_);
                 SCR::RECALL();
+                // A lost "SI.DAT" is not made again: the clerk is told instead.
+                if (yes && MN_ == 1 && DOCFILES::CREDITINDEXLOST()) DOCFILES::TELLCREDITINDEXLOST();
                 break;
+            }
             case 4: case 5:
                 BOX();
                 break;

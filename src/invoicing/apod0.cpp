@@ -64,9 +64,10 @@ JOURNALS::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust, APO
     const int64_t size = PLAT::fileSize(data(AM));
     if (size % int64_t(TRECAP::SIZE) != 0) return APODI::DAMAGED(AM);
     const int64_t records = size / int64_t(TRECAP::SIZE);
-    // A record file shorter than what its index names lost receipts: the chains that name them past
-    // its end are not the damaged files.
-    if (DOCFILES::RECORDSSHORT(DOCFILES::KIND::RECEIPTS)) return APODI::DAMAGED(AM);
+    // An index naming a record past the end of the record file: the record file that lost receipts
+    // (the chains that name them past its end are not the damaged files), or the index whose
+    // entries no store wrote.
+    if (auto f = DOCFILES::PASTEND(DOCFILES::KIND::RECEIPTS)) return f;
     if (PLAT::fileSize(data(AIX)) % 2 != 0) return APODI::DAMAGED(AIX);
     if (PLAT::fileSize(data(HDA)) < 2) return APODI::DAMAGED(HDA);
     return APODI::CHAINSFAULT(days, day, custs, cust, records);
@@ -270,29 +271,43 @@ PROPOSAL PROPOSE(bool collection) {
     p.LATE = late.APO;
     const LAST last = READLAST(collection);
     // The numbers whose slot names a receipt, and the highest of them holding one of the kind (a
-    // slot past the end of "AM.DAT" counts as taken, of no kind).
-    const std::vector<bool> stored = DOCFILES::STOREDNUMBERS(AIX);
+    // slot past the end of "AM.DAT" counts as taken, of no kind). An index that cannot tell them
+    // (DOCFILES::INDEXDAMAGED, or a slot naming a sound receipt of another number) is not read for
+    // them: the number proposed is the one after the kind's last number, and the index is told.
+    bool indexDamaged = DOCFILES::INDEXDAMAGED(DOCFILES::KIND::RECEIPTS, AIX);
+    std::vector<bool> stored;
     int32_t highest = -1;
-    {
+    if (!indexDamaged) {
+        stored = DOCFILES::STOREDNUMBERS(AIX);
         PLAT::File ix, am;
         if (ix.open(data(AIX), PLAT::File::READ, false) && am.open(data(AM), PLAT::File::READ, false)) {
             const int64_t records = am.size() / int64_t(TRECAP::SIZE);
-            for (int64_t n = int64_t(stored.size()) - 1; n >= 0 && highest < 0; --n) {
+            const int64_t numbers = std::min<int64_t>(int64_t(stored.size()), NUMBERS);
+            for (int64_t n = numbers - 1; n >= 0 && highest < 0 && !indexDamaged; --n) {
                 if (!stored[size_t(n)]) continue;
                 const uint16_t xn = APODI::WORDAT(ix, n);
                 if (xn >= records) continue;
                 uint8_t b[TRECAP::SIZE];
                 am.readAt(int64_t(xn) * int64_t(TRECAP::SIZE), b, sizeof b);
-                if (TRECAP::decode(b).collection() == collection) highest = int32_t(n);
+                const TRECAP r = TRECAP::decode(b);
+                if (!DOCFILES::DAMAGEDRECORD(DOCFILES::KIND::RECEIPTS, b) && r.KV != n)
+                    indexDamaged = true;
+                else if (r.collection() == collection)
+                    highest = int32_t(n);
             }
         }
     }
     late.release();
-    p.N = DOCFILES::FIRSTFREE(stored, std::max({last.N, highest, int32_t(0)}), NUMBERS);
+    if (indexDamaged)
+        p.N = std::max(last.N, int32_t(0)) + 1;
+    else
+        p.N = DOCFILES::FIRSTFREE(stored, std::max({last.N, highest, int32_t(0)}), NUMBERS);
     // A stopped store that could not be completed (a file it writes is missing) is what the clerk
     // is told of, not the last number it has yet to raise.
     if (p.LATE.WAITING)
         p.FAULT = p.LATE.STUCK;
+    else if (indexDamaged)
+        p.FAULT = APODI::DAMAGED(AIX);
     else if (last.STATE == LAST::BAD || (last.STATE == LAST::OK && last.N < highest))
         p.FAULT = APODI::DAMAGED(LASTFILE(collection));
     else if (last.STATE == LAST::MISSING && highest >= 0)

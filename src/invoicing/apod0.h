@@ -89,7 +89,10 @@ int32_t LASTNUMBER(bool collection);
 // and after the highest receipt of the kind stored whose "AI.DAT" slot holds no receipt (of either
 // kind), so that taking it never opens a stored receipt; 1 in a company without receipts of the
 // kind. FAULT names the last-number file when it is missing while receipts of the kind are stored,
-// cannot be read, or is behind them: the clerk is told (DOCFILES::TELLCOUNTER). A receipt store
+// cannot be read, or is behind them: the clerk is told (DOCFILES::TELLCOUNTER). Over an "AI.DAT"
+// that cannot tell the numbers stored (DOCFILES::INDEXDAMAGED, or a slot naming a sound receipt
+// of another number) the number is the one after the kind's last number, and FAULT names "AI.DAT"
+// (the stores refuse an index naming receipts past the record file's end). A receipt store
 // stopped midway on any workstation is completed first (LATE), so that its files are judged as it
 // leaves them and its number is not proposed; while it waits for a missing file, FAULT names that
 // file.

@@ -150,15 +150,82 @@ bool DAMAGEDRECORD(KIND k, const uint8_t* p) {
 
 int64_t HIGHESTNAMED(KIND k) { return highestNamed(k).record; }
 
-bool RECORDSSHORT(KIND k) {
+namespace {
+
+// The number a record of kind K holds.
+int64_t numberOf(KIND k, const uint8_t* p) {
+    if (k == KIND::RECEIPTS) return PLAT::getL(p + APOD0::TRECAP::O_KV);
+    return UMAS::S2LO(PLAT::getS(p + TIM0::RTIM::O_TM, 6));
+}
+
+// Index IX of kind K names a record past the end of the record file of RECORDS whole records:
+// the index is the damaged file (true), or the record file lost the documents (false). By the
+// size the last store of the kind left the record file (LAST): a record file that still holds
+// it lost nothing, and no store names a record it has not written. Where that size is unknown, by
+// the index itself: more entries than the kind's numbers, an entry past them naming a record (a
+// number no one can type), or an entry inside the record file naming a sound record of another
+// number, are no store's.
+bool indexAtFault(KIND k, const std::string& IX, int64_t records, const SIZES& last) {
+    const KINDFILES& f = FILES(k);
+    if (const int64_t left = LEFT(last, f.REC); left >= 0) return records * int64_t(f.SIZE) >= left;
+    std::vector<uint16_t> words;
+    if (!readIndex(IX, words)) return false;
+    if (k != KIND::RECEIPTS && words.size() > size_t(NUMBERSOF(k))) return true;
+    for (size_t n = size_t(NUMBERSOF(k)); n < words.size(); ++n)
+        if (words[n] < NONE) return true;
+    const std::optional<std::string> rec = PLAT::readWhole(inFolder(f.REC));
+    if (!rec) return false;
+    const auto* base = reinterpret_cast<const uint8_t*>(rec->data());
+    const int64_t have = std::min<int64_t>(records, int64_t(rec->size() / f.SIZE));
+    for (size_t n = 0; n < words.size() && n < size_t(NUMBERSOF(k)); ++n) {
+        if (words[n] >= NONE || words[n] >= have) continue;
+        const uint8_t* p = base + size_t(words[n]) * f.SIZE;
+        if (!DAMAGEDRECORD(k, p) && numberOf(k, p) != int64_t(n)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+JOURNALS::FILEFAULT PASTEND(KIND k) {
     const KINDFILES& f = FILES(k);
     const int64_t size = PLAT::fileSize(inFolder(f.REC));
+    if (size < 0) return {};
+    if (size % int64_t(f.SIZE) != 0) return {f.REC, false};
+    const int64_t records = size / int64_t(f.SIZE);
+    std::vector<uint16_t>& words = keptWords();
+    for (const std::string& ix : indexNames(k, false)) {
+        if (!readIndex(ix, words) || highestWord(words.data(), words.size()) < records) continue;
+        return {indexAtFault(k, ix, records, LASTSIZES(k)) ? ix : std::string(f.REC), false};
+    }
+    return {};
+}
+
+bool RECORDSSHORT(KIND k) {
+    const JOURNALS::FILEFAULT f = PASTEND(k);
+    return f && f.FILE == FILES(k).REC;
+}
+
+bool INDEXDAMAGED(KIND k, const std::string& INDEX) {
+    const int64_t size = PLAT::fileSize(inFolder(INDEX));
     if (size < 0) return false;
-    if (size % int64_t(f.SIZE) != 0) return true;
-    return HIGHESTNAMED(k) >= size / int64_t(f.SIZE);
+    if (size % 2 != 0 || (k != KIND::RECEIPTS && size != int64_t(NUMBERSOF(k)) * 2)) return true;
+    const JOURNALS::FILEFAULT f = PASTEND(k);
+    return f && strcasecmp(f.FILE.c_str(), INDEX.c_str()) == 0;
 }
 
 bool HASDOCUMENTS(KIND k) { return PLAT::fileSize(inFolder(FILES(k).REC)) > 0 || HIGHESTNAMED(k) >= 0; }
+
+namespace {
+const char* const CREDITINDEX = "SI.DAT";
+}  // namespace
+
+bool CREDITINDEXLOST() {
+    if (PLAT::fileExists(inFolder(CREDITINDEX))) return false;
+    return HASDOCUMENTS(KIND::CREDITS) || LEFT(LASTSIZES(KIND::CREDITS), CREDITINDEX) > 0;
+}
+
+void TELLCREDITINDEXLOST() { APODI::REFUSE({CREDITINDEX, true}, "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC."); }
 
 // ---- The sizes the last store left -------------------------------------------------------------------
 
@@ -452,8 +519,21 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
         L.tell(f.REC, "δεν υπάρχει, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
     if (size >= 0 && size % int64_t(f.SIZE) != 0)
         L.tell(f.REC, num(size) + " bytes, όχι πολλαπλάσιο του " + num(int64_t(f.SIZE)));
-    if (size >= 0 && named.record >= records)
-        L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
+    // An invoice or credit-note index grown past its numbers (bytes appended to it): no store grows
+    // one, and the stores refuse it.
+    if (!settled && k != KIND::RECEIPTS)
+        for (const std::string& ix : indexNames(k, true))
+            if (const int64_t have = PLAT::fileSize(inFolder(ix)); have > int64_t(NUMBERSOF(k)) * 2)
+                L.tell(ix, "θέσεις για " + num(have / 2) + " αριθμούς, όχι για " + num(NUMBERSOF(k)));
+    // An index naming a record past the end: the record file lost documents, or the index's entries
+    // are no store's (PASTEND).
+    if (size >= 0 && named.record >= records) {
+        if (size % int64_t(f.SIZE) == 0 && indexAtFault(k, named.index, records, last))
+            L.tell(named.index, "ονομάζει την εγγραφή " + num(named.record) + ", το " + f.REC + " έχει " + num(records) +
+                                    " εγγραφές");
+        else
+            L.tell(f.REC, num(records) + " εγγραφές, το " + named.index + " ονομάζει την εγγραφή " + num(named.record));
+    }
     const bool hasDocs = size > 0 || named.record >= 0;
     // Without the sizes the last stores left (the count file lost), an index of a kind in use
     // shorter than its numbers: it lost entries, and the first store will refuse it.
@@ -474,6 +554,8 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
             checkChain(file, APODI::PEHEADS, hasDocs, L);
         checkCut(file, last, L);
     }
+    // The credit notes' index gone where no store's size tells it (the credit notes hold documents).
+    if (k == KIND::CREDITS && CREDITINDEXLOST()) L.tell(CREDITINDEX, "δεν υπάρχει");
 }
 
 }  // namespace

@@ -37,12 +37,35 @@ int32_t NUMBERSOF(KIND k);
 bool DAMAGEDRECORD(KIND k, const uint8_t* p);
 // The highest record number that an index of the kind names (-1 when none names any).
 int64_t HIGHESTNAMED(KIND k);
-// The record file is shorter than what the kind's number indexes name, or not a whole number of
-// records: a chain node naming a record past its end blames the record file, not the chain.
+// The file at fault where a number index of kind K names a record past the end of the record file,
+// or the record file is not a whole number of records. The record file when it lost documents: not
+// a whole number of records, shorter than the last store of the kind left it, or (those sizes
+// unknown) every entry of the index that names a record inside it naming a record of its own
+// number. Else the index, whose entries past the end no store wrote: the record file holds all
+// that the last store left, or (those sizes unknown) entries inside it name sound records of other
+// numbers, an invoice or credit-note index holds more than its 100000 entries, or an entry past
+// the kind's numbers names a record (random bytes written into it, bytes appended). None when every index names records inside the record file, or the record file
+// is missing (its own fault).
+JOURNALS::FILEFAULT PASTEND(KIND k);
+// PASTEND names the record file: a chain node naming a record past its end blames the record file,
+// not the chain.
 bool RECORDSSHORT(KIND k);
+// The number index INDEX of kind K cannot tell which numbers hold a document: not a whole number
+// of entries, an invoice or credit-note index of other than 100000 entries, or named by PASTEND.
+// A number proposed over it is not worked out from it.
+bool INDEXDAMAGED(KIND k, const std::string& INDEX);
 // The kind holds documents: its record file is not empty or an index names a record. A kind that
 // never held one needs none of its files (a company without credit notes has no credit-note files).
 bool HASDOCUMENTS(KIND k);
+// "SI.DAT", the credit notes' number index of the unnamed series, gone while the credit notes were
+// in use: the credit notes hold documents (HASDOCUMENTS), or a store left "SI.DAT" (the sizes
+// their journal keeps). Nothing makes it again empty in its place, which would lose the number of
+// every credit note stored. A company whose credit-note files were never made (or whose making
+// stopped before "SI.DAT", made last of the five) has none to lose.
+bool CREDITINDEXLOST();
+// Its notice, on mask 42 until Esc: " ΑΡΧΕΙΟ SI.DAT ΔΕΝ ΥΠΑΡΧΕΙ." and "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε
+// ESC.".
+void TELLCREDITINDEXLOST();
 
 // ---- The sizes the last store left -------------------------------------------------------------------
 // The journal of the kind's stores ("TJOURNAL.DAT" for invoices and credit notes, "AJOURNAL.DAT").
@@ -182,9 +205,10 @@ std::string INCOMPLETELINE(const FAULTS& f);
 // (RESTORED) is told in two lines or three naming the stores it stops, those that write it
 // (JNOTICES::OLDER); a customers' file cut or gone is told as the kinds' files are.
 // Told: a record file missing while named, not a whole number of records, or
-// shorter than its indexes name; a chain file missing while its kind holds documents, shorter than
+// shorter than its indexes name; an index naming records past the end of a record file that lost
+// none (PASTEND), or an invoice or credit-note index grown past its numbers; a chain file missing while its kind holds documents, shorter than
 // its heads, or not a whole number of nodes; an index, record or chain file shorter than the last
-// store left it, or gone; with the kind's count file lost (its sizes unknown), an index of a kind
+// store left it, or gone; "SI.DAT" lost (CREDITINDEXLOST); with the kind's count file lost (its sizes unknown), an index of a kind
 // whose record file is there that is gone or shorter than the kind's numbers (NUMBERSOF). What lies
 // inside the records and the chains (a damaged record, a link outside the node area, a loop, a node
 // naming a record past the end) is told by the readers that walk them (CHAINWALK) and by the store

@@ -1,5 +1,6 @@
 // The invoices menu (masks 13 and 2): invoices, credit notes, collection and payment receipts.
 #include "common/umas.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/files.h"
@@ -22,7 +23,11 @@ void EJOD() {
         switch (LI) {
         case 0: TIMO(0); break;
         case 1:
-            if (PLAT::fileExists(UMAS::PATH + "SI.DAT")) TIMO(2);
+            // A company without credit-note files offers none; one whose "SI.DAT" is lost is told.
+            if (PLAT::fileExists(UMAS::PATH + "SI.DAT"))
+                TIMO(2);
+            else if (DOCFILES::CREDITINDEXLOST())
+                DOCFILES::TELLCREDITINDEXLOST();
             break;
         case 2: APOD(1); break;
         case 3: APOD(0); break;

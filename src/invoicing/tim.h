@@ -207,7 +207,9 @@ std::string WEEKDAYOF(const std::string& HM);
 
 // The number proposed for a new document of T's kind in the series TIM0::SEIRA, as the editor's
 // number field is given it (the series' next number, or the first free one after the highest used
-// when that number is used or the series file is at fault, told on mask 42), once a store of the
+// when that number is used or the series file is at fault, told on mask 42; over a number index
+// that cannot tell the numbers used, DOCFILES::INDEXDAMAGED, the series' next number with the
+// index told), once a store of the
 // kind stopped midway on any workstation has been completed and told; nullopt, with nothing told
 // but that completion, for a series the series file does not hold.
 std::optional<int32_t> PROPOSENUMBER(const TIMOS& t);

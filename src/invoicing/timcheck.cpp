@@ -148,11 +148,17 @@ void checkChains(const std::string& days, const std::string& custs, int64_t reco
     offList(out, custs + ".DAT", offCusts);
 }
 
-void shortRecords(DOCFILES::KIND k, int64_t records, CHECKED& out) {
+// The record file that lost documents, named first: an index names records past its end and it is
+// the file at fault (DOCFILES::PASTEND; an index whose entries no store wrote is told by its
+// entries). The index PASTEND finds damaged, else empty.
+std::string shortRecords(DOCFILES::KIND k, int64_t records, CHECKED& out) {
+    const JOURNALS::FILEFAULT past = DOCFILES::PASTEND(k);
+    if (past && past.FILE != DOCFILES::FILES(k).REC) return past.FILE;
     const int64_t named = DOCFILES::HIGHESTNAMED(k);
     if (named >= records)
         fault(out, DOCFILES::FILES(k).REC, "of " + std::to_string(records) + " records, an index names record " +
                                                 std::to_string(named) + ": documents lost");
+    return "";
 }
 
 void checkKind(bool credit, CHECKED& out) {
@@ -163,7 +169,7 @@ void checkKind(bool credit, CHECKED& out) {
     const int64_t records = int64_t(img->size() / TIM0::RTIM::SIZE);
     // A record file shorter than its indexes name lost documents: named before the index entries
     // and the stack that now name records past its end.
-    shortRecords(credit ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES, records, out);
+    const std::string damagedIndex = shortRecords(credit ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES, records, out);
     const std::string stackFile = credit ? "SD.DAT" : "TD.DAT";
 
     // Free records: on the stack once, inside the record file.
@@ -215,9 +221,11 @@ void checkKind(bool credit, CHECKED& out) {
             if (!live.emplace(w[n], at).second)
                 fault(out, ix, "number " + std::to_string(n) + " names a record named also by " + live[w[n]]);
             const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(w[n]) * TIM0::RTIM::SIZE);
+            // A record of another number: the index's entry where the index names records no store
+            // wrote, else the record.
             if (UMAS::S2LO(d.TM) != int32_t(n) || UMAS::trim(d.SEIRA) != seira)
-                fault(out, recFile, "record " + std::to_string(w[n]) + " holds number " + UMAS::trim(d.TM) +
-                                        " but is indexed as " + at);
+                fault(out, ix == damagedIndex ? ix : recFile,
+                      "record " + std::to_string(w[n]) + " holds number " + UMAS::trim(d.TM) + " but is indexed as " + at);
             keys[w[n]] = {UMAS::HMVAL(d.HM), d.PR};
         }
     }
@@ -257,7 +265,7 @@ CHECKED CHECKRECEIPTS() {
     if (!img) return out;  // a folder without receipts
     if (img->size() % TRECAP::SIZE != 0) fault(out, "AM.DAT", "not a whole number of records");
     const int64_t records = int64_t(img->size() / TRECAP::SIZE);
-    shortRecords(DOCFILES::KIND::RECEIPTS, records, out);
+    const std::string damagedIndex = shortRecords(DOCFILES::KIND::RECEIPTS, records, out);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(img->data());
     // A deleted receipt's record stays in the file, named by nothing.
     std::map<uint16_t, std::string> live;
@@ -275,7 +283,7 @@ CHECKED CHECKRECEIPTS() {
             fault(out, "AI.DAT", "number " + std::to_string(n) + " names a record named also by " + live[w[n]]);
         const TRECAP r = TRECAP::decode(base + size_t(w[n]) * TRECAP::SIZE);
         if (r.KV != int32_t(n))
-            fault(out, "AM.DAT", "record " + std::to_string(w[n]) + " holds number " + std::to_string(r.KV) +
+            fault(out, damagedIndex == "AI.DAT" ? "AI.DAT" : "AM.DAT", "record " + std::to_string(w[n]) + " holds number " + std::to_string(r.KV) +
                                      " but is indexed as " + at);
         keys[w[n]] = {UMAS::HMVAL(r.HM), r.PR};
     }

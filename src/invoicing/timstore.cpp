@@ -67,9 +67,10 @@ JOURNALS::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, 
     const int64_t size = PLAT::fileSize(UMAS::PATH + t.RECFILE());
     if (size % int64_t(TIM0::RTIM::SIZE) != 0) return APODI::DAMAGED(t.RECFILE());
     const int64_t records = size / int64_t(TIM0::RTIM::SIZE);
-    // A record file shorter than what its indexes name lost documents: the chains and the stack that
-    // name them past its end are not the damaged files.
-    if (DOCFILES::RECORDSSHORT(kindOf(t))) return APODI::DAMAGED(t.RECFILE());
+    // An index naming a record past the end of the record file: the record file that lost documents
+    // (the chains and the stack that name them past its end are not the damaged files), or the
+    // index whose entries no store wrote.
+    if (auto f = DOCFILES::PASTEND(kindOf(t))) return f;
     if (PLAT::fileSize(UMAS::PATH + t.INDEXFILE()) != int64_t(INDEX_ENTRIES) * 2) return APODI::DAMAGED(t.INDEXFILE());
     {
         PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READ);

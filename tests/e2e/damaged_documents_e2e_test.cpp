@@ -478,4 +478,103 @@ TEST(DamagedDocumentsEndToEnd, ALostCounterNeverProposesAStoredReceiptOrInvoice)
     EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0);
 }
 
+// The company's indexes damaged from outside, as the clerk meets it: over "AI.DAT" of random bytes
+// the receipt number proposed names it and is the one after the last number (not a number the
+// random bytes give, nor the last-number file blamed), and the receipt store names it; bytes
+// appended to "TI.DAT" are told at the company choice, by the number proposed and by the invoice
+// store, never "TM.DAT"; "SI.DAT" deleted is told at the company choice and when the credit notes
+// are opened, which they are again once it is back. Nothing is written.
+TEST(DamagedDocumentsEndToEnd, ADamagedIndexOrALostCreditNoteIndexIsNamedNeverASoundFile) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::map<std::string, std::string> sound = companyWithDocuments(work);
+    ASSERT_FALSE(HasFailure());
+    TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+
+    // "AI.DAT" random.
+    TESTS::writeFile(DIR + "/AI.DAT", randomOfSize(sound.at("AI.DAT").size()));
+    ASSERT_TRUE(chooseSecondCompany(t)) << t.screen();
+    const auto withRandomIndex = TESTS::folderFiles(DIR, true);
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.text("3");
+    ASSERT_TRUE(t.waitFor("ΕΙΣΠΡΑΞΕΩΣ")) << t.screen();
+    t.keys("Tab");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ AI.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    EXPECT_NE(t.screen().find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 3. Πατήστε ESC."), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AI.DAT")) << t.screen();
+    ASSERT_TRUE(t.waitForLine(7, "3")) << t.screen();
+    t.keys("Enter");
+    t.keys("Enter");  // today
+    t.keys("Enter");  // no declaration
+    ASSERT_TRUE(DEMOE2E::customer(t, "αλε", "ΑΛΕΞΙΟΥ ΚΩΝΣΤΑΝΤΙΝΟΣ")) << t.screen();
+    t.text("30");
+    t.keys("Enter");
+    t.keys("F1");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ AI.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC."), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AI.DAT")) << t.screen();
+    EXPECT_EQ(TESTS::folderFiles(DIR, true), withRandomIndex) << "written";
+    t.keys("Escape");
+    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+
+    // Bytes appended to "TI.DAT".
+    restore(sound);
+    TESTS::writeFile(DIR + "/TI.DAT", sound.at("TI.DAT") + randomOfSize(200));
+    std::string told;
+    ASSERT_TRUE(chooseSecondCompany(t, &told)) << t.screen();
+    EXPECT_NE(told.find("TI.DAT: θέσεις για 100100 αριθμούς, όχι για 100000"), std::string::npos) << told;
+    EXPECT_EQ(told.find("TM.DAT"), std::string::npos) << told;
+    const auto withLongIndex = TESTS::folderFiles(DIR, true);
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.text("1");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ TI.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    EXPECT_NE(t.screen().find("ΠΡΟΤΕΙΝΕΤΑΙ Ο 4. Πατήστε ESC."), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ TI.DAT")) << t.screen();
+    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+    t.text("5");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("5.00")) << t.screen();
+    t.keys("F1");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ TI.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ.")) << t.screen();
+    EXPECT_NE(t.screen().find("ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC."), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ TI.DAT")) << t.screen();
+    EXPECT_EQ(TESTS::folderFiles(DIR, true), withLongIndex) << "written";
+    t.keys("Escape");
+    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+
+    // "SI.DAT" deleted.
+    restore(sound);
+    fs::remove(DIR + "/SI.DAT");
+    told.clear();
+    ASSERT_TRUE(chooseSecondCompany(t, &told)) << t.screen();
+    EXPECT_NE(told.find("SI.DAT: δεν υπάρχει"), std::string::npos) << told;
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    t.text("2");
+    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ SI.DAT ΔΕΝ ΥΠΑΡΧΕΙ.")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ SI.DAT")) << t.screen();
+    EXPECT_FALSE(TESTS::exists(DIR + "/SI.DAT"));
+    TESTS::writeFile(DIR + "/SI.DAT", sound.at("SI.DAT"));
+    t.text("2");
+    ASSERT_TRUE(t.waitFor("ΓΕΝΙΚΟ ΣΥΝΟΛΟ")) << t.screen();
+    EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0);
+}
+
 }  // namespace

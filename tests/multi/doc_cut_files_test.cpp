@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/journal.h"
 #include "upgrades/old_layouts.h"
@@ -578,6 +580,161 @@ TEST_F(DocCutFiles, AConversionOverAFilePutBackFromBeforeTheLastStoresIsToldNotT
     start();
     EXPECT_EQ(toldLines(), (std::vector<std::string>{"ΤΟ ΑΡΧΕΙΟ TI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ",
                                                      "ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ - ΕΠΑΝΑΦΕΡΕΤΕ ΟΛΟ ΤΟ ΦΑΚΕΛΟ ΜΑΖΙ"}));
+}
+
+// An index holding entries that no store wrote (random bytes written into it, bytes appended to it)
+// is the file named, never the sound record file beside it nor the last-number file: the company
+// choice names it where it reads it (the index grown, or the sizes unknown), the stores of its kind
+// are refused naming it and write nothing, the number proposed is the kind's own next number and
+// the index is told, and the store checker names it before the record file. So with the sizes the
+// journal keeps, and with the journal's count file lost (the files then checked against each
+// other). With the sound index put back the stores go on.
+TEST_F(DocCutFiles, AnIndexHoldingEntriesNoStoreWroteIsNamedNeverASoundFile) {
+    enum Kind { INVOICES, CREDITS, RECEIPTS };
+    struct Case {
+        const char* file;
+        bool appended;     // random bytes appended, else its bytes random
+        Kind kind;
+        const char* told;  // the company choice's line with the sizes known (its start), if any
+    } cases[] = {
+        {"AI.DAT", false, RECEIPTS, nullptr},
+        {"AI.DAT", true, RECEIPTS, "AI.DAT: ονομάζει την εγγραφή "},
+        {"TI.DAT", false, INVOICES, nullptr},
+        {"TI.DAT", true, INVOICES, "TI.DAT: θέσεις για 100100 αριθμούς, όχι για 100000"},
+        {"TI_CD.DAT", false, INVOICES, nullptr},
+        {"SI.DAT", false, CREDITS, nullptr},
+    };
+    std::mt19937 g(96);
+    auto random = [&g](size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s) c = char(g() & 0xFF);
+        return s;
+    };
+    for (bool countLost : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (c.appended ? " appended" : " random") + (countLost ? ", count file lost" : ""));
+            OLD::restore(base, dir());
+            const std::string sound = TESTS::readFile(path(c.file));
+            TESTS::writeFile(path(c.file), c.appended ? sound + random(200) : random(sound.size()));
+            const std::string rec = c.kind == RECEIPTS ? "AM.DAT" : c.kind == CREDITS ? "SM.DAT" : "TM.DAT";
+            const std::string count = c.kind == RECEIPTS ? "AJOURNAL.SEQ" : "TJOURNAL.SEQ";
+            if (countLost) std::remove(path(count).c_str());
+
+            start();
+            const std::vector<std::string> lines = toldLines();
+            for (const std::string& l : lines) {
+                EXPECT_NE(l.rfind(rec, 0), 0u) << l;
+                EXPECT_EQ(l.find("ARAP"), std::string::npos) << l;
+            }
+            // The count file lost first; then only the index, where a line is told (an index of
+            // the size the last store left it is not read there unless its kind's files changed).
+            size_t first = 0;
+            if (countLost) {
+                ASSERT_GE(lines.size(), 2u) << (screens.empty() ? "" : screens.back());
+                EXPECT_EQ(lines[0], "ΑΡΧΕΙΟ " + count + " ΔΕΝ ΥΠΑΡΧΕΙ - ΤΑ ΑΡΧΕΙΑ ΕΛΕΓΧΟΝΤΑΙ ΜΕΤΑΞΥ ΤΟΥΣ");
+                first = 1;
+            } else if (c.told) {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0].rfind(c.told, 0), 0u) << lines[0];
+            }
+            for (size_t i = first; i < lines.size(); ++i)
+                EXPECT_TRUE(lines[i].rfind(std::string(c.file) + ": ", 0) == 0 ||
+                            lines[i].rfind(std::string("ΑΡΧΕΙΟ ") + c.file + " ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ", 0) == 0)
+                    << lines[i];
+
+            // The number proposed: the kind's next number, the index told.
+            screens.clear();
+            const std::string said = std::string("ΑΡΧΕΙΟ ") + c.file + " ΚΑΤΕΣΤΡΑΜΜΕΝΟ.";
+            if (c.kind == RECEIPTS) {
+                const APOD0::PROPOSAL p = APOD0::PROPOSE(true);
+                EXPECT_EQ(p.FAULT.FILE, c.file);
+                EXPECT_EQ(p.N, APOD0::LASTNUMBER(true) + 1);
+            } else {
+                TIM::TIMOS t(c.kind == CREDITS ? 2 : 0);
+                t.SETSEIRA(std::string(c.file) == "TI_CD.DAT" ? PLAT::gr("ΓΔ") : "");
+                const std::string img = TESTS::readFile(path(c.kind == CREDITS ? "PSEIRES.DAT" : "SEIRES.DAT"));
+                const PARAMS::SEIRESTABLE s = PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data()));
+                const std::optional<int32_t> n = TIM::PROPOSENUMBER(t);
+                ASSERT_TRUE(n.has_value());
+                EXPECT_EQ(*n, s[t.FSEIR.empty() ? 0 : 1].AA);
+                EXPECT_TRUE(shown(said)) << (screens.empty() ? "" : screens.back());
+            }
+
+            // Every store of the kind refused naming the index, nothing written; the other kind goes on.
+            const auto before = data();
+            screens.clear();
+            switch (c.kind) {
+                case RECEIPTS: EXPECT_FALSE(storeReceipt(true, 9, "ΑΛΦΑ", "190326", "10.00")); break;
+                case INVOICES:
+                    EXPECT_FALSE(storeInvoice(0, 300, "ΒΗΤΑ", "190326", 10, std::string(c.file) == "TI_CD.DAT" ? "ΓΔ" : ""));
+                    break;
+                case CREDITS: EXPECT_FALSE(storeInvoice(2, 12, "ΒΗΤΑ", "180326", 30)); break;
+            }
+            EXPECT_TRUE(shown(said)) << (screens.empty() ? "" : screens.back());
+            EXPECT_FALSE(shown("ΑΡΧΕΙΟ " + rec)) << screens.back();
+            EXPECT_TRUE(data() == before) << "written";
+
+            // The store checker names the index first.
+            const auto [rc, out] = dstchk();
+            EXPECT_EQ(rc, 1) << out;
+            const size_t named = out.find(std::string("ERROR: ") + c.file + ": ");
+            EXPECT_NE(named, std::string::npos) << out;
+            EXPECT_LT(named, out.find("ERROR: " + rec)) << out;
+
+            // The sound index back: the stores go on.
+            TESTS::writeFile(path(c.file), sound);
+            if (countLost) start();
+            EXPECT_TRUE(next(c.kind == RECEIPTS));
+            if (c.kind == CREDITS) {
+                EXPECT_TRUE(storeInvoice(2, 12, "ΒΗΤΑ", "180326", 30));
+            }
+        }
+    }
+}
+
+// "SI.DAT" deleted in a company whose credit notes are in use: told at the company choice naming it
+// (with the size the last store left it, and in a folder whose journal keeps no size of it), told
+// when the clerk opens the credit notes from the invoices menu, and F7 on the credit-note series
+// screen makes no empty one in its place (nor touches any other file), telling it again. Put back,
+// nothing is told and the credit notes go on.
+TEST_F(DocCutFiles, ALostCreditNoteIndexIsToldAndNeverMadeAgainEmpty) {
+    const std::string si = TESTS::readFile(path("SI.DAT"));
+    const std::string said = "ΑΡΧΕΙΟ SI.DAT ΔΕΝ ΥΠΑΡΧΕΙ.";
+    for (bool sizesKept : {true, false}) {
+        SCOPED_TRACE(sizesKept ? "the journal keeps its size" : "a journal that keeps no size of it");
+        OLD::restore(base, dir());
+        std::remove(path("SI.DAT").c_str());
+        if (!sizesKept)
+            for (const char* f : {"TJOURNAL.DAT", "TJOURNAL.SEQ"}) std::remove(path(f).c_str());
+        start();
+        EXPECT_EQ(toldLines(), std::vector<std::string>{sizesKept ? "SI.DAT: δεν υπάρχει, η τελευταία καταχώρηση άφησε 200000 bytes"
+                                                                  : "SI.DAT: δεν υπάρχει"});
+
+        // The credit notes opened from the invoices menu (its second entry).
+        screens.clear();
+        con->key(PLAT::SC::DOWN);
+        con->ch(13);
+        TIM::EJOD();
+        EXPECT_TRUE(shown(said)) << (screens.empty() ? "" : screens.front());
+        EXPECT_TRUE(shown("ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε ESC."));
+
+        // F7 on the credit-note series screen, answered yes.
+        const auto before = data();
+        screens.clear();
+        con->key(PLAT::SC::F7);
+        con->ch(uint8_t(PLAT::gr("ν")[0]));
+        PARAMS::SEIRES(1);
+        EXPECT_TRUE(shown(said));
+        EXPECT_FALSE(TESTS::exists(path("SI.DAT")));
+        EXPECT_TRUE(data() == before) << "written";
+
+        TESTS::writeFile(path("SI.DAT"), si);
+        start();
+        EXPECT_EQ(toldLines(), std::vector<std::string>{});
+        EXPECT_TRUE(storeInvoice(2, 12, "ΒΗΤΑ", "180326", 30));
+        EXPECT_TRUE(deleteInvoice(2, 11));
+        expectSound("SI.DAT back");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "helpers/fixture.h"
+#include "invoicing/tim.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 
@@ -373,6 +374,30 @@ TEST_F(Series, InvoiceSeriesGetOnlyTheirIndexes) {
     want.insert("TI_X.DAT");
     EXPECT_EQ(names(), want);
     EXPECT_EQ(TESTS::readFile(file("TI_X.DAT")).size(), 200000u);
+}
+
+// A company whose credit-note files were never made: the invoices menu offers no credit notes and
+// tells nothing (no "SI.DAT" is lost). Their making stopped before "SI.DAT", made last (the other
+// four there, no credit note stored): F7 completes it, nothing else touched.
+TEST_F(Series, CreditNoteFilesNeverMadeOrTheirMakingStoppedAreNoLoss) {
+    con->key(SC::DOWN);
+    con->ch(13);
+    esc();
+    TIM::EJOD();
+    EXPECT_EQ(con->pending(), 0u);
+    EXPECT_FALSE(TESTS::exists(file("SI.DAT")));
+
+    SEIRESTABLE t{};
+    seed("PSEIRES.DAT", t);
+    PARAMS::SEIRES_CREATEFILES(1, t);
+    ASSERT_TRUE(TESTS::exists(file("SI.DAT")));
+    std::filesystem::remove(file("SI.DAT"));
+    TESTS::writeFile(file("SH.DAT"), "heads");
+    f7(uint8_t(PLAT::gr("ν")[0]));
+    esc();
+    run(1);
+    EXPECT_EQ(TESTS::readFile(file("SI.DAT")), words(100000, 65000));
+    EXPECT_EQ(TESTS::readFile(file("SH.DAT")), "heads");
 }
 
 }  // namespace
