@@ -177,12 +177,12 @@ bool renameOp(const std::string& dir, const JournalOp& op, std::map<std::string,
 
 // Flushes every file the ops wrote and, when they changed its entries, the folder: all the flushes
 // made together and each waited for (one flush per file, their waits overlapping). Where there are
-// more of them than the flushes made at once, the writeback of every file is started first, so that
-// none waits for a flush to end before its own starts. Recorded in the order of the files, the
-// folder last.
+// more of them than the flushes made at once, the writeback of the files whose flush waits for
+// another to end is started first. Recorded in the order of the files, the folder last.
 void syncTogether(const std::string& dir, std::map<std::string, std::unique_ptr<File>>& open, bool folder) {
-    if (open.size() + (folder ? 1 : 0) > SYNC_AT_ONCE)
-        for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    size_t at = 0;
+    for (auto& [name, f] : open)
+        if (at++ >= SYNC_AT_ONCE) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<SyncJob> jobs;
     jobs.reserve(open.size() + 1);
     for (auto& [name, f] : open) jobs.push_back(SyncJob{f->handle(), false, 0});
