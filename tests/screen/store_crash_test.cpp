@@ -565,6 +565,18 @@ TEST_P(StoreCrashKind, AClearRecordAnEarlierVersionToreIsClear) {
             journal = e.path;
         }
     ASSERT_FALSE(pending.empty() || clear.empty()) << name;
+    // The count file's flush ends the store: nothing after it is flushed, renamed or waited for.
+    size_t counted = events.size(), flushes = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const PLAT::FileEvent& e = events[i];
+        const bool flush = e.kind == PLAT::FileEvent::FLUSH || e.kind == PLAT::FileEvent::FLUSHDIR;
+        flushes += flush;
+        if (flush && upper(baseName(e.path)) == "DJOURNAL.SEQ") counted = i;
+        if (i > counted) {
+            EXPECT_EQ(e.kind, PLAT::FileEvent::WRITE) << name << ": " << e.path << " after the count moved on";
+        }
+    }
+    EXPECT_LT(counted, events.size()) << name;
     const CRASH::Folder after = storeFiles();
     const size_t sectors = std::min<size_t>(CRASH::sectorsOf(0, clear.size()), 12);
     for (uint64_t got = 1; got + 1 < (uint64_t(1) << sectors); ++got) {
@@ -585,8 +597,8 @@ TEST_P(StoreCrashKind, AClearRecordAnEarlierVersionToreIsClear) {
         EXPECT_TRUE(r.errors.empty()) << r.errors.front();
         if (HasFailure()) break;
     }
-    std::printf("[ torn clears  ] %-48s %zu sectors, pending record of %zu bytes\n", name, CRASH::sectorsOf(0, clear.size()),
-                pending.size());
+    std::printf("[ torn clears  ] %-48s %zu sectors, pending record of %zu bytes, %zu flushes\n", name,
+                CRASH::sectorsOf(0, clear.size()), pending.size(), flushes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, StoreCrashKind,
