@@ -129,8 +129,8 @@ public:
         // identity: a journal of an older version, see complete()).
         std::string folderId;
         uint64_t storeCount = 0;
-        // PENDING: the store is in the files already (made whole and counted, only the clear was
-        // stopped): complete() only clears the journal, writing no store file.
+        // PENDING: the store is in the files already (made whole, its count not moved on):
+        // complete() makes it again, the same bytes, and counts it. (One counted is read CLEAR.)
         bool made = false;
         // PENDING: the files the completion makes again whole in place of the store's writes into
         // them (see JournalRemade), found gone or otherwise than the stopped store can have left them.
@@ -139,8 +139,9 @@ public:
     Read read() const;
 
     // Makes a pending store's ops again, flushes the files, moves the store count on and clears the
-    // journal (a store already made whole, the count moved on, is only cleared; one found made
-    // whole, the count not moved on, is made again and counted). Repeatable: a
+    // journal (one found made whole, the count not moved on, is made again and counted; one the
+    // count tells made is read CLEAR and never made again, but where none of it is in the files:
+    // put back from before it with a journal and a count file of after it). Repeatable: a
     // completion stopped midway is completed by the next one. The journal and the files are read
     // again first: nothing is done when the journal is no more the one read (another workstation
     // completed it), or no more fits the files. True when the store is in the files after it.
