@@ -39,27 +39,78 @@ using namespace JRN;
 
 namespace {
 
-// The journal's record: its head and the body its length gives (bytes after it, left from a longer
-// record, are not read); "" when the file is missing. A length beyond the file reads what is there,
-// which fails the check.
-std::string readRecord(const std::string& dos) {
-    File f;
-    if (!f.open(dos, File::READ, false)) return {};
+// The record at AT of the journal file F: its head and the body its length gives (bytes after it,
+// left from a longer record, are not read). A length beyond the file reads what is there, which
+// fails the check.
+std::string recordAt(File& f, int64_t at) {
     std::string b(HEAD, '\0');
-    b.resize(f.readSome(0, b.data(), HEAD));
+    b.resize(f.readSome(at, b.data(), HEAD));
     if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return b;
     uint32_t len = 0;
     for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
     const int64_t size = f.size();
-    const size_t want = size_t(std::min<int64_t>(int64_t(len), std::max<int64_t>(0, size - int64_t(HEAD))));
+    const size_t want = size_t(std::min<int64_t>(int64_t(len), std::max<int64_t>(0, size - at - int64_t(HEAD))));
     b.resize(HEAD + want);
-    b.resize(HEAD + f.readSome(int64_t(HEAD), b.data() + HEAD, want));
+    b.resize(HEAD + f.readSome(at + int64_t(HEAD), b.data() + HEAD, want));
     return b;
+}
+
+// The journal's record (the one at its start); "" when the file is missing.
+std::string readRecord(const std::string& dos) {
+    File f;
+    if (!f.open(dos, File::READ, false)) return {};
+    return recordAt(f, 0);
+}
+
+// The journal as its last store left it. A store's pending record stays at the journal's start once
+// the store is made and counted: its clear record is written after it, in place and not waited for
+// (see Journal::commit). RECORD is the record at the start and CLEAR, where one follows a bound
+// pending record whole and names the store after it (the same folder, its count + 1), that clear
+// record: the journal is clear, and the clear record holds what the store left. END: where the
+// records read end.
+struct Settled {
+    JournalRecord record;
+    bool clearAfter = false;
+    int64_t end = 0;
+};
+Settled settled(const std::string& dos) {
+    Settled s;
+    File f;
+    if (!f.open(dos, File::READ, false)) return s;
+    const std::string first = recordAt(f, 0);
+    s.record = decodeJournal(first);
+    s.end = int64_t(first.size());
+    if (s.record.state != Journal::State::PENDING || !s.record.bound) return s;
+    const std::string next = recordAt(f, int64_t(first.size()));
+    JournalRecord clear = decodeJournal(next);
+    if (clear.state != Journal::State::CLEAR || !clear.bound || clear.folderId != s.record.folderId ||
+        clear.storeCount != s.record.storeCount + 1)
+        return s;
+    s.record = std::move(clear);
+    s.clearAfter = true;
+    s.end += int64_t(next.size());
+    return s;
+}
+
+// A bound pending record whose store the count file K tells made and counted (its clear record
+// lost, or not yet written).
+bool countedBy(const JournalRecord& r, const Count& k) {
+    return r.state == Journal::State::PENDING && r.bound && k.state == Count::OK && k.c.folderId == r.folderId &&
+           k.c.storeCount == r.storeCount + 1;
 }
 
 std::string folderOf(const std::string& resolved) {
     const size_t slash = resolved.find_last_of('/');
     return slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
+}
+
+// The file a clear record is written to before it is renamed over the journal at DOS: the journal's
+// name with the extension ".CLR" (a DOS path).
+std::string asideOf(const std::string& dos) {
+    const size_t slash = dos.find_last_of("\\/");
+    const size_t dot = dos.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
+    return stem + ".CLR";
 }
 
 
@@ -74,21 +125,16 @@ void writeRecord(const std::string& path, const std::string& rec) {
     if (!existed) syncFolder(folderOf(path));
 }
 
-// Puts a clear record in place of the journal at DOS whole: written to the file of the journal's
-// name with the extension ".CLR" beside it, flushed, and renamed over it, the folder flushed. A
-// clear record holds the marks (more than a sector): written in place over the pending record, a
-// power cut could leave some of its sectors on the disk and not others, in any order, and neither
-// record whole. Renamed, the journal's name holds the pending record whole (a store made and
-// counted: only cleared again, its marks kept from it) or the clear one, whatever reached the disk.
-// The ".CLR" file is written only under the journal's lock, and one left by a stop before its
-// rename is the one the completion of that pending record writes and renames again.
+// Puts a clear record in place of the journal at DOS whole, flushed: written to the file of the
+// journal's name with the extension ".CLR" beside it, flushed, and renamed over it, the folder
+// flushed. For a clear record that no store precedes (marks taken again, an older version's journal
+// completed): written in place over the journal, a power cut could leave some of its sectors on the
+// disk and not others, and neither record whole. The ".CLR" file is written only under the
+// journal's lock; one left by a stop before its rename is removed by the next store.
 void writeClear(const std::string& dos, const JournalRecord& clear) {
-    const size_t slash = dos.find_last_of("\\/");
-    const size_t dot = dos.find_last_of('.');
-    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dos : dos.substr(0, dot);
     const std::string rec = encodeJournal(clear);
     const std::string path = resolve(dos);
-    File f(stem + ".CLR", File::CREATE);
+    File f(asideOf(dos), File::CREATE);
     f.writeAt(0, rec.data(), rec.size());
     syncData(f.handle(), f.path());
     const std::string tmp = f.path();
@@ -97,6 +143,19 @@ void writeClear(const std::string& dos, const JournalRecord& clear) {
     std::string dir = folderOf(path);
     if (dir.size() > 1) dir.pop_back();  // the folder's name, as the other flushes of a folder tell it
     syncFolder(dir);
+}
+
+// The clear record after a store, written after its pending record (which ends at AT) in the
+// journal file, and not flushed: the count file moved on before tells the store made, whatever of
+// the clear record reaches the disk (see Journal::read). The next store's pending record, flushed,
+// takes the journal's start again. The bytes a larger store left after them are cut away: they are
+// never read, and whatever of the cut reaches the disk, the pending record stands.
+void writeClearAfter(const std::string& path, int64_t at, const JournalRecord& clear) {
+    const std::string rec = encodeJournal(clear);
+    File f(path, File::READWRITE);
+    f.writeAt(at, rec.data(), rec.size());
+    const int64_t end = at + int64_t(rec.size());
+    if (f.size() > end + 65536) f.truncate(end);
 }
 
 // A RENAME op made (see JournalOp::RENAME): the file renamed over the new name, its open handle
@@ -116,11 +175,14 @@ bool renameOp(const std::string& dir, const JournalOp& op, std::map<std::string,
     return true;
 }
 
-// Flushes every file the ops wrote and, when they changed its entries, the folder: the writeback
-// of every file started at once, then all the flushes made together and each waited for (one
-// flush per file, their waits overlapping). Recorded in the order of the files, the folder last.
+// Flushes every file the ops wrote and, when they changed its entries, the folder: all the flushes
+// made together and each waited for (one flush per file, their waits overlapping). Where there are
+// more of them than the flushes made at once, the writeback of the files whose flush waits for
+// another to end is started first. Recorded in the order of the files, the folder last.
 void syncTogether(const std::string& dir, std::map<std::string, std::unique_ptr<File>>& open, bool folder) {
-    for (auto& [name, f] : open) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    size_t at = 0;
+    for (auto& [name, f] : open)
+        if (at++ >= SYNC_AT_ONCE) sync_file_range(f->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<SyncJob> jobs;
     jobs.reserve(open.size() + 1);
     for (auto& [name, f] : open) jobs.push_back(SyncJob{f->handle(), false, 0});
@@ -346,25 +408,43 @@ JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool boun
 
 // A clear record torn in its writing in place over the pending record, as earlier versions wrote it
 // (unflushed, after the count moved on), its sectors reaching the disk in any order and any number:
-// the store was made and counted before the clear was written. B is the whole journal file. Either
-// the clear record's first sector reached the disk (its head and its binding, which name the count
-// file as it stands), or the pending record's binding is left past what reached it, naming the
-// count before the count file's: the store it was written for is counted.
+// the store was made and counted before the clear was written. B is the whole journal file, K the
+// count file as it stands.
+//
+// Its first sector on the disk is the clear record's: its head, and its binding to the count file
+// as it stands, at its start (or, as one version wrote it, at its end, after the sizes). Else it is
+// the pending record's: the store is counted where its binding, wherever it stands, names the count
+// before the count file's; where none is left of it, the clear record's later sectors took its
+// place (a pending record whose sectors all hold their own bytes passes its check). A binding that
+// is the pending record's own (the state or the record's end after it) naming any other count, or
+// another folder, is a store not counted: damaged.
 bool tornClear(const std::string& b, const Count& k) {
-    if (k.state != Count::OK || b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return false;
+    if (k.state != Count::OK || b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0 || uint8_t(b[4]) > 1) return false;
+    const std::string& id = k.c.folderId;
+    const uint64_t n = k.c.storeCount;
     auto countAt = [&](size_t at) {
         uint64_t count = 0;
         for (int i = 0; i < 8; ++i) count |= uint64_t(uint8_t(b[at + size_t(i)])) << (8 * i);
         return count;
     };
-    if (b[4] == 0 && b.size() >= HEAD + 4 + ID_SIZE + 8 && b.compare(HEAD, 4, CLEAR_TAG) == 0 &&
-        b.compare(HEAD + 4, ID_SIZE, k.c.folderId) == 0 && countAt(HEAD + 4 + ID_SIZE) == k.c.storeCount)
+    auto bindingAt = [&](size_t at, const char* tag, uint64_t count) {
+        return at + 4 + ID_SIZE + 8 <= b.size() && b.compare(at, 4, tag) == 0 && b.compare(at + 4, ID_SIZE, id) == 0 &&
+               countAt(at + 4 + ID_SIZE) == count;
+    };
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    const size_t end = HEAD + size_t(len);
+    const bool clearHead = b[4] == 0;
+    if (clearHead && (bindingAt(HEAD, CLEAR_TAG, n) || (end >= HEAD + 4 + ID_SIZE + 8 && bindingAt(end - 4 - ID_SIZE - 8, "KVXB", n))))
         return true;
-    if (k.c.storeCount == 0) return false;
-    const std::string binding = "KVXB" + k.c.folderId;
-    for (size_t at = b.find(binding, HEAD); at != std::string::npos; at = b.find(binding, at + 1))
-        if (at + binding.size() + 8 <= b.size() && countAt(at + binding.size()) + 1 == k.c.storeCount) return true;
-    return false;
+    if (n == 0) return false;
+    bool own = false;
+    for (size_t at = b.find("KVXB", HEAD); at != std::string::npos; at = b.find("KVXB", at + 1)) {
+        if (bindingAt(at, "KVXB", n - 1)) return true;
+        const size_t after = at + 4 + ID_SIZE + 8;
+        if (!clearHead && after <= end && (after == end || b.compare(after, 4, "KVXF") == 0)) own = true;
+    }
+    return !clearHead && !own && end > 512 && b.size() >= end;
 }
 
 }  // namespace
@@ -409,10 +489,13 @@ struct KeptState {
     std::vector<JournalMark> marks;
 };
 KeptState keptState(const std::string& dos, const std::string& countFile) {
-    const JournalRecord r = decodeJournal(readRecord(dos));
+    const JournalRecord r = settled(dos).record;
     if (r.state == Journal::State::DAMAGED) return {};
     if (r.state == Journal::State::PENDING) {
-        if (!misfit(r, readCount(countFile)).empty()) return {};
+        // A store counted whose clear record was lost: what it left is unknown, and the next store
+        // keeps it again.
+        const Count k = readCount(countFile);
+        if (!misfit(r, k).empty() || countedBy(r, k)) return {};
         return {r.sizes, r.marks};
     }
     // A clear record that names another folder (or one whose count file is gone) keeps sizes of
@@ -435,7 +518,7 @@ namespace {
 // The clear record of the journal at DOS when it is bound to the count file as it stands: the one
 // whose marks are this folder's, as its last store left them.
 std::optional<JournalRecord> clearOfFolder(const std::string& dos, const std::string& countFile) {
-    JournalRecord r = decodeJournal(readRecord(dos));
+    JournalRecord r = settled(dos).record;
     if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
     const Count k = readCount(countFile);
     if (k.state != Count::OK || k.c.folderId != r.folderId || k.c.storeCount != r.storeCount) return std::nullopt;
@@ -474,42 +557,46 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     auto [sizes, marks] = keptState(dos, countFile());
     const Count k = readCount(countFile());
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
-    // The bytes a larger store left after the clear record are cut away first: they are never
-    // read, and whether the cut reaches the disk or not, the clear record stands.
-    {
-        File f;
-        if (f.open(path, File::READWRITE, false)) {
-            const Parsed now = parse(readRecord(dos));
-            if (now.state == State::CLEAR && !now.body.empty() && f.size() > int64_t(HEAD + now.body.size()) + 65536)
-                f.truncate(int64_t(HEAD + now.body.size()));
-        }
-    }
+    // A clear record left beside the journal by a stop before its rename goes.
+    if (::access(resolve(asideOf(dos)).c_str(), F_OK) == 0) removeFile(asideOf(dos));
     // The state the store is written over, from the files as they stand (the capture held them).
     const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
                                 journalBefore(folder(), ops), marks};
-    writeRecord(path, encodeJournal(pending));
+    const std::string rec = encodeJournal(pending);
+    writeRecord(path, rec);
     const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
     keepMarks(marks, folder(), ops, orderAfter(dos, marks), was);
-    // The store is made and flushed: the count moves on (a pending journal one count behind is
-    // only cleared, nothing is written again), then the journal is cleared, whole (see writeClear).
+    // The store is made and flushed: the count moves on, flushed, and that is the store's end (a
+    // pending journal one count behind is read as clear, nothing is written again). The clear
+    // record follows, not waited for (see writeClearAfter).
     const JournalCount next{count.folderId, count.storeCount + 1};
     writeCount(countFile(), next);
-    writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));
+    writeClearAfter(path, int64_t(rec.size()), clearRecord(sizes, true, next.folderId, next.storeCount, marks));
 }
 
 Journal::Read Journal::read() const {
     Read out;
-    const std::string bytes = readRecord(dos);
-    const JournalRecord r = decodeJournal(bytes);
+    const Settled s = settled(dos);
+    const JournalRecord& r = s.record;
     out.state = r.state;
     out.fault = r.fault;
-    if (r.state == State::DAMAGED && tornClear(readWhole(dos).value_or(bytes), readCount(countFile()))) {
+    const Count k = readCount(countFile());
+    if (r.state == State::DAMAGED && tornClear(readWhole(dos).value_or(readRecord(dos)), k)) {
         out.state = State::CLEAR;
         out.fault.clear();
     }
     if (r.state != State::PENDING) return out;
-    const Plan p = plan(folder(), r, readCount(countFile()), remakerOf(dos));
+    const Plan p = plan(folder(), r, k, remakerOf(dos));
+    // A store the count file tells made and counted, its clear record lost: clear, whatever became
+    // of the files since (a later store of another kind wrote over them), never made again, but
+    // where none of it is in them (put back from before it, with the journal and the count file
+    // from after: made now).
+    if (countedBy(r, k) && p.what != Plan::APPLY) {
+        out.state = State::CLEAR;
+        out.fault.clear();
+        return out;
+    }
     if (p.what == Plan::NONE) {
         out.state = State::DAMAGED;
         out.fault = p.fault;
@@ -529,14 +616,16 @@ bool Journal::complete(const Read& pending) {
     const std::string path = resolve(dos);
     const std::string dir = folderOf(path);
     // The journal read again, under the caller's locks: still the one read, and still fitting.
-    const JournalRecord r = decodeJournal(readRecord(dos));
+    const std::string rec = readRecord(dos);
+    const JournalRecord r = decodeJournal(rec);
     if (r.state != State::PENDING || r.ops != pending.ops || r.what != pending.what || r.folderId != pending.folderId ||
         r.storeCount != pending.storeCount)
         return false;
     const Count k = readCount(countFile());
     const JournalRemade* remaker = remakerOf(dos);
     const Plan p = plan(folder(), r, k, remaker);
-    if (p.what == Plan::NONE || !p.missing.empty()) return false;
+    if (p.what == Plan::NONE || !p.missing.empty() || (countedBy(r, k) && p.what != Plan::APPLY)) return false;
+    if (settled(dos).clearAfter) return false;
     auto [sizes, marks] = keptState(dos, countFile());
     const JournalCount next{r.folderId, r.storeCount + 1};
     // A store found in the files with its count not moved on is made again (the same bytes, its
@@ -556,7 +645,7 @@ bool Journal::complete(const Read& pending) {
     keepMarks(marks, folder(), ops, orderAfter(dos, marks));
     if (uncounted) writeCount(countFile(), next);
     if (r.bound)
-        writeClear(dos, clearRecord(sizes, true, next.folderId, next.storeCount, marks));
+        writeClearAfter(path, int64_t(rec.size()), clearRecord(sizes, true, next.folderId, next.storeCount, marks));
     else
         writeClear(dos, clearRecord(sizes, false, {}, 0));
     return true;

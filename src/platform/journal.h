@@ -1,7 +1,9 @@
 // Stores that are all or nothing: the writes of one store are first written, with their length and
 // a CRC-32 over the whole, into the store kind's journal file and flushed; then made in order; then
-// the files are flushed; then the store count moves on (flushed) and the journal is cleared, the
-// clear record put in the pending one's place whole (the count tells a store made whole, see below). After a process stop or a power cut at any point,
+// the files are flushed; then the store count moves on (flushed), which ends the store: the clear
+// record that follows, written after the pending one and not waited for, carries nothing a power
+// cut must keep (the count tells a store made whole, see below). After a process stop or a power
+// cut at any point,
 // the journal either fails its check (nothing of the store reached a store file)
 // or holds the whole store, which the completion makes again: the ops are absolute (bytes at an
 // offset, a size, a whole content, a removal), so making them twice is making them once.
@@ -14,8 +16,10 @@
 // when the folder's first store through the journal is made, and the number of stores made through
 // it; a pending journal names both, and the count moves on once its store is made whole (its files
 // flushed), before the journal is cleared. A pending journal is completed only where the count
-// file holds its identity and its count (or its count + 1: the store was made, only the clear was
-// stopped, and nothing is written again); any other (a journal of another company's folder, or of
+// file holds its identity and its count; one it names with its count + 1 was made and counted, and
+// is clear whatever of its clear record reached the disk (torn, cut or lost, by this version or an
+// earlier one): never made again nor set aside, what it kept (sizes, marks) unknown until the next
+// store keeps it again; any other (a journal of another company's folder, or of
 // an earlier store copied back over later ones) fails its check as a damaged one does, and is
 // never applied. The count file travels with the folder's files: a whole folder copied elsewhere
 // completes as it would have at home.
@@ -128,8 +132,8 @@ public:
         // identity: a journal of an older version, see complete()).
         std::string folderId;
         uint64_t storeCount = 0;
-        // PENDING: the store is in the files already (made whole and counted, only the clear was
-        // stopped): complete() only clears the journal, writing no store file.
+        // PENDING: the store is in the files already (made whole, its count not moved on):
+        // complete() makes it again, the same bytes, and counts it. (One counted is read CLEAR.)
         bool made = false;
         // PENDING: the files the completion makes again whole in place of the store's writes into
         // them (see JournalRemade), found gone or otherwise than the stopped store can have left them.
@@ -138,8 +142,9 @@ public:
     Read read() const;
 
     // Makes a pending store's ops again, flushes the files, moves the store count on and clears the
-    // journal (a store already made whole, the count moved on, is only cleared; one found made
-    // whole, the count not moved on, is made again and counted). Repeatable: a
+    // journal (one found made whole, the count not moved on, is made again and counted; one the
+    // count tells made is read CLEAR and never made again, but where none of it is in the files:
+    // put back from before it with a journal and a count file of after it). Repeatable: a
     // completion stopped midway is completed by the next one. The journal and the files are read
     // again first: nothing is done when the journal is no more the one read (another workstation
     // completed it), or no more fits the files. True when the store is in the files after it.

@@ -2,7 +2,7 @@
 // count file.
 //
 // A journal file holds one record at its start (bytes after it are left from longer records and
-// never read):
+// never read, but for the clear record that follows a store's pending record, see Journal::commit):
 //   0  "KVXJ"
 //   4  state: 0 clear, 1 a store pending
 //   5  body length (LONGINT)
@@ -29,8 +29,9 @@
 // order for each mark in turn; marks without them (an older version's) have the order 0.
 // A clear body starts with its binding, "KVXC", the identity and the count its store left, so that a
 // clear record torn in its writing (the pending record's bytes after its first ones) still tells in
-// its first 41 bytes the count file it cleared for; the sizes follow. (A clear record now replaces
-// the pending one whole, see Journal::commit: torn ones were written in place by earlier versions.)
+// its first 41 bytes the count file it cleared for; the sizes follow. (A store's clear record is now
+// written after its pending record, which stays whole at the file's start, see Journal::commit;
+// clear records torn over the pending one were written in place by earlier versions.)
 // (Older versions: one wrote no binding, nor any state: its clear records are read as clear with
 // their sizes, its pending records completed only over files that show they may be (see
 // Journal::read). The next wrote the binding after the sizes of a clear body and no state after a

@@ -16,7 +16,7 @@ namespace PLAT {
 
 namespace {
 
-constexpr size_t MAX_THREADS = 7;  // besides the caller's own
+constexpr size_t MAX_THREADS = SYNC_AT_ONCE - 1;  // besides the caller's own
 
 void flush(SyncJob& j) {
     int r;

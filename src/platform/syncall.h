@@ -3,6 +3,7 @@
 // the disk overlap instead of following one another. One flush per file, as when they are made in
 // turn: what is flushed is durable on any file system once the call returns.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace PLAT {
@@ -12,6 +13,9 @@ struct SyncJob {
     bool folder = false;  // fsync (a folder's entries) instead of fdatasync
     int error = 0;        // the errno of a failed flush; 0 when it was made
 };
+
+// The most flushes syncAll makes at once (its threads and the caller's own).
+inline constexpr size_t SYNC_AT_ONCE = 8;
 
 // Flushes every job's file and returns once all of them are made (or failed: see each error).
 // Nothing is recorded nor made fatal here: the caller does that, in its own order.

@@ -93,9 +93,11 @@ const std::vector<Kind>& otherStores() {
 }
 
 bool isChange(const PLAT::FileEvent& e) { return e.kind != PLAT::FileEvent::FLUSH && e.kind != PLAT::FileEvent::FLUSHDIR; }
-// The change that clears JOURNAL ("DJOURNAL.DAT"): its cleared record renamed over it.
+// The change that ends a store through JOURNAL ("DJOURNAL.DAT"): its count file ("DJOURNAL.SEQ")
+// moved on; the journal reads clear from then on, whatever of its clear record follows.
 bool clears(const PLAT::FileEvent& e, const std::string& journal) {
-    return e.kind == PLAT::FileEvent::RENAME && upper(fs::path(e.path2).filename().string()) == journal;
+    return e.kind == PLAT::FileEvent::WRITE &&
+           upper(fs::path(e.path).filename().string()) == journal.substr(0, journal.find('.')) + ".SEQ";
 }
 
 // The stopped store's run: the folder before it and its file events, and where each change from

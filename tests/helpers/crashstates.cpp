@@ -79,6 +79,28 @@ bool isData(const PLAT::FileEvent& e) { return e.kind == PLAT::FileEvent::WRITE 
 
 }  // namespace
 
+size_t sectorsOf(int64_t off, size_t n) {
+    if (n == 0) return 0;
+    return size_t((off + int64_t(n) - 1) / 512 - off / 512 + 1);
+}
+
+void writeSectors(std::string& file, int64_t off, const std::string& bytes, uint64_t sectors) {
+    const int64_t first = off / 512;
+    for (size_t k = 0; k < sectorsOf(off, bytes.size()); ++k) {
+        if (!(sectors & (uint64_t(1) << k))) continue;
+        const int64_t from = std::max<int64_t>(off, (first + int64_t(k)) * 512);
+        const int64_t to = std::min<int64_t>(off + int64_t(bytes.size()), (first + int64_t(k) + 1) * 512);
+        if (int64_t(file.size()) < to) file.resize(size_t(to), '\0');
+        std::copy(bytes.begin() + (from - off), bytes.begin() + (to - off), file.begin() + from);
+    }
+}
+
+Sectored journalClears(const std::set<std::string>& names) {
+    return [names](const PLAT::FileEvent& e) {
+        return e.kind == PLAT::FileEvent::WRITE && e.off > 0 && ignored(e.path, names);
+    };
+}
+
 Folder snapshot(const std::string& dir) {
     Folder f;
     if (!fs::exists(dir)) return f;
@@ -113,14 +135,15 @@ void applyEvents(Folder& f, const std::vector<PLAT::FileEvent>& events, const st
         if (under(e.path, dir)) applyOne(f, e, e.bytes.size());
 }
 
-std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& all, const std::string& dir) {
+std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& all, const std::string& dir,
+                          const Sectored& sectored) {
     std::vector<State> out;
-    forEachState(before, all, dir, [&](const State& s) { out.push_back(s); });
+    forEachState(before, all, dir, [&](const State& s) { out.push_back(s); }, sectored);
     return out;
 }
 
 size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& all, const std::string& dir,
-                    const std::function<void(const State&)>& fn) {
+                    const std::function<void(const State&)>& fn, const Sectored& sectored) {
     std::vector<PLAT::FileEvent> ev;
     for (const auto& e : all)
         if (under(e.path, dir)) ev.push_back(e);
@@ -142,12 +165,16 @@ size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& al
         ++count;
         fn(State{std::move(how), std::move(f)});
     };
-    // The image after the first k events, some unflushed data events dropped and one maybe torn.
-    auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t tornAt) {
+    // The image after the first k events, some unflushed data events dropped and one maybe torn
+    // (at tornAt bytes, or over the sectors `mask` names when it is not 0).
+    auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t tornAt, uint64_t mask = 0) {
         Folder f = before;
         for (size_t i = 0; i < k; ++i) {
             if (lost.count(i)) continue;
-            applyOne(f, ev[i], i == torn ? tornAt : ev[i].bytes.size());
+            if (i == torn && mask != 0)
+                writeSectors(f[norm(ev[i].path)], ev[i].off, ev[i].bytes, mask);
+            else
+                applyOne(f, ev[i], i == torn ? tornAt : ev[i].bytes.size());
         }
         return f;
     };
@@ -187,6 +214,22 @@ size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& al
             if (ev[i].kind == PLAT::FileEvent::WRITE)
                 for (size_t t = 4096; t < ev[i].bytes.size(); t += 4096)
                     add(at + " tearing " + std::to_string(i) + " at " + std::to_string(t), build(k, {}, i, t));
+        for (size_t i : open) {
+            if (!sectored || ev[i].kind != PLAT::FileEvent::WRITE || !sectored(ev[i])) continue;
+            const size_t n = sectorsOf(ev[i].off, ev[i].bytes.size());
+            const uint64_t all = n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+            std::vector<uint64_t> masks;
+            if (n <= 12) {
+                for (uint64_t m = 1; m < all; ++m) masks.push_back(m);
+            } else {
+                for (size_t b = 0; b < n && b < 64; ++b) {
+                    masks.push_back(uint64_t(1) << b);
+                    masks.push_back(all & ~(uint64_t(1) << b));
+                }
+            }
+            for (uint64_t m : masks)
+                add(at + " tearing " + std::to_string(i) + " over sectors " + std::to_string(m), build(k, {}, i, 0, m));
+        }
     }
     return count;
 }

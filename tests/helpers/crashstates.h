@@ -31,15 +31,33 @@ struct State {
     Folder files;
 };
 
+// The writes that a power cut may tear sector by sector (each 512-byte sector of the disk that they
+// write reaching it or not, in any combination), besides the 4096-byte tears of every long write:
+// those the predicate takes.
+using Sectored = std::function<bool(const PLAT::FileEvent&)>;
+// The clear record of a journal named NAMES (base names, any case): written after the pending
+// record, at an offset past the file's start.
+Sectored journalClears(const std::set<std::string>& names);
+
 // The distinct states: after every prefix of the events, and at each flush boundary (before each
 // flush, and at the end) the states where unflushed writes are lost: each one alone, all of them,
-// every subset when there are at most 8, and each write over 4096 bytes torn at each boundary.
-// Only events on paths under dir count; `before` is the folder before the first event.
-std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& events, const std::string& dir);
+// every subset when there are at most 8, each write over 4096 bytes torn at each boundary, and each
+// unflushed write that SECTORED takes torn over every subset of its sectors (at most 12 of them;
+// a longer one over each sector alone, and all but each one). Only events on paths under dir count;
+// `before` is the folder before the first event.
+std::vector<State> states(const Folder& before, const std::vector<PLAT::FileEvent>& events, const std::string& dir,
+                          const Sectored& sectored = {});
 // The same states given one at a time (told apart by a 64-bit hash of their files, none kept);
 // returns how many there were.
 size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& events, const std::string& dir,
-                    const std::function<void(const State&)>& fn);
+                    const std::function<void(const State&)>& fn, const Sectored& sectored = {});
+// A write of BYTES at OFF into FILE of which only the 512-byte sectors of the disk that SECTORS
+// names (bit k: the write's k-th sector, the first one counted from where it starts) reached the
+// disk: the rest holds what it held (zeros past the file's end), and the file ends at the last
+// part written when that is past its end.
+void writeSectors(std::string& file, int64_t off, const std::string& bytes, uint64_t sectors);
+// The number of 512-byte sectors of the disk that a write of N bytes at OFF touches.
+size_t sectorsOf(int64_t off, size_t n);
 
 // Applies events to a folder image (what a disk holding all of them holds).
 void applyEvents(Folder& f, const std::vector<PLAT::FileEvent>& events, const std::string& dir);

@@ -1,8 +1,8 @@
 // Every disk state that a stop or a power cut can leave in the middle of a store or deletion of an
 // invoice, a credit note or a receipt: the file operations of one run recorded, and from them the
 // state after every prefix (a process stop) and, at each flush, the states where unflushed writes
-// are lost (each alone, all of them, every subset where at most 8, long writes torn at 4096 bytes).
-// On each state the completion runs (as at the next company choice): the folder then holds the
+// are lost (each alone, all of them, every subset where at most 8, long writes torn at 4096 bytes,
+// the journal's clear record torn over every set of its sectors). On each state the completion runs (as at the next company choice): the folder then holds the
 // old or the new store whole, every file byte for byte, the customers posted exactly once; the
 // store checker finds it sound; a second completion changes nothing.
 #include <gtest/gtest.h>
@@ -99,12 +99,50 @@ TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
         const JOURNALS::RECOVERY t2 = TIM::RECOVER(), a2 = APOD0::RECOVER();
         EXPECT_FALSE(t2.DONE || a2.DONE || !t2.ASIDE.empty() || !a2.ASIDE.empty()) << what;
         EXPECT_TRUE(view() == once) << what << ": the second completion changed the folder";
-    });
+    }, CRASH::journalClears({"TJOURNAL.DAT", "AJOURNAL.DAT"}));
     EXPECT_GT(states, 10u);
     EXPECT_GT(asOld, 0u);
     EXPECT_GT(asNew, 0u);
     std::printf("[          ] %s: %zu states (%zu ended as before the store, %zu as after it)\n", c.name, states, asOld,
                 asNew);
+}
+
+// The clear record an earlier version wrote in place over the pending record of the store, torn
+// over every set of its sectors (the first among them or not), after a store finished: the
+// completion finds nothing to do and sets nothing aside, the folder as the store left it, sound.
+TEST_P(DocCrashStates, AClearRecordAnEarlierVersionToreIsClear) {
+    const TESTS::DocCase& c = GetParam();
+    PLAT::recordFileEvents(true);
+    run(c.op);
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    PLAT::recordFileEvents(false);
+    ASSERT_FALSE(HasFailure());
+    const std::string journal = rel() + "/" + (c.receipt ? APOD0::AJOURNAL : TIM::TJOURNAL);
+    std::string pending, clear;
+    for (const PLAT::FileEvent& e : events)
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == journal) (e.off == 0 ? pending : clear) = e.bytes;
+    ASSERT_FALSE(pending.empty() || clear.empty()) << journal;
+    const std::string after = TESTS::readFile(journal);
+    const CRASH::Folder data = CRASH::snapshot(rel());
+    const size_t sectors = CRASH::sectorsOf(0, clear.size());
+    size_t torn = 0;
+    for (uint64_t got = 1; got + 1 < (uint64_t(1) << std::min<size_t>(sectors, 12)); ++got) {
+        const std::string what = std::string(c.name) + ", sectors reached " + std::to_string(got);
+        std::string bytes = pending;
+        CRASH::writeSectors(bytes, 0, clear, got);
+        TESTS::writeFile(journal, bytes);
+        ++torn;
+        const JOURNALS::RECOVERY t = TIM::RECOVER(), a = APOD0::RECOVER();
+        EXPECT_FALSE(t.DONE || a.DONE) << what << ": made again";
+        EXPECT_TRUE(t.ASIDE.empty() && a.ASIDE.empty()) << what << ": set aside";
+        EXPECT_FALSE(t.STUCK || a.STUCK) << what;
+        std::string why;
+        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot(rel()), data, data, NOT_DATA, &why)) << what << ": " << why;
+        expectSound(what);
+        if (HasFailure()) break;
+    }
+    TESTS::writeFile(journal, after);
+    std::printf("[          ] %s: the clear record of %zu sectors torn %zu ways\n", c.name, sectors, torn);
 }
 
 std::string caseName(const ::testing::TestParamInfo<TESTS::DocCase>& i) {

@@ -25,21 +25,22 @@ const std::string CORPUS = std::string(KORVEX_SOURCE_DIR) + "/tests/fuzz-corpus/
 
 class JournalCorpus : public TESTS::DocStores {
 protected:
-    // The journal's record once flushed during `store` (its first write there), and the file as the
-    // store left it (cleared).
+    // The journal's record once flushed during `store` (its first write there), and the clear record
+    // the store wrote after it.
     std::pair<std::string, std::string> journals(const std::string& name, const std::function<void()>& store) {
         PLAT::recordFileEvents(true);
         store();
         const auto events = PLAT::recordedFileEvents();
         PLAT::recordFileEvents(false);
-        std::string pending;
+        std::string pending, cleared;
         for (const PLAT::FileEvent& e : events)
             if (e.kind == PLAT::FileEvent::WRITE && fs::path(e.path).filename() == name) {
-                pending = e.bytes;
-                break;
+                if (pending.empty()) pending = e.bytes;
+                if (e.off > 0) cleared = e.bytes;
             }
         EXPECT_FALSE(pending.empty()) << name;
-        return {pending, TESTS::readFile(dir() + "/" + name)};
+        EXPECT_FALSE(cleared.empty()) << name;
+        return {pending, cleared};
     }
     // A declaration stored through the store, with the fields of its number and goods.
     static STORE::Result declaration(const std::string& number, const std::string& goods) {

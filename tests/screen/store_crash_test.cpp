@@ -58,9 +58,13 @@ std::string sideBytes(const std::string& name) { return "side file " + name + "\
 using Image = std::shared_ptr<const std::string>;
 using State = std::map<std::string, Image>;
 
+// The journal's clear records, torn by a power cut over any set of their sectors.
+const CRASH::Sectored CLEARS = CRASH::journalClears({"DJOURNAL.DAT"});
+
 // The states as CRASH::forEachState gives them, one at a time: after every prefix of the events,
 // and at each flush boundary with unflushed writes lost (each alone, all, every subset of at most
-// 8) or a long write torn at each 4096-byte boundary. Distinct ones only; their number. Built
+// 8), a long write torn at each 4096-byte boundary, or the journal's clear record torn over every
+// set of its sectors. Distinct ones only; their number. Built
 // otherwise than the helper builds them, for the time a renumbering's states take (the helper
 // copies and hashes the whole folder, 2.7 MB of indexes, for each of some thousands of choices):
 // each file is built from the events kept on it alone (files joined by a rename, a side file moved
@@ -92,7 +96,7 @@ size_t eachState(const CRASH::Folder& before, const std::vector<PLAT::FileEvent>
     std::map<std::string, std::map<std::vector<int64_t>, std::map<std::string, std::pair<Image, size_t>>>> memo;
     std::set<size_t> seen;
     size_t n = 0;
-    auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t at) {
+    auto build = [&](size_t k, const std::set<size_t>& lost, size_t torn, size_t at, uint64_t mask = 0) {
         State st;
         size_t h = 0;
         for (const auto& [u, members] : units) {
@@ -100,20 +104,23 @@ size_t eachState(const CRASH::Folder& before, const std::vector<PLAT::FileEvent>
             for (size_t i = 0; i < k; ++i)
                 if (evUnit[i] == u && !lost.count(i)) {
                     key.push_back(int64_t(i));
-                    if (i == torn) key.push_back(-int64_t(at));
+                    if (i == torn) key.push_back(mask ? int64_t(mask) + (int64_t(1) << 50) : -int64_t(at));
                 }
             auto& slot = memo[u][key];
             if (slot.empty()) {
                 CRASH::Folder one;
                 for (const std::string& f : members)
                     if (before.count(f)) one[f] = before.at(f);
-                std::vector<PLAT::FileEvent> kept;
                 for (size_t i = 0; i < k; ++i)
                     if (evUnit[i] == u && !lost.count(i)) {
-                        kept.push_back(ev[i]);
-                        if (i == torn) kept.back().bytes.resize(at);
+                        if (i == torn && mask != 0) {
+                            CRASH::writeSectors(one[ev[i].path], ev[i].off, ev[i].bytes, mask);
+                            continue;
+                        }
+                        PLAT::FileEvent e = ev[i];
+                        if (i == torn) e.bytes.resize(at);
+                        CRASH::applyEvents(one, {e}, DIR);
                     }
-                CRASH::applyEvents(one, kept, DIR);
                 for (const std::string& f : members) {
                     auto& s = slot[f];
                     s.second = 1;
@@ -158,6 +165,12 @@ size_t eachState(const CRASH::Folder& before, const std::vector<PLAT::FileEvent>
         for (size_t i : open)
             if (ev[i].kind == PLAT::FileEvent::WRITE)
                 for (size_t t = 4096; t < ev[i].bytes.size(); t += 4096) build(k, {}, i, t);
+        // The journal's clear record torn over every set of its sectors.
+        for (size_t i : open) {
+            if (!CLEARS(ev[i])) continue;
+            const size_t s = std::min<size_t>(CRASH::sectorsOf(ev[i].off, ev[i].bytes.size()), 12);
+            for (uint64_t m = 1; m + 1 < (uint64_t(1) << s); ++m) build(k, {}, i, 0, m);
+        }
     }
     return n;
 }
@@ -438,7 +451,7 @@ protected:
         // The same states as the shared helper gives (which builds each one whole: asked only where
         // the store is short).
         if (events.size() <= 24) {
-            EXPECT_EQ(CRASH::forEachState(before, events, DIR, [](const CRASH::State&) {}), n) << name;
+            EXPECT_EQ(CRASH::forEachState(before, events, DIR, [](const CRASH::State&) {}, CLEARS), n) << name;
         }
         std::printf("[ crash states ] %-48s %4zu states, %4zu completed or told\n", name.c_str(), n, told);
         put(start);
@@ -532,6 +545,60 @@ TEST_P(StoreCrashKind, WholeOldOrWholeNewAfterAnyStop) {
     base();
     const auto [name, run] = store(GetParam());
     EXPECT_GT(everyState(name, run), 5u) << name;
+}
+
+// The clear record an earlier version wrote in place over the pending record of the store, torn
+// over every set of its sectors (the first among them or not; the pending record's binding under
+// its later sectors, as after a deletion or an item store), after the store finished: the
+// completion tells nothing and sets nothing aside, the store files as the store left them, sound.
+TEST_P(StoreCrashKind, AClearRecordAnEarlierVersionToreIsClear) {
+    base();
+    const auto [name, run] = store(GetParam());
+    PLAT::recordFileEvents(true);
+    run();
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    PLAT::recordFileEvents(false);
+    std::string pending, clear, journal;
+    for (const PLAT::FileEvent& e : events)
+        if (e.kind == PLAT::FileEvent::WRITE && upper(baseName(e.path)) == "DJOURNAL.DAT") {
+            (e.off == 0 ? pending : clear) = e.bytes;
+            journal = e.path;
+        }
+    ASSERT_FALSE(pending.empty() || clear.empty()) << name;
+    // The count file's flush ends the store: nothing after it is flushed, renamed or waited for.
+    size_t counted = events.size(), flushes = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const PLAT::FileEvent& e = events[i];
+        const bool flush = e.kind == PLAT::FileEvent::FLUSH || e.kind == PLAT::FileEvent::FLUSHDIR;
+        flushes += flush;
+        if (flush && upper(baseName(e.path)) == "DJOURNAL.SEQ") counted = i;
+        if (i > counted) {
+            EXPECT_EQ(e.kind, PLAT::FileEvent::WRITE) << name << ": " << e.path << " after the count moved on";
+        }
+    }
+    EXPECT_LT(counted, events.size()) << name;
+    const CRASH::Folder after = storeFiles();
+    const size_t sectors = std::min<size_t>(CRASH::sectorsOf(0, clear.size()), 12);
+    for (uint64_t got = 1; got + 1 < (uint64_t(1) << sectors); ++got) {
+        SCOPED_TRACE(std::string(name) + ", sectors reached " + std::to_string(got));
+        std::string bytes = pending;
+        CRASH::writeSectors(bytes, 0, clear, got);
+        TESTS::writeFile(journal, bytes);
+        EXPECT_EQ(STORE::recover(UMAS::PATH), std::vector<std::string>{});
+        EXPECT_EQ(asideFiles(), std::vector<std::string>{});
+        for (const auto& [p, b] : storeFiles()) {
+            if (upper(baseName(p)).rfind("DJOURNAL.", 0) != 0) {
+                EXPECT_TRUE(after.count(p) && after.at(p) == b) << p;
+            }
+        }
+        STORE::CheckOptions strict;
+        strict.strict = true;
+        const STORE::Report r = STORE::check(UMAS::PATH, strict);
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        if (HasFailure()) break;
+    }
+    std::printf("[ torn clears  ] %-48s %zu sectors, pending record of %zu bytes, %zu flushes\n", name,
+                CRASH::sectorsOf(0, clear.size()), pending.size(), flushes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, StoreCrashKind,

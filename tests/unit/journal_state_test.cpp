@@ -149,12 +149,11 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
     }
 }
 
-// The records a commit wrote: into the journal file, or into the file put in its place.
+// The records a commit wrote into the journal file: the pending one, then the clear one after it.
 std::vector<std::string> recordsWritten() {
     std::vector<std::string> records;
     for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && (e.path == "CO/J.DAT" || e.path == "CO/J.CLR"))
-            records.push_back(e.bytes);
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") records.push_back(e.bytes);
     return records;
 }
 
@@ -219,22 +218,73 @@ std::vector<JournalOp> storeIntoEach(char c) {
     return ops;
 }
 
-// The marks without the earlier states they keep (a completion that cannot know them keeps fewer).
-std::vector<PLAT::JournalMark> piecesOf(std::vector<PLAT::JournalMark> marks) {
-    for (PLAT::JournalMark& m : marks) m.was.clear();
-    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return std::tie(a.file, a.off) < std::tie(b.file, b.off); });
-    return marks;
+// PENDING with the sectors of CLEAR that SECTORS names (bit k: its k-th 512-byte sector) written over
+// it in place, as earlier versions wrote a clear record; the file as long as the longer of them.
+std::string tornOver(const std::string& pending, const std::string& clear, uint64_t sectors) {
+    std::string torn = pending;
+    CRASH::writeSectors(torn, 0, clear, sectors);
+    return torn;
+}
+
+// A record of the version that kept a clear record's binding after its sizes, and a pending one's
+// with no state after it: R's bytes as that version wrote them.
+std::string olderRecord(PLAT::JournalRecord r) {
+    if (r.state == PLAT::Journal::State::PENDING) {
+        r.stated = false;
+        r.before.clear();
+        r.marks.clear();
+        return PLAT::encodeJournal(r);
+    }
+    std::string body;
+    auto u16 = [&](uint32_t v) { body += char(v & 0xFF), body += char(v >> 8); };
+    auto i64 = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) body += char((v >> (8 * i)) & 0xFF);
+    };
+    u16(uint32_t(r.sizes.size()));
+    for (const auto& [name, size] : r.sizes) {
+        body += char(name.size());
+        body += name;
+        i64(uint64_t(size));
+    }
+    body += "KVXB" + r.folderId;
+    i64(r.storeCount);
+    std::string b = "KVXJ";
+    b += '\0';
+    for (int i = 0; i < 4; ++i) b += char((body.size() >> (8 * i)) & 0xFF);
+    uint32_t c = PLAT::crc32(b.data(), b.size());
+    c = PLAT::crc32(body.data(), body.size(), c);
+    for (int i = 0; i < 4; ++i) b += char((c >> (8 * i)) & 0xFF);
+    return b + body;
+}
+
+// The stores whose clear records earlier versions tore: the last store through J.DAT over twelve
+// files written in three places each (its marks kept), and a store's ops; what its pending record
+// holds before its binding sets where that binding stands against the clear record's sectors.
+struct TornCase {
+    const char* name;
+    std::function<std::vector<JournalOp>()> ops;
+    // Where the pending record's binding lies: the clear record's sector it is in (-1 past it).
+    int bindingUnder;
+};
+
+// A deletion: two records freed, a description and sizes before its binding, which lies under the
+// clear record's second sector.
+std::vector<JournalOp> deletionLike() {
+    return {{JournalOp::WRITE, "F10.DAT", 100, std::string(8, '\0')}, {JournalOp::WRITE, "F11.DAT", 700, std::string(300, 'd')}};
+}
+// An item store: a record and its index entry, the binding under the clear record's third sector.
+std::vector<JournalOp> itemLike() {
+    return {{JournalOp::WRITE, "F12.DAT", 1300, std::string(80, 'i')}, {JournalOp::WRITE, "F13.DAT", 700, std::string(800, 'i')}};
 }
 
 }  // namespace
 
-// A finished store is never set aside, nor its marks lost, whatever a power cut let reach the disk
-// of the clear record written after it: the clear record replaces the pending one whole (a file
-// flushed, then renamed over it), so the journal's name holds one or the other, and a stop or a power
-// cut at any point of the commit leaves a journal that is clear or completed to the clear one with
-// the store's marks. A clear record that an earlier version tore in its writing in place (any of
-// its sectors on the disk, the first or not) is read as the clear it is; its marks cannot be read
-// and are unknown, as for a folder that kept none: the next store keeps them again.
+// A finished store is never set aside, nor applied again, whatever a power cut let reach the disk of
+// the clear record after it: the count file moved on, flushed, is the store's end, and nothing after
+// it is flushed, renamed or waited for. The pending record stays whole at the journal's start and
+// the clear record follows it: whole, the journal is clear with the store's marks; torn over any of
+// its sectors, cut or lost, the journal is clear all the same, and the marks are unknown until the
+// next store keeps them again.
 TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedTheDisk) {
     TESTS::TempWorkDir w;
     PLAT::makeDirs("CO");
@@ -255,55 +305,120 @@ TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedT
     ASSERT_GT(clear.size(), 1024u) << "the clear record spans three sectors";
     ASSERT_EQ(PLAT::decodeJournal(clear).marks, marks);
 
-    // The journal's name is written in place only by the pending record, flushed; the clear one
-    // comes whole.
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") EXPECT_EQ(e.bytes, pending);
+    // The pending record at the journal's start, flushed; the clear record after it; after the
+    // count's flush nothing is flushed, renamed or linked.
+    size_t counted = events.size();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const PLAT::FileEvent& e = events[i];
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") {
+            EXPECT_EQ(e.off == 0 ? pending : clear, e.bytes);
+            EXPECT_EQ(e.off, e.off == 0 ? 0 : int64_t(pending.size()));
+        }
+        if (e.kind == PLAT::FileEvent::FLUSH && e.path == "CO/J.SEQ") counted = i;
+        if (i > counted) {
+            EXPECT_EQ(e.kind, PLAT::FileEvent::WRITE) << e.path << " after the count moved on";
+        }
+    }
+    EXPECT_LT(counted, events.size());
+    EXPECT_EQ(events.back().path, "CO/J.DAT");
 
-    // Every state a stop or a power cut leaves: after the count moved on (the store finished) the
-    // journal is never damaged, and its completion keeps the store's marks.
-    const std::string counted = after.at("CO/J.SEQ");
-    size_t finished = 0;
+    // Every state a stop or a power cut leaves, the clear record torn over every set of its sectors
+    // among them: after the count moved on the journal is clear, never made again, the files as
+    // the store left them, its marks kept or unknown; the next store keeps them again.
+    const std::string countAfter = after.at("CO/J.SEQ");
+    size_t finished = 0, unknown = 0;
     CRASH::forEachState(before, events, "CO", [&](const CRASH::State& s) {
-        if (s.files.count("CO/J.SEQ") == 0 || s.files.at("CO/J.SEQ") != counted) return;
+        if (s.files.count("CO/J.SEQ") == 0 || s.files.at("CO/J.SEQ") != countAfter) return;
         SCOPED_TRACE(s.how);
         ++finished;
         CRASH::restore("CO", s.files);
         const PLAT::Journal::Read r = j.read();
-        ASSERT_NE(r.state, PLAT::Journal::State::DAMAGED) << r.fault;
-        if (r.state == PLAT::Journal::State::PENDING) {
-            EXPECT_TRUE(r.made);
-            EXPECT_TRUE(j.complete(r));
+        ASSERT_EQ(r.state, PLAT::Journal::State::CLEAR) << r.fault;
+        const auto kept = j.lastMarks();
+        if (kept.empty()) {
+            ++unknown;
+        } else {
+            EXPECT_EQ(kept, marks);
         }
-        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
-        EXPECT_EQ(piecesOf(j.lastMarks()), piecesOf(marks));
         std::string why;
         EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
-    });
-    EXPECT_GT(finished, 1u);
-
-    // The clear record torn in place over the pending one, each set of its sectors on the disk.
-    const size_t sectors = (clear.size() + 511) / 512;
-    ASSERT_GT(pending.rfind("KVXB"), clear.size()) << "the pending record's binding lies past the clear one";
-    for (uint32_t got = 1; got + 1 < (1u << sectors); ++got) {
-        SCOPED_TRACE("sectors reached: " + std::to_string(got));
-        CRASH::restore("CO", after);
-        std::string torn = pending;
-        for (size_t k = 0; k < sectors; ++k)
-            if (got & (1u << k)) {
-                const size_t n = std::min<size_t>(512, clear.size() - 512 * k);
-                torn.replace(512 * k, n, clear.substr(512 * k, n));
-            }
-        ASSERT_EQ(torn.size(), pending.size());
-        TESTS::writeFile(w.file("CO/J.DAT"), torn);
-        const PLAT::Journal::Read r = j.read();
-        EXPECT_EQ(r.state, PLAT::Journal::State::CLEAR) << r.fault;
-        EXPECT_TRUE(j.lastMarks().empty());
-        EXPECT_TRUE(j.lastSizes().empty());
-        // The next store keeps them again, and the journal is whole.
         j.commit(storeIntoEach('3'), "STORE 3");
-        EXPECT_EQ(PLAT::decodeJournal(TESTS::readFile(w.file("CO/J.DAT"))).state, PLAT::Journal::State::CLEAR);
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
         EXPECT_EQ(j.lastMarks().size(), 36u);
+    }, CRASH::journalClears({"J.DAT"}));
+    EXPECT_GE(finished, 8u) << "the clear record's three sectors, each set of them on the disk";
+    EXPECT_GT(unknown, 0u);
+}
+
+// A clear record that an earlier version tore in its writing in place over the pending record (any
+// of its sectors on the disk, the first or not; the pending record's binding past it, or under its
+// later sectors as after a deletion or an item store), or that the version before it wrote with its
+// binding after its sizes, is read as the clear it is where the count file tells the store finished:
+// never set aside nor made again; its marks are unknown, and the next store keeps them again. Where
+// the count file tells the store not counted, a pending record whose binding is left is damaged.
+TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) {
+    const TornCase cases[] = {
+        {"a store into twelve files", [] { return storeIntoEach('2'); }, -1},
+        {"a deletion", deletionLike, 1},
+        {"an item store", itemLike, 2},
+    };
+    for (const TornCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESTS::TempWorkDir w;
+        PLAT::makeDirs("CO");
+        for (int i = 0; i < 30; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+        PLAT::Journal j("CO\\J.DAT");
+        // The sizes of thirty files kept, and three marks in each of twelve: the clear record
+        // spans three sectors.
+        std::vector<JournalOp> first = storeIntoEach('1');
+        for (int i = 12; i < 30; ++i) first.push_back({JournalOp::WRITE, "F" + std::to_string(10 + i) + ".DAT", 0, "x"});
+        j.commit(first, "STORE 1");
+        PLAT::recordFileEvents(true);
+        j.commit(c.ops(), "-DECLARATION 2001");
+        PLAT::recordFileEvents(false);
+        const std::vector<std::string> records = recordsWritten();
+        ASSERT_EQ(records.size(), 2u);
+        const CRASH::Folder after = CRASH::snapshot("CO");
+        const PLAT::JournalRecord p = PLAT::decodeJournal(records[0]), cl = PLAT::decodeJournal(records[1]);
+        for (int older = 0; older < 2; ++older) {
+            SCOPED_TRACE(older ? "the binding after the sizes" : "the binding first");
+            const std::string pending = older ? olderRecord(p) : records[0];
+            const std::string clear = older ? olderRecord(cl) : records[1];
+            const size_t sectors = CRASH::sectorsOf(0, clear.size());
+            const size_t binding = pending.rfind("KVXB");
+            if (!older) {
+                ASSERT_GE(sectors, 3u);
+                ASSERT_EQ(binding / 512 < sectors ? int(binding / 512) : -1, c.bindingUnder) << binding << " of " << sectors;
+            }
+            for (uint64_t got = 1; got + 1 < (uint64_t(1) << sectors); ++got) {
+                SCOPED_TRACE("sectors reached: " + std::to_string(got));
+                CRASH::restore("CO", after);
+                TESTS::writeFile(w.file("CO/J.DAT"), tornOver(pending, clear, got));
+                const PLAT::Journal::Read r = j.read();
+                EXPECT_EQ(r.state, PLAT::Journal::State::CLEAR) << r.fault;
+                EXPECT_TRUE(j.lastMarks().empty());
+                EXPECT_TRUE(j.lastSizes().empty());
+                EXPECT_EQ(j.countState(), PLAT::Journal::CountState::SOUND);
+                std::string why;
+                EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+
+                // The count one behind: the store not counted; a pending record whose own binding is
+                // left is damaged.
+                const std::string torn = tornOver(pending, clear, got);
+                PLAT::JournalCount behind = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
+                --behind.storeCount;
+                TESTS::writeFile(w.file("CO/J.SEQ"), PLAT::encodeJournalCount(behind));
+                if (torn.compare(binding, 28, pending, binding, 28) == 0) {
+                    EXPECT_EQ(j.read().state, PLAT::Journal::State::DAMAGED);
+                }
+                TESTS::writeFile(w.file("CO/J.SEQ"), after.at("CO/J.SEQ"));
+
+                // The next store keeps the marks again.
+                j.commit(storeIntoEach('3'), "STORE 3");
+                EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+                EXPECT_EQ(j.lastMarks().size(), 36u);
+            }
+        }
     }
 }
 

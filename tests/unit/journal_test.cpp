@@ -61,6 +61,13 @@ void countedFolder(Journal& j) {
 }
 
 // The journal's pending record as a run's recorded events wrote it (its first write).
+// The clear record a store wrote after its pending record at the start of the journal file BYTES.
+std::string clearAfter(const std::string& bytes) {
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(bytes[5 + size_t(i)])) << (8 * i);
+    return bytes.substr(13 + len);
+}
+
 std::string pendingOf(const std::vector<PLAT::FileEvent>& events, const std::string& path) {
     for (const PLAT::FileEvent& e : events)
         if (e.kind == PLAT::FileEvent::WRITE && e.path == path) return e.bytes;
@@ -288,15 +295,14 @@ TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
     }
 }
 
-// A large store's journal does not slow the stores after it: its clear record takes the journal's
-// place whole, and reads take only the record. A capture reads runs of pages it holds nothing of from
-// the disk, around the pages it holds.
+// A large store's journal does not slow the stores after it: the next store leaves the journal as
+// short as its own records, and reads take only the records. A capture reads runs of pages it holds
+// nothing of from the disk, around the pages it holds.
 TEST(Journal, ALargeStoreLeavesNoLongJournalAndCapturedReadsMixDiskAndHeldPages) {
     TESTS::TempWorkDir w;
     seedFolder();
     Journal j("CO\\J.DAT");
     j.commit({JournalOp{JournalOp::WRITE, "BIG.DAT", 0, bytes(300000, 'g')}}, "BIG");
-    EXPECT_LT(PLAT::fileSize("CO\\J.DAT"), 1000);
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     EXPECT_EQ(j.lastSizes().at("BIG.DAT"), 300000);
     j.commit({JournalOp{JournalOp::WRITE, "A.DAT", 0, "small"}}, "SMALL");
@@ -326,7 +332,7 @@ TEST(Journal, ALargeStoreLeavesNoLongJournalAndCapturedReadsMixDiskAndHeldPages)
 // A journal belongs to its folder and to the store it was written over: one copied into another
 // folder, and one of an earlier store copied back over later stores, fail the check as a damaged one
 // does and are never applied; one whose store was made and counted, only its clear stopped, is
-// cleared without a write; a whole folder copied elsewhere with its journal completes there.
+// clear without a write; a whole folder copied elsewhere with its journal completes there.
 TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     TESTS::TempWorkDir w;
     Journal j("CO\\J.DAT");
@@ -343,19 +349,15 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
     EXPECT_TRUE(rec.bound);
     EXPECT_EQ(rec.storeCount, 1u);
 
-    // The store made and counted, the clear stopped: cleared, nothing written again.
+    // The store made and counted, the clear stopped: clear, nothing written again.
     TESTS::writeFile(w.file("CO/J.DAT"), pending);
     Journal::Read r = j.read();
-    ASSERT_EQ(r.state, Journal::State::PENDING) << r.fault;
+    ASSERT_EQ(r.state, Journal::State::CLEAR) << r.fault;
     PLAT::recordFileEvents(true);
-    j.complete(r);
+    EXPECT_FALSE(j.complete(r));
     PLAT::recordFileEvents(false);
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents()) {
-        if (e.kind == PLAT::FileEvent::WRITE) {
-            EXPECT_EQ(e.path, "CO/J.CLR") << "written again";
-        }
-    }
-    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    EXPECT_TRUE(PLAT::recordedFileEvents().empty()) << "written again";
+    EXPECT_TRUE(j.lastMarks().empty()) << "what the lost clear record held is unknown";
     std::string why;
     EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
 
@@ -395,9 +397,10 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
         EXPECT_EQ(j2.setAside(), "J.B01");
         EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("C2"), own, own, {"J.DAT", "J.B01"}, &why)) << why;
         // Nor does another folder's clear journal lend its sizes.
-        ASSERT_TRUE(PLAT::decodeJournal(later.at("CO/J.DAT")).bound);
-        ASSERT_FALSE(PLAT::decodeJournal(later.at("CO/J.DAT")).sizes.empty());
-        TESTS::writeFile(w.file("C2/J.DAT"), later.at("CO/J.DAT"));
+        const std::string cleared = clearAfter(later.at("CO/J.DAT"));
+        ASSERT_TRUE(PLAT::decodeJournal(cleared).bound);
+        ASSERT_FALSE(PLAT::decodeJournal(cleared).sizes.empty());
+        TESTS::writeFile(w.file("C2/J.DAT"), cleared);
         EXPECT_TRUE(j2.lastSizes().empty());
         CRASH::restore("C2", {});
     }
@@ -471,7 +474,7 @@ TEST(Journal, ACaptureHoldsRemovalsAndRenames) {
     EXPECT_EQ(after.at("CO/9.L1"), "grid");
     EXPECT_TRUE(j.lastSizes().empty()) << "files written whole or removed are not kept";
     // The pending journal made again over the store made: the same folder.
-    PLAT::JournalRecord again = PLAT::decodeJournal(TESTS::readFile(w.file("CO/J.DAT")));
+    PLAT::JournalRecord again = PLAT::decodeJournal(clearAfter(TESTS::readFile(w.file("CO/J.DAT"))));
     again.state = Journal::State::PENDING;
     again.ops = ops;
     again.what = "SIDE FILES";

@@ -353,9 +353,9 @@ TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
     PLAT::recordFileEvents(false);
     EXPECT_TRUE(r.stored);
     int journalWrites = 0;
-    // The journal written, then the clear record that replaces it (written beside it, renamed over it).
+    // The journal written, then the clear record after it.
     for (const PLAT::FileEvent& e : events)
-        journalWrites += e.kind == PLAT::FileEvent::WRITE && (endsWith(e.path, "DJOURNAL.DAT") || endsWith(e.path, "DJOURNAL.CLR"));
+        journalWrites += e.kind == PLAT::FileEvent::WRITE && endsWith(e.path, "DJOURNAL.DAT");
     EXPECT_EQ(journalWrites, 2) << "one store: written, then cleared";
     EXPECT_EQ(box2Of("21"), "-");
     EXPECT_TRUE(STORE::itemsOf("CO/", "21").items.empty());
