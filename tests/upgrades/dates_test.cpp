@@ -153,6 +153,9 @@ TEST_F(DateUpgrades, TheWideningTo2049AndDocumentsOf2026StoredAndFoundByDate) {
     write("DISH.DAT", dish.bytes());
     write("TM.DAT", records(6, 1638));
     write("SM.DAT", records(9, 1638));
+    std::string si;  // the credit notes' number index goes with their records: every slot empty
+    for (int n = 0; n < 100000; ++n) si += W(65000);
+    write("SI.DAT", si);
     write("SPE.DAT", APODI::EMPTYHEADS(APODI::PEHEADS));
     write("AM.DAT", records(13, 153));
     KORVEX::afterChoice();
