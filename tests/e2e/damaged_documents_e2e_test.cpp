@@ -117,6 +117,19 @@ bool chooseSecondCompany(TESTS::Tmux& t, std::string* told = nullptr) {
     return t.waitFor("1-9→Επιλογή");
 }
 
+// From a document editor: left with Esc, nothing stored (Ο where it asks), back on the invoices'
+// menu; with BACKTOCHOICE on from there to the start screen. False when a screen did not come.
+bool leaveUnstored(TESTS::Tmux& t, bool backToChoice = false) {
+    t.keys("Escape");
+    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
+    if (!t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) return false;
+    if (!backToChoice) return true;
+    t.keys("Escape");
+    if (!t.waitFor("1-9→Επιλογή")) return false;
+    t.keys("Escape");
+    return t.waitFor("4.30");
+}
+
 TEST(DamagedDocumentsEndToEnd, TheCompanyChoiceAndTheReportsNameTheDamagedFileAndSayTheTotalsLackIt) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
@@ -278,9 +291,7 @@ TEST(DamagedDocumentsEndToEnd, AStoreRefusedNamesTheDamagedFileNeverASoundOneACu
         EXPECT_EQ(TESTS::folderFiles(DIR, true), before);
     }
     restore(sound);
-    t.keys("Escape");
-    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
-    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    ASSERT_TRUE(leaveUnstored(t)) << t.screen();
 
     // A collection receipt with "AM.DAT" emptied, then cut to its first record.
     t.text("3");
@@ -306,9 +317,7 @@ TEST(DamagedDocumentsEndToEnd, AStoreRefusedNamesTheDamagedFileNeverASoundOneACu
         usleep(100000);
     }
     restore(sound);
-    t.keys("Escape");
-    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
-    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    ASSERT_TRUE(leaveUnstored(t)) << t.screen();
     EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
 }
 
@@ -359,9 +368,7 @@ TEST(DamagedDocumentsEndToEnd, AnEmptiedReceiptIndexIsToldAndNoReceiptNumberIsSt
         t.keys("Escape");
         ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AI.DAT")) << t.screen();
         EXPECT_EQ(TESTS::folderFiles(DIR, true), before) << "written";
-        t.keys("Escape");
-        if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
-        ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+        ASSERT_TRUE(leaveUnstored(t)) << t.screen();
     }
     EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
 
@@ -517,13 +524,7 @@ TEST(DamagedDocumentsEndToEnd, ADamagedIndexOrALostCreditNoteIndexIsNamedNeverAS
     t.keys("Escape");
     ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ AI.DAT")) << t.screen();
     EXPECT_EQ(TESTS::folderFiles(DIR, true), withRandomIndex) << "written";
-    t.keys("Escape");
-    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
-    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    ASSERT_TRUE(leaveUnstored(t, true)) << t.screen();
 
     // Bytes appended to "TI.DAT".
     restore(sound);
@@ -550,13 +551,7 @@ TEST(DamagedDocumentsEndToEnd, ADamagedIndexOrALostCreditNoteIndexIsNamedNeverAS
     t.keys("Escape");
     ASSERT_TRUE(t.waitGone("ΑΡΧΕΙΟ TI.DAT")) << t.screen();
     EXPECT_EQ(TESTS::folderFiles(DIR, true), withLongIndex) << "written";
-    t.keys("Escape");
-    if (t.waitFor("(Ν/Ο)", 1000)) t.text("O");  // not stored
-    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    ASSERT_TRUE(leaveUnstored(t, true)) << t.screen();
 
     // "SI.DAT" deleted.
     restore(sound);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <sstream>
 
 #include "common/umas.h"
 #include "config/params.h"
@@ -242,6 +243,26 @@ bool DocStores::told(const DocCase& c) const {
             s.find(c.deletion ? "ΔΙΑΚΟΠΕΙΣΑ ΔΙΑΓΡΑΦΗ ΟΛΟΚΛΗΡΩΘΗΚΕ" : "ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ") != std::string::npos)
             return true;
     return false;
+}
+
+std::vector<std::string> DocStores::toldLines() const {
+    std::vector<std::string> out;
+    for (const std::string& s : screens) {
+        std::istringstream in(s);
+        std::string row;
+        bool inBox = false;
+        while (std::getline(in, row)) {
+            if (row.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
+                inBox = true;
+                continue;
+            }
+            if (!inBox) continue;
+            const std::string t = UMAS::trim(row);
+            if (t.empty()) break;
+            out.push_back(t);
+        }
+    }
+    return out;
 }
 
 }  // namespace TESTS

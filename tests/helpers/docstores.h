@@ -90,6 +90,8 @@ protected:
     bool told(const DocCase& c) const;
     // Some screen kept holds the text (UTF-8).
     bool shown(const std::string& text) const;
+    // The lines of the company choice's box of problems, as the screens kept show them.
+    std::vector<std::string> toldLines() const;
 
     std::vector<std::string> screens;
     std::map<std::string, std::string> base;  // the folder as SetUp leaves it

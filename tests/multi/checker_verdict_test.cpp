@@ -69,26 +69,6 @@ protected:
         return STORE::storeSheet(UMAS::PATH, r).stored;
     }
 
-    // The lines of the company choice's box of problems, as the screens kept show them.
-    std::vector<std::string> toldLines() const {
-        std::vector<std::string> out;
-        for (const std::string& s : screens) {
-            std::istringstream in(s);
-            std::string row;
-            bool inBox = false;
-            while (std::getline(in, row)) {
-                if (row.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ") != std::string::npos) {
-                    inBox = true;
-                    continue;
-                }
-                if (!inBox) continue;
-                const std::string t = UMAS::trim(row);
-                if (t.empty()) break;
-                out.push_back(t);
-            }
-        }
-        return out;
-    }
     // The store checker on the folder: its exit code and output.
     std::pair<int, std::string> dstchk() {
         const std::string out = work->file("checker.out");
