@@ -267,11 +267,12 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
     // The files the company choice opens first, whatever their layout: one missing ends it. Looked
     // for in a company's folder (not in one of a kind's stores alone).
     int ends = 0;
-    for (const std::string& f : REBUILDS::OPENEDALWAYS())
-        if (REBUILDS::OPENEDBEFORE() && !PLAT::fileExists(UMAS::PATH + f)) {
-            ++ends;
-            std::printf("ERROR: %s: missing: the company choice ends at it\n", f.c_str());
-        }
+    if (REBUILDS::OPENEDBEFORE())
+        for (const std::string& f : REBUILDS::OPENEDALWAYS())
+            if (!PLAT::fileExists(UMAS::PATH + f)) {
+                ++ends;
+                std::printf("ERROR: %s: missing: the company choice ends at it\n", f.c_str());
+            }
 
     const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
                        ends == 0;

@@ -339,8 +339,6 @@ PLAT::JournalRestored RESTORED(unsigned writers) {
     return receipts.firstRestored(which(&invoicesBusy), invoices.lastMarks());
 }
 
-PLAT::JournalRestored FIRSTRESTORED(KIND k) { return RESTORED(WRITEROF(k) | W_CUSTOMERS); }
-
 CUTFILE CUTOF(unsigned writers) {
     const SIZES documents = LASTSIZES(KIND::INVOICES), receipts = LASTSIZES(KIND::RECEIPTS);
     for (KIND k : {KIND::INVOICES, KIND::CREDITS, KIND::RECEIPTS})

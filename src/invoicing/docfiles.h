@@ -128,9 +128,6 @@ std::vector<const char*> STORENAMES(unsigned writers);
 // journal wrote since (its marks overlap and match it) is no fault; while a journal holds a store,
 // the files it writes are passed over by the other's check. Bounded by what the last stores wrote.
 PLAT::JournalRestored RESTORED(unsigned writers);
-// RESTORED of the stores of kind K and of the customers' stores: what the store checker reports of
-// the kind's journal.
-PLAT::JournalRestored FIRSTRESTORED(KIND k);
 // The first file that a store of WRITERS writes found shorter than the last store left it, or gone:
 // the files of the kinds among WRITERS by their own journal's sizes (FIRSTCUT), then the others of
 // WRITERSOF (the customers' files, the stacks, the invoices' customer chains for a customer's

@@ -37,12 +37,10 @@ void JRN::syncFolder(const std::string& dir) {
 
 using namespace JRN;
 
-namespace {
-
 // The record at AT of the journal file F: its head and the body its length gives (bytes after it,
 // left from a longer record, are not read). A length beyond the file reads what is there, which
 // fails the check.
-std::string recordAt(File& f, int64_t at) {
+std::string JRN::recordAt(File& f, int64_t at) {
     std::string b(HEAD, '\0');
     b.resize(f.readSome(at, b.data(), HEAD));
     if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) return b;
@@ -54,6 +52,8 @@ std::string recordAt(File& f, int64_t at) {
     b.resize(HEAD + f.readSome(at + int64_t(HEAD), b.data() + HEAD, want));
     return b;
 }
+
+namespace {
 
 // The journal's record (the one at its start); "" when the file is missing.
 std::string readRecord(const std::string& dos) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/journal.h"
 
 namespace PLAT::JRN {
@@ -32,6 +33,10 @@ struct Parsed {
     std::string body;
 };
 Parsed parse(const std::string& b);
+
+// The record at AT of the journal file F: its head and the body its length gives (bytes after it
+// are not read). A record cut short reads what is there, which fails its check (journal.cpp).
+std::string recordAt(File& f, int64_t at);
 
 // ---- The count file (journal_count.cpp) ----
 

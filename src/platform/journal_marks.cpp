@@ -137,18 +137,6 @@ std::string fileNameOf(const std::string& dos) {
     return slash == std::string::npos ? dos : dos.substr(slash + 1);
 }
 
-// The record at AT of the journal file F, whole as its length gives it; "" when none is there.
-std::string recordIn(File& f, int64_t at) {
-    std::string b(JRN::HEAD, '\0');
-    if (f.readSome(at, b.data(), JRN::HEAD) != JRN::HEAD || b.compare(0, 4, "KVXJ") != 0) return {};
-    uint32_t len = 0;
-    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
-    if (int64_t(len) > f.size() - at - int64_t(JRN::HEAD)) return {};
-    b.resize(JRN::HEAD + len);
-    if (f.readSome(at + int64_t(JRN::HEAD), b.data() + JRN::HEAD, len) != len) return {};
-    return b;
-}
-
 // The highest order the marks of the journal at DOS hold, whatever folder it was written in (a
 // higher order than needed orders nothing wrongly); 0 when it is missing or does not read. A store's
 // clear record follows its pending record in the file: the marks of both are read.
@@ -156,12 +144,9 @@ uint64_t highestOrder(const std::string& dos) {
     File f;
     if (!f.open(dos, File::READ, false)) return 0;
     uint64_t high = 0;
-    const std::string first = recordIn(f, 0);
-    if (first.empty()) return 0;
-    for (const JournalMark& m : decodeJournal(first).marks) high = std::max(high, m.order);
-    const std::string next = recordIn(f, int64_t(first.size()));
-    if (!next.empty())
-        for (const JournalMark& m : decodeJournal(next).marks) high = std::max(high, m.order);
+    const std::string first = JRN::recordAt(f, 0);
+    for (const std::string& r : {first, JRN::recordAt(f, int64_t(first.size()))})
+        for (const JournalMark& m : decodeJournal(r).marks) high = std::max(high, m.order);
     return high;
 }
 
