@@ -32,6 +32,16 @@ bool waitSize(const std::string& path, size_t size) {
     return DEMOE2E::fileOnce(path, [size](const std::string& s) { return s.size() == size; }).size() == size;
 }
 
+// From the editor's number: a new document for ΑΛΕΞΙΟΥ of 100.00, stored with F1 (not printed),
+// once its record is the first of RECFILE.
+bool storeHundredForAlexiou(TESTS::Tmux& t, const std::string& recFile) {
+    if (!DEMOE2E::newInvoiceForAlexiou(t)) return false;
+    t.text("100");
+    t.keys("Enter");
+    t.keys("F1");
+    return waitSize(recFile, TIM0::RTIM::SIZE);
+}
+
 int32_t nextNumber(const std::string& seriesFile) {
     const std::string b = TESTS::readFile(seriesFile);
     if (b.size() < PARAMS::SEIRES_SIZE) return -1;
@@ -78,11 +88,7 @@ TEST(DemoUnsignedEndToEnd, FollowingTheProposalNeverReplacesAStoredDocumentUnask
         ASSERT_EQ(nextNumber(dir + "/" + k.series), 1);
         t.text(k.item);
         ASSERT_TRUE(t.waitFor("ΓΕΝΙΚΟ ΣΥΝΟΛΟ")) << t.screen();
-        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
-        t.text("100");
-        t.keys("Enter");
-        t.keys("F1");
-        ASSERT_TRUE(waitSize(rec, TIM0::RTIM::SIZE)) << t.screen();
+        ASSERT_TRUE(storeHundredForAlexiou(t, rec)) << t.screen();
         stored[k.records] = TESTS::readFile(rec);
         EXPECT_EQ(nextNumber(dir + "/" + k.series), 1);  // nothing signed
         t.keys("Escape");
@@ -143,11 +149,7 @@ TEST(DemoUnsignedEndToEnd, ASigningSeriesSignsInTheOrderOfItsNumbers) {
 
     TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
     ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
-    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
-    t.text("100");
-    t.keys("Enter");
-    t.keys("F1");
-    ASSERT_TRUE(waitSize(tm, TIM0::RTIM::SIZE)) << t.screen();
+    ASSERT_TRUE(storeHundredForAlexiou(t, tm)) << t.screen();
 
     // Invoice 2 typed, for ΒΑΣΙΛΕΙΟΥ, stored; its print is refused: 1 is not signed yet.
     t.keys("C-y");
@@ -235,11 +237,7 @@ TEST(DemoUnsignedEndToEnd, AMarkTypedByHandOverAnotherCustomerAsksFirst) {
 
     TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
     ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
-    ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
-    t.text("100");
-    t.keys("Enter");
-    t.keys("F1");
-    ASSERT_TRUE(waitSize(tm, TIM0::RTIM::SIZE)) << t.screen();
+    ASSERT_TRUE(storeHundredForAlexiou(t, tm)) << t.screen();
     const std::string stored = TESTS::readFile(tm);
     const std::string customers = TESTS::readFile(dir + "/MF.DAT");
     const int32_t next = nextNumber(dir + "/SEIRES.DAT");

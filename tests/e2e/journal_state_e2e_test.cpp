@@ -228,6 +228,27 @@ TEST(JournalStateEndToEnd, ALostReceiptCountFileHasTheReceiptFilesCheckedBeforeT
     EXPECT_EQ(KILLRUN::choose(work.path(), 1), "");
 }
 
+namespace {
+
+// The customers' file of company TWO put back older, as the company choice tells it (naming every
+// kind of store it stops) and as an invoice NUMBER for ΑΛΕΞΙΟΥ, which writes the customers' totals
+// too, meets it: refused, nothing written (WHY: what a store would have done).
+void expectCustomersFileOlder(const TESTS::TempWorkDir& work, const std::string& two, int number, const char* why) {
+    const std::string told = KILLRUN::choose(work.path(), 1);
+    EXPECT_NE(told.find("ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << told;
+    EXPECT_NE(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ"), std::string::npos) << told;
+    const auto before = data(two);
+    console = &workIn(two);
+    // The refusal's message waits for Esc.
+    console->onIdle = [] { console->ch(27); };
+    EXPECT_FALSE(invoice(number, "061226", 40)) << why;
+    console->onIdle = nullptr;
+    UMAS::releaseAllLocks();
+    EXPECT_EQ(difference(data(two), before), "") << "written";
+}
+
+}  // namespace
+
 // On the demo: the customers' file put back from a copy taken before a receipt for ΑΛΕΞΙΟΥ. The
 // company choice tells it, naming every kind of store it stops; an invoice for ΑΛΕΞΙΟΥ (which
 // writes the customers' totals too) is refused and writes nothing. The file the receipt left put
@@ -246,17 +267,7 @@ TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBeforeAReceiptStopsTheInvoic
     ASSERT_NE(older, newer);
     TESTS::writeFile(mf, older);
 
-    const std::string told = KILLRUN::choose(work.path(), 1);
-    EXPECT_NE(told.find("ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << told;
-    EXPECT_NE(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ"), std::string::npos) << told;
-    const auto before = data(two);
-    console = &workIn(two);
-    // The refusal's message waits for Esc.
-    console->onIdle = [] { console->ch(27); };
-    EXPECT_FALSE(invoice(2, "061226", 40)) << "an invoice stored into a customers' file older than the last receipt";
-    console->onIdle = nullptr;
-    UMAS::releaseAllLocks();
-    EXPECT_EQ(difference(data(two), before), "") << "written";
+    expectCustomersFileOlder(work, two, 2, "an invoice stored into a customers' file older than the last receipt");
 
     TESTS::writeFile(mf, newer);
     console = &workIn(two);
@@ -287,17 +298,7 @@ TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBetweenAReceiptAndACustomerC
     ASSERT_NE(TESTS::readFile(mf), between);
     TESTS::writeFile(mf, between);
 
-    const std::string told = KILLRUN::choose(work.path(), 1);
-    EXPECT_NE(told.find("ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"), std::string::npos) << told;
-    EXPECT_NE(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΤΙΜΟΛΟΓΙΩΝ, ΠΙΣΤΩΤΙΚΩΝ, ΑΠΟΔΕΙΞΕΩΝ, ΠΕΛΑΤΩΝ"), std::string::npos) << told;
-    const auto before = data(two);
-    console = &workIn(two);
-    // The refusal's message waits for Esc.
-    console->onIdle = [] { console->ch(27); };
-    EXPECT_FALSE(invoice(1, "061226", 40)) << "an invoice stored over the lost change";
-    console->onIdle = nullptr;
-    UMAS::releaseAllLocks();
-    EXPECT_EQ(difference(data(two), before), "") << "written";
+    expectCustomersFileOlder(work, two, 1, "an invoice stored over the lost change");
     const KILLRUN::Checked c = KILLRUN::dstchk(two);
     EXPECT_EQ(c.rc, 1) << c.out;
     EXPECT_NE(c.out.find("ERROR: MF.DAT: older than the last store"), std::string::npos) << c.out;

@@ -265,4 +265,16 @@ std::vector<std::string> DocStores::toldLines() const {
     return out;
 }
 
+void DocStores::expectChoiceEndsAt(const std::string& file) {
+    const auto before = data();
+    try {
+        start();
+        ADD_FAILURE() << "the company choice went on";
+    } catch (const PLAT::ProgramExit& e) {
+        EXPECT_NE(e.message.find(file), std::string::npos) << e.message;
+    }
+    EXPECT_TRUE(data() == before) << "written";
+    UMAS::releaseAllLocks();
+}
+
 }  // namespace TESTS

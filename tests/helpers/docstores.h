@@ -92,6 +92,9 @@ protected:
     bool shown(const std::string& text) const;
     // The lines of the company choice's box of problems, as the screens kept show them.
     std::vector<std::string> toldLines() const;
+    // The company choice ends naming FILE (the conversions open it first), nothing written; the
+    // locks it held let go.
+    void expectChoiceEndsAt(const std::string& file);
 
     std::vector<std::string> screens;
     std::map<std::string, std::string> base;  // the folder as SetUp leaves it

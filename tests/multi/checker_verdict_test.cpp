@@ -167,15 +167,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": missing: the company choice ends at it"),
                       std::string::npos)
                 << out;
-            const auto before = data();
-            try {
-                start();
-                ADD_FAILURE() << "the company choice went on";
-            } catch (const PLAT::ProgramExit& e) {
-                EXPECT_NE(e.message.find(c.file), std::string::npos) << e.message;
-            }
-            EXPECT_TRUE(data() == before) << "written";
-            UMAS::releaseAllLocks();
+            expectChoiceEndsAt(c.file);
             continue;
         }
 

@@ -301,15 +301,7 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
         if (c.damage == ENDS) {
             // The conversions of the company choice open it first: the choice ends naming it,
             // nothing written.
-            const auto before = data();
-            try {
-                start();
-                ADD_FAILURE() << "the company choice went on";
-            } catch (const PLAT::ProgramExit& e) {
-                EXPECT_NE(e.message.find(c.file), std::string::npos) << e.message;
-            }
-            EXPECT_TRUE(data() == before) << "written";
-            UMAS::releaseAllLocks();
+            expectChoiceEndsAt(c.file);
             continue;
         }
         start();

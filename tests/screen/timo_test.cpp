@@ -527,10 +527,12 @@ TEST_F(InvoiceEditor, UpInTheNumberProposesAgainAndDownStepsToTheNextCustomer) {
     EXPECT_EQ(next, "ΒΗΤΑ");
 }
 
-// The unnamed invoice series with next number AA (the rest of "SEIRES.DAT" zero).
-void seedSeries(const std::string& path, int32_t AA) {
+// The unnamed invoice series with next number AA, signing where FORMIX is 1 (the rest of
+// "SEIRES.DAT" zero).
+void seedSeries(const std::string& path, int32_t AA, uint8_t FORMIX = 0) {
     PARAMS::SEIRESTABLE s{};
     s[0].AA = AA;
+    s[0].FORMIX = FORMIX;
     std::string b(PARAMS::SEIRES_SIZE, '\0');
     PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
     TESTS::writeFile(path, b);
@@ -942,12 +944,7 @@ TEST_F(InvoiceEditor, ShiftF4ThenAnotherKeyLeavesTheMarkLineCleared) {
 TEST_F(InvoiceEditor, AStoredUnsignedInvoiceOfASigningSeriesIsToldAndAnotherCustomerAsked) {
     const uint16_t alpha = TESTS::addCustomer("ΑΛΦΑ");
     const uint16_t beta = TESTS::addCustomer("ΒΗΤΑ");
-    PARAMS::SEIRESTABLE s{};
-    s[0].AA = 1;
-    s[0].FORMIX = 1;
-    std::string b(PARAMS::SEIRES_SIZE, '\0');
-    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
-    TESTS::writeFile(file("SEIRES.DAT"), b);
+    seedSeries(file("SEIRES.DAT"), 1, 1);
     auto nextNumber = [&] {
         const std::string img = bytes("SEIRES.DAT");
         return PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data()))[0].AA;
@@ -1026,12 +1023,8 @@ TEST_F(InvoiceEditor, ATypedNumberHoldingAStoredUnsignedInvoiceOfASigningSeriesI
     }
     for (const uint8_t signs : {1, 0}) {
         SCOPED_TRACE(int(signs));
-        PARAMS::SEIRESTABLE s{};
-        s[0].AA = signs ? 1 : 6;  // a series that does not sign never proposes below a used number
-        s[0].FORMIX = signs;
-        std::string b(PARAMS::SEIRES_SIZE, '\0');
-        PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
-        TESTS::writeFile(file("SEIRES.DAT"), b);
+        // A series that does not sign never proposes below a used number.
+        seedSeries(file("SEIRES.DAT"), signs ? 1 : 6, signs);
         std::vector<std::string> screens;
         int row = 0;
         clear();
@@ -1071,12 +1064,7 @@ TEST_F(InvoiceEditor, TheProposedNumberTypedAgainIsToldToo) {
         TIM0::XR[1] = 10;
         ASSERT_TRUE(t.KTT(true, false));
     }
-    PARAMS::SEIRESTABLE s{};
-    s[0].AA = 1;
-    s[0].FORMIX = 1;
-    std::string b(PARAMS::SEIRES_SIZE, '\0');
-    PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
-    TESTS::writeFile(file("SEIRES.DAT"), b);
+    seedSeries(file("SEIRES.DAT"), 1, 1);
     for (const bool typedAgain : {true, false}) {
         SCOPED_TRACE(typedAgain);
         int notices = 0, row = 0;
