@@ -75,6 +75,11 @@ struct TIMOS {
     void REC0();
     // Fills the document in memory from a stored record (amounts by the year of its date).
     void FROMREC(const TIM0::RTIM& r);
+    // The document in memory put back as last stored (R0): every amount, text, customer and mark,
+    // the customs amount FX[5] included; the stored customer's profession and tax office read
+    // again. True when the form held something else than the stored document (its cancellation's
+    // number and mark aside), which is then dropped.
+    bool ASSTORED();
 
     // Find the number TIM0::TM in the index of the kind and series (caller holds "FTIM").
     void CHO();

@@ -45,6 +45,8 @@ struct RTIM {
     bool operator==(const RTIM&) const = default;
 };
 static_assert(RTIM::O_FILLER + 21 == RTIM::SIZE, "RTIM is 1638 bytes");
+// A cancelled document (a cancellation number or mark): it posts nothing to its customer's totals.
+inline bool CANCELLED(const RTIM& r) { return r.AKNUM != 0 || r.AKPAIP != 0; }
 
 // ---- The amount rule ------------------------------------------------------------------------------
 // The two-digit year of a DDMMYY date (characters 5 and 6), 0 when they are not a number.

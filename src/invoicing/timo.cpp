@@ -632,6 +632,9 @@ struct Editor {
             if (t.CANCEL()) {
                 UMAS::MHNU(t.BTM, "NUTI", 6);
                 restart();
+            } else {
+                // Not printed: the form shows the document as stored, which the cancellation took.
+                title();
             }
             return true;
         default: return false;

@@ -128,9 +128,12 @@ void TIMOS::MANUALMARK() {
 
 bool TIMOS::CANCEL() {
     if (PAIPS[1] == 0) return false;
-    // The cancellation stores the document (with its number and mark): the store's check of the
-    // customer comes before anything is printed.
-    if (!ASKCUSTOMER()) return false;
+    // A signed document is cancelled as it was signed and stored: whatever was typed over it since
+    // is neither printed nor stored nor posted, and the clerk is told so before the question.
+    const bool dropped = ASSTORED();
+    DRAWFORM(*this);
+    if (PAIPS[1] == 0) return false;
+    if (dropped) APODI::NOTICE42(" ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ.", "Ακυρώνεται όπως σημάνθηκε. ESC");
     AKNUM = AKAR() + 1;
     if (!PRINTPARAST(1)) return false;
     // A series without signing stores nothing while it prints: the document is stored with its
@@ -156,6 +159,8 @@ void TIMOS::SHOWCANCELLED() {
                PLAT::gr(TYPOSPARAST == 2 ? "  ΤΟ ΠΙΣΤΩΤΙΚΟ ΕΧΕΙ ΑΚΥΡΩΘΕΙ!  " : "  ΤΟ ΤΙΜΟΛΟΓΙΟ ΕΧΕΙ ΑΚΥΡΩΘΕΙ!  "));
     SCR::PRINT(36, 13, PLAT::gr("     Α/Α ΑΚΥΡΩΤΙΚΟΥ: ") + UMAS::LO2S(AKNUM, 5));
     PLAT::con().refresh();
+    // The reprint is of the document as stored (the customer looked up again by its name aside).
+    ASSTORED();
     PRINTPARAST(1);
     if (shown) SCR::RECALL();
     stripes(0x03);

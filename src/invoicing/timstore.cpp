@@ -7,6 +7,7 @@
 #include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
@@ -248,9 +249,10 @@ void TIMOS::FROMREC(const TIM0::RTIM& r) {
     EUROYEAR = YEAROF(HM);
 }
 
-bool TIMOS::ALLA() const {
-    const TIM0::RTIM c = IMAGE();
-    const TIM0::RTIM& o = R0;
+namespace {
+
+// The change test of a document image C against the stored image O.
+bool differs(const TIM0::RTIM& c, const TIM0::RTIM& o) {
     if (c.HM != o.HM || c.KD != o.KD || c.PR != o.PR || c.EA != o.EA) return true;
     if (c.XR != o.XR || c.DX != o.DX) return true;
     for (int i = 1; i <= 8; ++i)
@@ -258,6 +260,40 @@ bool TIMOS::ALLA() const {
     if (c.NO != o.NO || c.AI != o.AI || c.DP != o.DP || c.FA != o.FA || c.DS != o.DS) return true;
     if (c.FF != o.FF) return true;
     return c.PAIPS != o.PAIPS || c.AKPAIP != o.AKPAIP || c.AKNUM != o.AKNUM;
+}
+
+}  // namespace
+
+bool TIMOS::ALLA() const { return differs(IMAGE(), R0); }
+
+bool TIMOS::ASSTORED() {
+    // Row 1 of the rate table as a store would take it (not stale from lines changed back).
+    TIM0::FILLROW1();
+    SPAC();
+    // What was typed over the stored document, its cancellation's number and mark aside (a
+    // cancellation declined keeps its number in memory), and the customs amount included.
+    TIM0::RTIM now = IMAGE();
+    now.AKNUM = R0.AKNUM;
+    now.AKPAIP = R0.AKPAIP;
+    const bool dropped = differs(now, R0) || now.FX[5] != R0.FX[5];
+    // The profession and tax office are not in the record: those of the stored customer, read
+    // again when the form shows another one.
+    if (APODI::PR != R0.PR) {
+        ARP0::RR0 c;
+        bool damaged = false;
+        UMAS::LOCK("FPEL");
+        const bool read = R0.PR != NONE && PLAT::fileExists(ARP0::fileName(0, "MF")) && ARP0::readSound(0, R0.PR, c, damaged);
+        UMAS::UNLOC("FPEL");
+        APODI::EG = read ? c.EP : std::string();
+        APODI::EF = read ? c.EF : std::string();
+    }
+    FROMREC(R0);
+    SPAC();
+    APODI::BON = APODI::EA;
+    // Row 1 of the rate table stands as stored.
+    TIM0::ROW1OWN(true);
+    BOX();
+    return dropped;
 }
 
 // ---- Find and load --------------------------------------------------------------------------------
@@ -375,10 +411,14 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
                 TIM0::MYROUND(double(image.FF[1]) * TIM0::LOADED(image.XR[size_t(K)], euro), ok);
     }
     const double su = TIM0::TOTAL(image);
+    // A cancelled document counts in no customer's totals: the store that cancels it reverses its
+    // posting, and any later store of it (the mark of a reprinted cancellation) posts nothing.
+    const bool cancelled = TIM0::CANCELLED(image);
+    const bool wasPosted = APODI::BOO && !TIM0::CANCELLED(R0);
     bool rateOk = true;
-    const double newPost = APODI::DRACHMAS(su, image.HM, rateOk);
+    const double newPost = cancelled ? 0 : APODI::DRACHMAS(su, image.HM, rateOk);
     double oldPost = 0;
-    if (APODI::BOO) oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
+    if (wasPosted) oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
     if (!rateOk) {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NOSTORE);
         return false;
@@ -450,8 +490,8 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         R0 = image;
         APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
             links = APPLYSTORE(j, false, &*days, &*custs);
-            if (APODI::BOO) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
-            posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
+            if (wasPosted) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
+            if (!cancelled) posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
         });
     });
     if (APODI::REFUSED(refused, NOSTORE)) return false;
@@ -473,7 +513,9 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
 
 bool TIMOS::DEL() {
     bool rateOk = true;
-    const double oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
+    // A cancelled document posts nothing: nothing to reverse.
+    const bool wasPosted = !TIM0::CANCELLED(R0);
+    const double oldPost = wasPosted ? APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk) : 0;
     if (!rateOk) {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
@@ -504,7 +546,7 @@ bool TIMOS::DEL() {
     const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::INVOICES, {"FPEL"}, check, [&] {
         APODI::COMMIT(TJOURNAL, j.DOC(true), [&] {
             APPLYDELETE(j);
-            posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
+            if (wasPosted) posted = APODI::MAIN(APODI::BPR, (TYPOSPARAST == 2 ? 1.0 : -1.0) * oldPost, 0);
         });
     });
     if (APODI::REFUSED(refused, NODELETE)) return false;

@@ -173,6 +173,15 @@ void DocStores::run(DocOp op) {
             break;
         }
         case DocOp::DELETED_RECEIPT: ASSERT_TRUE(deleteReceipt(true, 3)); break;
+        case DocOp::CANCELLED_INVOICE: {
+            // The cancellation's own store, as a series without signing makes it once printed.
+            TIM::TIMOS t(0);
+            ASSERT_TRUE(openDoc(t, 173));
+            ASSERT_NE(t.PAIPS[1], 0);
+            t.AKNUM = TIM::AKAR() + 1;
+            ASSERT_TRUE(t.KTT(false, false));
+            break;
+        }
     }
 }
 
@@ -226,8 +235,14 @@ std::map<std::string, std::string> DocStores::data() const {
     return files;
 }
 
-void DocStores::expectSound(const std::string& what) {
-    const TIM::CHECKED c = TIM::CHECKSTORES();
+void DocStores::expectSound(const std::string& what, bool totals) {
+    TIM::CHECKED c;
+    if (totals) {
+        c = TIM::CHECKSTORES();
+    } else {
+        c = TIM::CHECKFILES();
+        c.add(TIM::CHECKRECEIPTS());
+    }
     for (const auto& p : c.PROBLEMS) ADD_FAILURE() << what << ": " << p;
 }
 

@@ -23,6 +23,8 @@ enum class DocOp {
     CHANGED_RECEIPT,     // payment receipt 4: customer (A to B) and amount changed
     DELETED_RECEIPT,     // collection receipt 3 deleted
     DELETED_CUSTOMER,    // customer A deleted (invoice 173 taken off its invoice chain)
+    CANCELLED_INVOICE,   // invoice 173, signed, cancelled: its cancellation number stored, its posting reversed
+                         // (not among DOC_CASES: the test that signs invoice 173 first runs it)
 };
 
 struct DocCase {
@@ -84,8 +86,9 @@ protected:
     // The data of the folder: every file but the journals (with their set-aside copies), the named
     // locks and the in-use claims.
     std::map<std::string, std::string> data() const;
-    // The store checker finds the folder sound, the customers' totals included.
-    void expectSound(const std::string& what);
+    // The store checker finds the folder sound, the customers' totals included (unless TOTALS is
+    // false: the invoice, credit-note and receipt files alone).
+    void expectSound(const std::string& what, bool totals = true);
     // Some screen kept tells the case's document completed.
     bool told(const DocCase& c) const;
     // Some screen kept holds the text (UTF-8).

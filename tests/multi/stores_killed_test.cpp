@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "helpers/docstores.h"
+#include "helpers/invoices.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/fatal.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class StoreKilled : public TESTS::DocStores, public ::testing::WithParamInterface<TESTS::DocCase> {
+class StoresKilled : public TESTS::DocStores {
 protected:
     // The folder's data as an uninterrupted run leaves it: the operation, then the company choice
     // (or the next store).
@@ -28,7 +29,7 @@ protected:
             EXPECT_TRUE(next(c.receipt));
         else
             start();
-        expectSound(nextStore ? "uninterrupted, then the next store" : "uninterrupted");
+        expectSound(nextStore ? "uninterrupted, then the next store" : "uninterrupted", totalsChecked(c));
         return data();
     }
     bool pending() const {
@@ -75,14 +76,19 @@ protected:
                 EXPECT_TRUE(got == atStart || got == before) << what;
             EXPECT_EQ(told(c), wasPending) << what << (wasPending ? ": the clerk was not told" : ": told of nothing");
             EXPECT_FALSE(pending()) << what;
-            expectSound(what);
+            expectSound(what, totalsChecked(c));
             if (HasFailure()) break;
         }
         // The journal, its flush, the writes of the store, their flushes, the journal cleared.
         EXPECT_GE(n, 8) << c.name;
         std::printf("[          ] %s: killed after each of %d writes\n", c.name, n - 1);
     }
+    // A cancelled invoice's customer totals are compared with those an uninterrupted run leaves
+    // (in data()), not with the checker's sum of the documents.
+    static bool totalsChecked(const TESTS::DocCase& c) { return c.op != TESTS::DocOp::CANCELLED_INVOICE; }
 };
+
+class StoreKilled : public StoresKilled, public ::testing::WithParamInterface<TESTS::DocCase> {};
 
 // Each case is a test of its own (none runs long on a busy machine).
 TEST_P(StoreKilled, StoresAndDeletionsKilledAfterEveryWrite) { everyWrite(GetParam()); }
@@ -99,10 +105,39 @@ std::string caseName(const ::testing::TestParamInfo<TESTS::DocCase>& i) {
         case TESTS::DocOp::CHANGED_RECEIPT: return "ChangedReceipt";
         case TESTS::DocOp::DELETED_RECEIPT: return "DeletedReceipt";
         case TESTS::DocOp::DELETED_CUSTOMER: return "DeletedCustomer";
+        case TESTS::DocOp::CANCELLED_INVOICE: return "CancelledInvoice";
     }
     return "Case" + std::to_string(i.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, StoreKilled, ::testing::ValuesIn(TESTS::DOC_CASES), caseName);
+
+// The cancellation of signed invoice 173 of customer A killed after each of its writes: the
+// cancellation's number and the reversal of the invoice's posting are there together or not at
+// all, and the uninterrupted run leaves A's debit total without the invoice.
+TEST_F(StoresKilled, ACancellationKilledAfterEveryWrite) {
+    {
+        TIM::TIMOS t(0);
+        ASSERT_TRUE(TESTS::openDoc(t, 173));
+        t.PAIPS[1] = 42;  // signed by hand
+        ASSERT_TRUE(t.KTT(false, false));
+    }
+    base = OLD::snapshot(dir());
+    const int32_t before = TESTS::customerXR(A);
+    const std::string tm = TESTS::readFile(dir() + "/TM.DAT");
+    const TESTS::DocCase cancelled{TESTS::DocOp::CANCELLED_INVOICE, "signed invoice cancelled", "ΤΙΜΟΛΟΓΙΟ 173", false,
+                                   false};
+    everyWrite(cancelled);
+
+    OLD::restore(base, dir());
+    run(TESTS::DocOp::CANCELLED_INVOICE);
+    TIM::TIMOS t(0);
+    ASSERT_TRUE(TESTS::openDoc(t, 173));
+    EXPECT_EQ(t.AKNUM, 1);
+    bool ok = true;
+    const int32_t posted = int32_t(TIM0::ROUND(APODI::DRACHMAS(TIM0::TOTAL(t.R0), t.R0.HM, ok)));
+    ASSERT_GT(posted, 0);
+    EXPECT_EQ(TESTS::customerXR(A), before - posted);
+}
 
 }  // namespace

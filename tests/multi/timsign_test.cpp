@@ -73,8 +73,9 @@ protected:
         FORMIX::FORMIXBAD = 0;
         Installation::TearDown();
     }
-    // The unnamed series: printed on "USB" with the EpsonFX driver, signed, `copies` copies.
-    void series(int copies, int32_t aa = 1) {
+    // The unnamed series: printed on "USB" with the EpsonFX driver, signed, `copies` copies (in
+    // the series file of invoices, or of credit notes).
+    void series(int copies, int32_t aa = 1, const char* file = "SEIRES.DAT") {
         PARAMS::SEIRESTABLE s{};
         s[0].AA = aa;
         s[0].PORTA = 6;
@@ -84,7 +85,7 @@ protected:
         s[0].FORMIX = uint8_t(signing);
         std::string b(PARAMS::SEIRES_SIZE, '\0');
         PARAMS::encodeSEIRES(s, reinterpret_cast<uint8_t*>(b.data()));
-        TESTS::writeFile(company(0) + "/SEIRES.DAT", b);
+        TESTS::writeFile(company(0) + "/" + file, b);
     }
     int32_t AA() const {
         std::string b = TESTS::readFile(company(0) + "/SEIRES.DAT");
@@ -434,6 +435,218 @@ TEST_F(InvoiceSigning, ASeriesWithoutSigningAndAChangedSignedDocument) {
     EXPECT_EQ(record(0).AKPAIP, 0);
     EXPECT_EQ(TESTS::readFile(company(0) + "/AKAR.DAT"), std::string("\x01\0\0\0", 4));
     EXPECT_EQ(count(spooled(), gr("  ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: ")), 1);
+}
+
+// ---- The cancellation of a signed document, as it was signed -------------------------------------------
+
+enum class Typed { AMOUNT, TEXT, CUSTOMER, NOTHING };
+
+struct CancelCase {
+    const char* name;
+    uint8_t kind;  // 0 invoice, 2 credit note
+    bool signing;  // the series signs; otherwise the mark is typed by hand
+    Typed typed;   // what the clerk typed over the signed document before Shift-F10
+};
+
+class CancelAsSigned : public InvoiceSigning, public ::testing::WithParamInterface<CancelCase> {
+protected:
+    // The layout: the number, the customer, the reference of line 1, its amount, the VAT and the
+    // total, one field a row.
+    void layout() {
+        std::string l(PARAMS::PARTIM4_SIZE, '\0');
+        const std::pair<int, std::string> fields[] = {{1, gr("@Αρ.")}, {3, ""}, {49, ""}, {60, ""}, {79, ""}, {80, ""}};
+        uint8_t row = 1;
+        for (const auto& [f, per] : fields)
+            PARAMS::RECPARTIM4{per, 0, 0, 5, row++, 0, 0}.encode(reinterpret_cast<uint8_t*>(l.data()) +
+                                                                size_t(f - 1) * PARAMS::RECPARTIM4::SIZE);
+        TESTS::writeFile(company(0) + "/PARTIM4.dat", l);
+    }
+    // Record XN of the kind's record file.
+    std::string raw(uint8_t kind, uint16_t xn) const {
+        const std::string f = TESTS::readFile(company(0) + (kind == 2 ? "/SM.DAT" : "/TM.DAT"));
+        return f.size() < size_t(xn + 1) * TIM0::RTIM::SIZE ? std::string() : f.substr(size_t(xn) * TIM0::RTIM::SIZE, TIM0::RTIM::SIZE);
+    }
+    // An unsigned invoice stored for a customer, so that its totals are not 0.
+    void earlier(int n, const char* name, double amount) {
+        TIM::TIMOS t;
+        ASSERT_FALSE(TESTS::openDoc(t, n));
+        TESTS::setCustomer(name);
+        TIM0::XR[1] = amount;
+        ASSERT_TRUE(t.KTT(true, false));
+    }
+};
+
+// A signed invoice or credit note (signed by the server, or marked by hand in a series without
+// signing) of 100.00 for ΠΑΠΑΔΟΠΟΥΛΟΣ, with 500 typed over its amount, a text changed, another
+// customer, or nothing, then cancelled: the clerk is told that the changes were dropped; the
+// cancellation prints the signed amounts, customer and text; the record is the signed one byte for
+// byte but its cancellation's number and mark; and both customers' totals are as they were before
+// the document.
+TEST_P(CancelAsSigned, PrintsStoresAndPostsTheDocumentAsSigned) {
+    const CancelCase& c = GetParam();
+    signing = c.signing ? 1 : 0;
+    series(1);
+    series(1, 1, "PSEIRES.DAT");
+    {
+        const std::string img = TESTS::readFile(company(0) + "/PSEIRES.DAT");
+        PARAMS::SEIRES_CREATEFILES(1, PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data())));
+    }
+    layout();
+    const uint16_t beta = TESTS::addCustomer("ΒΗΤΑ");
+    earlier(50, "ΠΑΠ", 10);
+    earlier(51, "ΒΗΤΑ", 20);
+    TESTS::setCustomer("ΠΑΠ");
+    ASSERT_NE(APODI::PR, beta);
+    const uint16_t first = APODI::PR;
+    const int32_t firstXR = TESTS::customerXR(first), betaXR = TESTS::customerXR(beta);
+    ASSERT_NE(firstXR, 0);
+    ASSERT_NE(betaXR, 0);
+    if (c.signing) startServer();
+
+    TIM::TIMOS t(c.kind);
+    t.ASKS = true;
+    ASSERT_FALSE(TESTS::openDoc(t, 1));
+    TESTS::setCustomer("ΠΑΠ");
+    TIM0::XR[1] = 100;
+    TIM0::NO[1] = UMAS::padTo("REF1", 9);
+    ASSERT_TRUE(t.KTT(true, false));
+    const uint16_t xn = APODI::XN;
+    if (c.signing) {
+        ASSERT_TRUE(print(t, 0));
+    } else {
+        con->key(PLAT::SC::SF9);
+        con->keys("42");
+        con->ch(13);
+        t.MANUALMARK();
+    }
+    const std::string signedRecord = raw(c.kind, xn);
+    ASSERT_NE(TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(signedRecord.data())).PAIPS[1], 0);
+    ASSERT_NE(TESTS::customerXR(first), firstXR);
+    spooled();
+
+    switch (c.typed) {
+        case Typed::AMOUNT: TIM::SETLINE(1, 500); break;
+        case Typed::TEXT:
+            TIM0::NO[1] = UMAS::padTo("CHANGED", 9);
+            TIM0::DS[1] = "CHANGED";
+            break;
+        case Typed::CUSTOMER: TESTS::setCustomer("ΒΗΤΑ"); break;
+        case Typed::NOTHING: break;
+    }
+    const bool changed = c.typed != Typed::NOTHING;
+    if (changed) {
+        // F1 is refused (until Esc).
+        con->ch(27);
+        EXPECT_FALSE(t.KTT(true, false));
+        EXPECT_EQ(con->pending(), 0u);
+    }
+    std::vector<std::string> screens;
+    bool printed = false;
+    const std::vector<std::string> answers = changed ? std::vector<std::string>{"\x1b", "N"} : std::vector<std::string>{"N"};
+    EXPECT_EQ(TESTS::runWithWaits(*con, answers, screens, [&] { printed = t.CANCEL(); }), answers.size());
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(con->pending(), 0u);
+    EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    ASSERT_EQ(screens.size(), answers.size());
+    if (changed) {
+        EXPECT_NE(screens[0].find("ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ."), std::string::npos) << screens[0];
+        EXPECT_NE(screens[0].find("Ακυρώνεται όπως σημάνθηκε. ESC"), std::string::npos) << screens[0];
+    }
+    EXPECT_NE(screens.back().find(c.kind == 2 ? "ΝΑ ΤΥΠΩΘΕΙ ΑΚΥΡΩΤΙΚΟ ΠΙΣ.ΤΙΜ" : "ΝΑ ΕΚΤΥΠΩΘΕΙ ΑΚΥΡΩΤΙΚΟ ΤΠΥ"),
+              std::string::npos)
+        << screens.back();
+
+    // The cancellation document: the signed amounts, customer and reference.
+    const std::string out = spooled();
+    EXPECT_EQ(count(out, c.kind == 2 ? gr("ΑΚΥΡΩΤΙΚΟ του ΠΙΣΤ.ΤΙΜ. με Αριθ: 1") : gr("ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: 1")), 1)
+        << out;
+    for (const char* amount : {"-100.00", "-24.00", "-124.00"}) EXPECT_EQ(count(out, amount), 1) << amount << "\n" << out;
+    EXPECT_EQ(count(out, gr("ΠΑΠΑΔΟΠΟΥΛΟΣ")), 1) << out;
+    EXPECT_EQ(count(out, "REF1"), 1) << out;
+    for (const std::string& never : {std::string("500.00"), std::string("620.00"), gr("ΒΗΤΑ"), std::string("CHANGED")})
+        EXPECT_EQ(out.find(never), std::string::npos) << never << "\n" << out;
+
+    // The record: the signed one, but for its cancellation's number and mark.
+    const std::string now = raw(c.kind, xn);
+    ASSERT_EQ(now.size(), TIM0::RTIM::SIZE);
+    EXPECT_EQ(now.substr(0, TIM0::RTIM::O_AKNUM), signedRecord.substr(0, TIM0::RTIM::O_AKNUM));
+    EXPECT_EQ(now.substr(TIM0::RTIM::O_FILLER), signedRecord.substr(TIM0::RTIM::O_FILLER));
+    const TIM0::RTIM r = TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(now.data()));
+    EXPECT_EQ(r.AKNUM, 1);
+    if (c.signing) {
+        EXPECT_GT(r.AKPAIP, r.PAIPS[1]);
+    } else {
+        EXPECT_EQ(r.AKPAIP, 0);
+    }
+    EXPECT_EQ(TESTS::readFile(company(0) + "/AKAR.DAT"), std::string("\x01\0\0\0", 4));
+
+    // Both customers' totals: as before the document.
+    EXPECT_EQ(TESTS::customerXR(first), firstXR);
+    EXPECT_EQ(TESTS::customerXR(beta), betaXR);
+}
+
+const CancelCase CANCELCASES[] = {
+    {"SignedInvoice_Amount", 0, true, Typed::AMOUNT},
+    {"SignedInvoice_Text", 0, true, Typed::TEXT},
+    {"SignedInvoice_Customer", 0, true, Typed::CUSTOMER},
+    {"SignedInvoice_Nothing", 0, true, Typed::NOTHING},
+    {"SignedCreditNote_Amount", 2, true, Typed::AMOUNT},
+    {"SignedCreditNote_Text", 2, true, Typed::TEXT},
+    {"SignedCreditNote_Customer", 2, true, Typed::CUSTOMER},
+    {"SignedCreditNote_Nothing", 2, true, Typed::NOTHING},
+    {"MarkedByHand_Amount", 0, false, Typed::AMOUNT},
+    {"MarkedByHand_Text", 0, false, Typed::TEXT},
+    {"MarkedByHand_Customer", 0, false, Typed::CUSTOMER},
+    {"MarkedByHand_Nothing", 0, false, Typed::NOTHING},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CancelAsSigned, ::testing::ValuesIn(CANCELCASES),
+                         [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
+
+// A document cancelled while its series did not sign, its cancellation reprinted once the series
+// signs: the reprint signs the cancellation and stores its mark, and posts nothing again; the
+// reprint after that fetches the mark and stores nothing.
+TEST_F(InvoiceSigning, ACancellationReprintedLaterNeverPostsAgain) {
+    signing = 0;
+    series(1);
+    TIM::TIMOS t;
+    t.ASKS = true;
+    newInvoice(t, 1);
+    const uint16_t pr = APODI::PR;
+    con->key(PLAT::SC::SF9);
+    con->keys("42");
+    con->ch(13);
+    t.MANUALMARK();
+    ASSERT_TRUE(print(t, 1));
+    ASSERT_EQ(record(0).AKNUM, 1);
+    EXPECT_EQ(TESTS::customerXR(pr), 0);
+    spooled();
+
+    signing = 1;
+    series(1, 2);
+    startServer();
+    for (int reprint = 1; reprint <= 2; ++reprint) {
+        SCOPED_TRACE(reprint);
+        const std::string before = TESTS::readFile(company(0) + "/TM.DAT");
+        TIM::TIMOS again;
+        again.ASKS = true;
+        ASSERT_TRUE(TESTS::openDoc(again, 1));
+        ASSERT_EQ(again.AKNUM, 1);
+        std::vector<std::string> screens;
+        EXPECT_EQ(TESTS::runWithWaits(*con, {"N"}, screens, [&] { again.SHOWCANCELLED(); }), 1u);
+        ASSERT_EQ(screens.size(), 1u);
+        EXPECT_NE(screens[0].find("ΝΑ ΞΑΝΑΤΥΠΩΘΕΙ ΤΟ ΑΚΥΡΩΤΙΚΟ"), std::string::npos) << screens[0];
+        const std::string after = TESTS::readFile(company(0) + "/TM.DAT");
+        const TIM0::RTIM r = record(0);
+        EXPECT_GT(r.AKPAIP, 0);
+        if (reprint == 1) {
+            EXPECT_EQ(after.substr(0, TIM0::RTIM::O_AKPAIP), before.substr(0, TIM0::RTIM::O_AKPAIP));
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(TESTS::customerXR(pr), 0);
+        EXPECT_EQ(count(spooled(), gr("  ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: ")), 1);
+    }
 }
 
 }  // namespace

@@ -1141,7 +1141,8 @@ constexpr const char* LONGNAME = "ΓΕΩΡΓΑΚΗΣ Α.Ε. ΤΕΧΝΙΚΗ ΕΤ�
 // first, naming the whole stored name; Ο (and the refusal of a signed document) writes nothing:
 // the record, the index, the chains, the counters and both customers' totals stay byte for byte,
 // nothing is printed, and the form keeps what was typed (a mark typed by hand is not kept). Ν
-// stores it with ΒΗΤΑ, the totals moving from one customer to the other.
+// stores it with ΒΗΤΑ, the totals moving from one customer to the other. The cancellation of a
+// signed document takes it as stored, its customer's change dropped and told.
 TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
     const AnotherCustomerCase& c = GetParam();
     const bool signedDoc = c.answer == 0;
@@ -1223,8 +1224,10 @@ TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
         steps = {answer, leave};
         break;
     case Path::CANCEL_SIGNED:
+        // The signed document is cancelled as stored: the clerk is told that the customer typed is
+        // dropped, and the cancellation is declined.
         con->key(SC::SF10);
-        steps = {answer, leave};
+        steps = {answer, [&] { con->ch('O'); }, leave};
         break;
     }
     if (!kept && !signedDoc) steps.push_back([&] { con->ch('O'); });  // leaving: the changes are not stored
@@ -1232,7 +1235,9 @@ TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
     run();
 
     EXPECT_EQ(asked, 1);
-    if (signedDoc) {
+    if (c.path == Path::CANCEL_SIGNED) {
+        EXPECT_NE(question.find("ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ."), std::string::npos) << question;
+    } else if (signedDoc) {
         EXPECT_NE(question.find("ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ"), std::string::npos) << question;
     } else {
         // The whole stored name, on the question's first row.
@@ -1245,7 +1250,8 @@ TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(TESTS::customerXR(first), firstXR);
         EXPECT_EQ(TESTS::customerXR(beta), 0);
-        EXPECT_EQ(form, "ΒΗΤΑ");  // the form keeps what was typed
+        // The form keeps what was typed; the cancellation puts back the document as stored.
+        EXPECT_EQ(form, c.path == Path::CANCEL_SIGNED ? "ΓΕΩΡ" : "ΒΗΤΑ");
         // The mark line as it was: cleared for an unsigned document, 42 for a signed one.
         EXPECT_EQ(mark, signedDoc ? " Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:    42 " : std::string(28, ' '));
         return;
