@@ -13,6 +13,7 @@
 #include "common/umas.h"
 #include "helpers/crashstates.h"
 #include "helpers/docstores.h"
+#include "helpers/invoices.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
 #include "platform/codepage.h"
@@ -24,10 +25,31 @@ namespace {
 const std::set<std::string> NOT_DATA = {"TJOURNAL.*", "AJOURNAL.*", "FTIM.DAT", "FPEL.DAT", "FAPO.DAT",
                                         "FPAR.DAT",   "FDIA.DAT",   "NUTI.DAT", "NUAP.DAT"};
 
-class DocCrashStates : public TESTS::DocStores, public ::testing::WithParamInterface<TESTS::DocCase> {};
+class CrashStates : public TESTS::DocStores {
+protected:
+    // Every state of the case's store, completed. TOTALS: the checker compares the customers'
+    // totals with its sum of the documents (the totals are compared byte for byte with the
+    // store's in any case).
+    void everyState(const TESTS::DocCase& c, bool totals = true);
+};
 
-TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
-    const TESTS::DocCase& c = GetParam();
+class DocCrashStates : public CrashStates, public ::testing::WithParamInterface<TESTS::DocCase> {};
+
+TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) { everyState(GetParam()); }
+
+// The cancellation of signed invoice 173: in every state its cancellation number and the reversal
+// of its posting are there together, or neither.
+TEST_F(CrashStates, ACancellationEndsOldOrNewWhole) {
+    {
+        TIM::TIMOS t(0);
+        ASSERT_TRUE(TESTS::openDoc(t, 173));
+        t.PAIPS[1] = 42;  // signed by hand
+        ASSERT_TRUE(t.KTT(false, false));
+    }
+    everyState({TESTS::DocOp::CANCELLED_INVOICE, "signed invoice cancelled", "ΤΙΜΟΛΟΓΙΟ 173", false, false}, false);
+}
+
+void CrashStates::everyState(const TESTS::DocCase& c, bool totals) {
     const CRASH::Folder before = CRASH::snapshot(rel());
     PLAT::recordFileEvents(true);
     run(c.op);
@@ -94,7 +116,7 @@ TEST_P(DocCrashStates, EveryStateEndsOldOrNewWhole) {
         }
         EXPECT_FALSE(t.STUCK || a.STUCK) << what << ": stores refused, " << t.STUCK.FILE << a.STUCK.FILE;
         EXPECT_FALSE(TESTS::exists(dir() + "/TJOURNAL.CHK") || TESTS::exists(dir() + "/AJOURNAL.CHK")) << what;
-        expectSound(what);
+        expectSound(what, totals);
 
         const JOURNALS::RECOVERY t2 = TIM::RECOVER(), a2 = APOD0::RECOVER();
         EXPECT_FALSE(t2.DONE || a2.DONE || !t2.ASIDE.empty() || !a2.ASIDE.empty()) << what;
