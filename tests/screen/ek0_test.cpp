@@ -271,13 +271,15 @@ TEST_F(Editor, ARefusedF4SaysWhyAndStoresNothing) {
         {"IMP", true, "34", nullptr, true, "ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ 33 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 16},
         {"DFK", true, "51", nullptr, false, "ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ 50 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 16},
         {"IMP", false, nullptr, nullptr, false, "Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ 1 ΔΕΝ ΕΠΙΒΕΒΑΙΩΘΗΚΕ ΜΕ ENTER - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1},
+        {"IMP", false, nullptr, nullptr, false, "ΧΩΡΙΣ ΑΡΙΘΜΟ ΔΙΑΣΑΦΗΣΗΣ (ΘΕΣΗ 1) - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1},
     };
     int run = 0;
     for (const C& c : cases) {
         const std::string number = std::to_string(60 + run++);
         SCOPED_TRACE(std::string(c.kind) + " " + number + ": " + c.told);
         ASSERT_TRUE(SETFORM(c.kind));
-        type(number);
+        // (Box 1 left empty where the number is what is missing.)
+        if (std::string(c.told).rfind("ΧΩΡΙΣ", 0) != 0) type(number);
         if (c.confirm) enter();
         auto count = [&](int b, const char* n) {
             click(b);
