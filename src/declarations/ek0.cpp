@@ -217,28 +217,42 @@ void Disf::pass() {
     dispatch();
 }
 
-// Box 16 counts the forms, box 18 the items; an out-of-range count sends the cursor back.
+// Box 16 counts the forms, box 18 the items; an out-of-range count sends the cursor back. F4 on
+// it stores nothing, and says why.
 bool Disf::countChecks() {
+    const bool storing = K == 10;
     if (VV == 16) {
-        int n = uval(SOB(DIA, GV, 16));
-        if (n < 1 || n > (EXT == "DFK" ? 50 : 33)) {
+        const int n = uval(SOB(DIA, GV, 16));
+        const int most = EXT == "DFK" ? 50 : 33;
+        if (n < 1 || n > most) {
             VV = 17;
             K = 1;
+            if (storing)
+                refusedStore(PLAT::gr("ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ ") + std::to_string(most));
         }
     } else if (VV == 18) {
-        int n = uval(SOB(DIA, GV, 16));
-        int m = uval(SOB(DIA, GV, 18));
-        bool ok = true;
-        if (n == 1) ok = m == 1;
-        else if (n > 1) ok = EXT == "DFK" ? (m >= 2 * n - 2 && m <= 2 * n - 1) : (m >= 3 * n - 4 && m <= 3 * n - 2);
-        if (!ok) {
+        const int n = uval(SOB(DIA, GV, 16));
+        const int m = uval(SOB(DIA, GV, 18));
+        // The items n forms hold (n = 0 checks nothing).
+        int low = 1, high = 1;
+        if (n > 1) {
+            low = EXT == "DFK" ? 2 * n - 2 : 3 * n - 4;
+            high = EXT == "DFK" ? 2 * n - 1 : 3 * n - 2;
+        }
+        if (n > 0 && (m < low || m > high)) {
             VV = 19;
             K = 1;
+            if (storing) {
+                const std::string items = low == high ? std::to_string(low) : std::to_string(low) + " ΕΩΣ " + std::to_string(high);
+                refusedStore(PLAT::gr(("ΘΕΣΗ 18: ΜΕ " + std::to_string(n) + " ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ " + items).c_str()));
+            }
             return false;
         }
     }
     return true;
 }
+
+void Disf::refusedStore(const std::string& why) { message(why + PLAT::gr(" - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")); }
 
 void Disf::redraw() { PUSC(DIA, LL); }
 
@@ -427,7 +441,10 @@ void Disf::dispatch() {
 
 void Disf::store() {
     // A form whose number was never confirmed (box 1) has no claim and no place in the store.
-    if (BTM.find_first_not_of(' ') == std::string::npos) return;
+    if (BTM.find_first_not_of(' ') == std::string::npos) {
+        refusedStore(PLAT::gr("Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ 1 ΔΕΝ ΕΠΙΒΕΒΑΙΩΘΗΚΕ ΜΕ ENTER"));
+        return;
+    }
     // The snapshot of the side files looked at first: one replaced meanwhile is told now.
     tellKeeping();
     UMAS::LOCK("FDIA");

@@ -38,6 +38,8 @@ struct Disf {
     void mouse();
     bool countChecks();
     void store();
+    // F4 refused before the store: why, told as the store's own refusals are.
+    void refusedStore(const std::string& why);
     void leaveAsk();
     // The snapshot of the side files looked at, what it found told (a replaced one).
     void tellKeeping();

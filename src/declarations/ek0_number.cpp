@@ -465,6 +465,7 @@ void Disf::box1() {
     if (K == 6) proposeNumber();
     TM = UMAS::LEJU(numberText(SOB(DIA, GV, 1)), 10);
     if (UMAS::EVAL(TM) == 0 && K != 3) {
+        if (K == 10) refusedStore(PLAT::gr("ΧΩΡΙΣ ΑΡΙΘΜΟ ΔΙΑΣΑΦΗΣΗΣ (ΘΕΣΗ 1)"));
         VV = 1;
         K = 1;
     }
@@ -472,8 +473,11 @@ void Disf::box1() {
     if (K != 0 && K != 2) {
         // Only Enter and Down confirm a number. Any other key on a number that is not the one
         // confirmed does nothing: storing, deleting or printing would act on a number this
-        // workstation has not claimed, under the stored declaration of another.
-        if (TM != BTM) K = 1;
+        // workstation has not claimed, under the stored declaration of another. F4 says why.
+        if (TM != BTM) {
+            if (K == 10) refusedStore(PLAT::gr("Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ 1 ΔΕΝ ΕΠΙΒΕΒΑΙΩΘΗΚΕ ΜΕ ENTER"));
+            K = 1;
+        }
         return;
     }
     if (TM == BTM) return;

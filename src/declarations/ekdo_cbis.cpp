@@ -66,6 +66,10 @@ void say(const std::string& cp737) {
     SCR::RECALL();
 }
 
+void refusedStore(const std::string& why) { say(why + PLAT::gr(" - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")); }
+
+std::string NOTCONFIRMED() { return PLAT::gr("ΤΟ ΕΙΔΟΣ ΤΗΣ ΘΕΣΗΣ 3 ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΕ ENTER"); }
+
 // ---- Entry ---------------------------------------------------------------------------------------
 
 void CBIS(const std::string& EXT) {
@@ -166,6 +170,8 @@ bool Cbis::box1Check() {
     const int N = uvalue(SOB(DIA, GV, 16));
     if (S > 255 || N > 255) PLAT::con().bell();
     if (S < 2 || S > N || S > 255) {
+        if (K == 10)
+            refusedStore(PLAT::gr(("ΘΕΣΗ 1: ΤΑ ΦΥΛΛΑ ΕΙΝΑΙ 2 ΕΩΣ " + std::to_string(N) + " (ΘΕΣΗ 16)").c_str()));
         K = 1;
         return false;
     }
@@ -178,6 +184,10 @@ bool Cbis::box3Check() {
     const int J = uvalue(SOB(BIS, GB, 3));
     if (J > 255) PLAT::con().bell();
     if (J > 255 || J < firstItem(EXT, S) || J > lastItem(EXT, S)) {
+        if (K == 10)
+            refusedStore(PLAT::gr(("ΘΕΣΗ 3: ΣΤΟ ΦΥΛΛΟ " + std::to_string(S) + " ΤΑ ΕΙΔΗ ΕΙΝΑΙ " +
+                                   std::to_string(firstItem(EXT, S)) + " ΕΩΣ " + std::to_string(lastItem(EXT, S)))
+                                      .c_str()));
         K = 1;
         VV = 4;
         return false;
@@ -361,6 +371,7 @@ void Cbis::store() {
     // box 3. A stored item that did not change is not written again.
     if (BM.empty() || BM[0] == ' ' || BM[0] == '0' || BM != BBM) {
         PLAT::con().bell();
+        refusedStore(NOTCONFIRMED());
         return;
     }
     const EKEXTRA::SIDESCOPE item{EKEXTRA::SIDESCOPE::ITEM, itemNumber()};

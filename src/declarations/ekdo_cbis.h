@@ -94,5 +94,9 @@ int firstItem(const std::string& EXT, int S);
 int lastItem(const std::string& EXT, int S);
 // A message on row 23 (mask 58) until a key.
 void say(const std::string& cp737);
+// F4 refused before the store, told with why (cp737) and " - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ".
+void refusedStore(const std::string& why);
+// Why F4 is refused while the item of box 3 is not confirmed with Enter.
+std::string NOTCONFIRMED();
 
 }  // namespace EKDO

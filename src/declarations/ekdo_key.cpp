@@ -218,6 +218,8 @@ void Cbis::keyAndLoad() {
         BBM = BM;
         BSM = CSUSHEET();
     } else if (K != 1 && K != 3) {
+        // Any other key brings the cursor back to box 3: F4 there stores nothing, and says why.
+        if (K == 10) refusedStore(NOTCONFIRMED());
         VV = 2;
         K = 0;
     }

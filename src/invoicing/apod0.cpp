@@ -274,18 +274,21 @@ PROPOSAL PROPOSE(bool collection) {
     // slot past the end of "AM.DAT" counts as taken, of no kind). An index that cannot tell them
     // (DOCFILES::INDEXDAMAGED, or a slot naming a sound receipt of another number) is not read for
     // them: the number proposed is the one after the kind's last number, and the index is told.
-    bool indexDamaged = DOCFILES::INDEXDAMAGED(DOCFILES::KIND::RECEIPTS, AIX);
+    // The index is read once, for the check and for the numbers.
+    DOCFILES::INDEXREADING reading(DOCFILES::KIND::RECEIPTS, AIX);
+    bool indexDamaged = reading.DAMAGED();
     std::vector<bool> stored;
     int32_t highest = -1;
     if (!indexDamaged) {
-        stored = DOCFILES::STOREDNUMBERS(AIX);
-        PLAT::File ix, am;
-        if (ix.open(data(AIX), PLAT::File::READ, false) && am.open(data(AM), PLAT::File::READ, false)) {
+        const std::vector<uint16_t>* words = reading.WORDS();
+        stored = DOCFILES::STOREDNUMBERS(words);
+        PLAT::File am;
+        if (words && am.open(data(AM), PLAT::File::READ, false)) {
             const int64_t records = am.size() / int64_t(TRECAP::SIZE);
             const int64_t numbers = std::min<int64_t>(int64_t(stored.size()), NUMBERS);
             for (int64_t n = numbers - 1; n >= 0 && highest < 0 && !indexDamaged; --n) {
                 if (!stored[size_t(n)]) continue;
-                const uint16_t xn = APODI::WORDAT(ix, n);
+                const uint16_t xn = (*words)[size_t(n)];
                 if (xn >= records) continue;
                 uint8_t b[TRECAP::SIZE];
                 am.readAt(int64_t(xn) * int64_t(TRECAP::SIZE), b, sizeof b);

@@ -165,11 +165,10 @@ int64_t numberOf(KIND k, const uint8_t* p) {
 // the index itself: more entries than the kind's numbers, an entry past them naming a record (a
 // number no one can type), or an entry inside the record file naming a sound record of another
 // number, are no store's.
-bool indexAtFault(KIND k, const std::string& IX, int64_t records, const SIZES& last) {
+// WORDS: the index as the caller read it.
+bool indexAtFault(KIND k, const std::vector<uint16_t>& words, int64_t records, const SIZES& last) {
     const KINDFILES& f = FILES(k);
     if (const int64_t left = LEFT(last, f.REC); left >= 0) return records * int64_t(f.SIZE) >= left;
-    std::vector<uint16_t> words;
-    if (!readIndex(IX, words)) return false;
     if (k != KIND::RECEIPTS && words.size() > size_t(NUMBERSOF(k))) return true;
     for (size_t n = size_t(NUMBERSOF(k)); n < words.size(); ++n)
         if (words[n] < NONE) return true;
@@ -185,33 +184,68 @@ bool indexAtFault(KIND k, const std::string& IX, int64_t records, const SIZES& l
     return false;
 }
 
-}  // namespace
+// The same of index IX read from the disk.
+bool indexAtFault(KIND k, const std::string& IX, int64_t records, const SIZES& last) {
+    if (LEFT(last, FILES(k).REC) >= 0) return indexAtFault(k, std::vector<uint16_t>{}, records, last);
+    std::vector<uint16_t> words;
+    return readIndex(IX, words) && indexAtFault(k, words, records, last);
+}
 
-JOURNALS::FILEFAULT PASTEND(KIND k) {
+// PASTEND. The index named KEEP, when the walk reads it, is read into *KEPT (and *READ set), so
+// that a caller that needs its words does not read it again; and the walk ends there when it names
+// nothing past the end, since no index after it can make KEEP the file at fault.
+JOURNALS::FILEFAULT pastEnd(KIND k, const std::string& KEEP, std::vector<uint16_t>* KEPT, bool* READ) {
     const KINDFILES& f = FILES(k);
     const int64_t size = PLAT::fileSize(inFolder(f.REC));
     if (size < 0) return {};
     if (size % int64_t(f.SIZE) != 0) return {f.REC, false};
     const int64_t records = size / int64_t(f.SIZE);
-    std::vector<uint16_t>& words = keptWords();
     for (const std::string& ix : indexNames(k, false)) {
-        if (!readIndex(ix, words) || highestWord(words.data(), words.size()) < records) continue;
-        return {indexAtFault(k, ix, records, LASTSIZES(k)) ? ix : std::string(f.REC), false};
+        const bool kept = KEPT && strcasecmp(ix.c_str(), KEEP.c_str()) == 0;
+        std::vector<uint16_t>& words = kept ? *KEPT : keptWords();
+        if (!readIndex(ix, words)) continue;
+        if (kept) *READ = true;
+        if (highestWord(words.data(), words.size()) < records) {
+            if (kept) return {};
+            continue;
+        }
+        return {indexAtFault(k, words, records, LASTSIZES(k)) ? ix : std::string(f.REC), false};
     }
     return {};
 }
+
+}  // namespace
+
+JOURNALS::FILEFAULT PASTEND(KIND k) { return pastEnd(k, "", nullptr, nullptr); }
 
 bool RECORDSSHORT(KIND k) {
     const JOURNALS::FILEFAULT f = PASTEND(k);
     return f && f.FILE == FILES(k).REC;
 }
 
-bool INDEXDAMAGED(KIND k, const std::string& INDEX) {
-    const int64_t size = PLAT::fileSize(inFolder(INDEX));
-    if (size < 0) return false;
-    if (size % 2 != 0 || (k != KIND::RECEIPTS && size != int64_t(NUMBERSOF(k)) * 2)) return true;
-    const JOURNALS::FILEFAULT f = PASTEND(k);
-    return f && strcasecmp(f.FILE.c_str(), INDEX.c_str()) == 0;
+bool INDEXDAMAGED(KIND k, const std::string& INDEX) { return INDEXREADING(k, INDEX).DAMAGED(); }
+
+INDEXREADING::INDEXREADING(KIND k, std::string INDEX) : index(std::move(INDEX)) {
+    const int64_t size = PLAT::fileSize(inFolder(index));
+    if (size < 0) {
+        tried = true;  // missing: nothing to read
+        return;
+    }
+    if (size % 2 != 0 || (k != KIND::RECEIPTS && size != int64_t(NUMBERSOF(k)) * 2)) {
+        damaged = true;
+        return;
+    }
+    const JOURNALS::FILEFAULT f = pastEnd(k, index, &words, &there);
+    tried = there;
+    damaged = f && strcasecmp(f.FILE.c_str(), index.c_str()) == 0;
+}
+
+const std::vector<uint16_t>* INDEXREADING::WORDS() {
+    if (!tried) {
+        tried = true;
+        there = readIndex(index, words);
+    }
+    return there ? &words : nullptr;
 }
 
 bool HASDOCUMENTS(KIND k) { return PLAT::fileSize(inFolder(FILES(k).REC)) > 0 || HIGHESTNAMED(k) >= 0; }
@@ -585,13 +619,11 @@ std::vector<std::string> CHECK() {
 
 // ---- Numbers proposed for a new document ------------------------------------------------------------
 
-std::vector<bool> STOREDNUMBERS(const std::string& INDEX) {
+std::vector<bool> STOREDNUMBERS(const std::vector<uint16_t>* WORDS) {
     std::vector<bool> out;
-    const std::optional<std::string> b = PLAT::readWhole(inFolder(INDEX));
-    if (!b) return out;
-    const auto* p = reinterpret_cast<const uint8_t*>(b->data());
-    out.resize(b->size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = PLAT::getW(p + 2 * i) < NONE;
+    if (!WORDS) return out;
+    out.resize(WORDS->size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = (*WORDS)[i] < NONE;
     return out;
 }
 
@@ -607,9 +639,15 @@ void TELLCOUNTER(const FAULT& F, int32_t N) {
 }
 
 NUMBERUSE NUMBERUSED(const std::string& INDEX, int32_t N) {
-    NUMBERUSE u;
     std::vector<uint16_t>& words = keptWords();
-    if (!readIndex(INDEX, words)) return u;
+    if (!readIndex(INDEX, words)) return {};
+    return NUMBERUSED(&words, N);
+}
+
+NUMBERUSE NUMBERUSED(const std::vector<uint16_t>* WORDS, int32_t N) {
+    NUMBERUSE u;
+    if (!WORDS) return u;
+    const std::vector<uint16_t>& words = *WORDS;
     // From the top down: the numbers used lie low in an index of 100000.
     for (size_t i = words.size(); i-- > 0;)
         if (words[i] < NONE) {

@@ -54,6 +54,21 @@ bool RECORDSSHORT(KIND k);
 // of entries, an invoice or credit-note index of other than 100000 entries, or named by PASTEND.
 // A number proposed over it is not worked out from it.
 bool INDEXDAMAGED(KIND k, const std::string& INDEX);
+// A number index read once for a number proposed: whether it cannot tell the numbers
+// (INDEXDAMAGED), and its words, the reading of that check when it made one, else read when first
+// asked for. An index of 100000 words is not read twice for one proposal.
+class INDEXREADING {
+public:
+    INDEXREADING(KIND k, std::string INDEX);
+    bool DAMAGED() const { return damaged; }
+    // The index's words; nullptr when the file is missing.
+    const std::vector<uint16_t>* WORDS();
+
+private:
+    std::string index;
+    std::vector<uint16_t> words;
+    bool damaged = false, tried = false, there = false;
+};
 // The kind holds documents: its record file is not empty or an index names a record. A kind that
 // never held one needs none of its files (a company without credit notes has no credit-note files).
 bool HASDOCUMENTS(KIND k);
@@ -214,8 +229,9 @@ std::string INCOMPLETELINE(const FAULTS& f);
 std::vector<std::string> CHECK();
 
 // ---- Numbers proposed for a new document ------------------------------------------------------------
-// The numbers of index file INDEX (a file of WORDs, one per number) whose entry names a record.
-std::vector<bool> STOREDNUMBERS(const std::string& INDEX);
+// The numbers of a number index (its WORDS, one per number; none when nullptr) whose entry names a
+// record.
+std::vector<bool> STOREDNUMBERS(const std::vector<uint16_t>* WORDS);
 // The first number after FROM whose slot in STORED holds no document (below LIMIT); FROM + 1 when
 // none is free.
 int32_t FIRSTFREE(const std::vector<bool>& STORED, int32_t FROM, int32_t LIMIT);
@@ -235,6 +251,8 @@ struct NUMBERUSE {
     bool USED(int32_t N) const { return N >= 0 && N <= HIGHEST; }
 };
 NUMBERUSE NUMBERUSED(const std::string& INDEX, int32_t N);
+// The same of the index's words as read (nothing used when nullptr).
+NUMBERUSE NUMBERUSED(const std::vector<uint16_t>* WORDS, int32_t N);
 // The notice of a series' next number N already used, on mask 42 until Esc: "Ο ΑΡΙΘΜΟΣ <n>
 // ΧΡΗΣΙΜΟΠΟΙΕΙΤΑΙ ΗΔΗ." (n is N when a document holds it, else the highest number used) and
 // "ΠΡΟΤΕΙΝΕΤΑΙ Ο <U.PROPOSED()>. Πατήστε ESC.".

@@ -154,11 +154,13 @@ std::optional<int32_t> PROPOSENUMBER(const TIMOS& t) {
     // An index that cannot tell the numbers used (entries no store wrote, bytes appended) is not
     // read for them: the series' next number stands (1 without a series file), and the index is
     // told, unless the series file is at fault.
-    if (DOCFILES::INDEXDAMAGED(t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES, t.INDEXFILE())) {
+    // The index is read once, for the check and for the numbers.
+    DOCFILES::INDEXREADING reading(t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES, t.INDEXFILE());
+    if (reading.DAMAGED()) {
         if (!fault) fault = APODI::DAMAGED(t.INDEXFILE());
         n = r.AA > 0 ? r.AA : 1;
     } else if (fault || r.FORMIX == 0) {
-        u = DOCFILES::NUMBERUSED(t.INDEXFILE(), r.AA);
+        u = DOCFILES::NUMBERUSED(reading.WORDS(), r.AA);
         if (!fault && r.AA < 0) fault = APODI::DAMAGED(t.SERIESFILE());
         used = !fault && u.USED(r.AA);
         if (fault || used) n = u.PROPOSED();

@@ -250,6 +250,82 @@ TEST_F(Editor, CountChecksOnForms16And18) {
     }
 }
 
+// F4 refused before the store (a count out of range in the box it leaves, a number of box 1 not
+// confirmed) says why on row 23 until a key, stores nothing and leaves the cursor on the box; a
+// declaration stored before keeps its stored bytes. Enter on the same count stays silent.
+TEST_F(Editor, ARefusedF4SaysWhyAndStoresNothing) {
+    struct C {
+        const char* kind;
+        bool confirm;      // box 1 confirmed with Enter first
+        const char* b16;   // typed into box 16 (nullptr: not typed)
+        const char* b18;   // typed into box 18 last (nullptr: F4 on box 16, or on box 1)
+        bool storedFirst;  // the declaration was stored (16=1, 18=1) before the counts were typed
+        const char* told;
+        int box;           // where the cursor stays
+    };
+    const C cases[] = {
+        {"IMP", true, "2", "1", false, "ΘΕΣΗ 18: ΜΕ 2 ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ 2 ΕΩΣ 4 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 18},
+        {"IMP", true, "2", "1", true, "ΘΕΣΗ 18: ΜΕ 2 ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ 2 ΕΩΣ 4 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 18},
+        {"IMP", true, "1", "2", false, "ΘΕΣΗ 18: ΜΕ 1 ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ 1 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 18},
+        {"DFK", true, "3", "6", false, "ΘΕΣΗ 18: ΜΕ 3 ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ 4 ΕΩΣ 5 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 18},
+        {"IMP", true, "34", nullptr, true, "ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ 33 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 16},
+        {"DFK", true, "51", nullptr, false, "ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ 50 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 16},
+        {"IMP", false, nullptr, nullptr, false, "Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ 1 ΔΕΝ ΕΠΙΒΕΒΑΙΩΘΗΚΕ ΜΕ ENTER - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1},
+        {"IMP", false, nullptr, nullptr, false, "ΧΩΡΙΣ ΑΡΙΘΜΟ ΔΙΑΣΑΦΗΣΗΣ (ΘΕΣΗ 1) - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1},
+    };
+    int run = 0;
+    for (const C& c : cases) {
+        const std::string number = std::to_string(60 + run++);
+        SCOPED_TRACE(std::string(c.kind) + " " + number + ": " + c.told);
+        ASSERT_TRUE(SETFORM(c.kind));
+        // (Box 1 left empty where the number is what is missing.)
+        if (std::string(c.told).rfind("ΧΩΡΙΣ", 0) != 0) type(number);
+        if (c.confirm) enter();
+        auto count = [&](int b, const char* n) {
+            click(b);
+            con->keys(std::string(2, char(25)));  // Ctrl-Y empties the field
+            type(n);
+        };
+        if (c.storedFirst) {
+            count(16, "1");
+            enter();
+            count(18, "1");
+            enter();
+            key(SC::F4);
+        }
+        std::string before;
+        std::vector<std::function<void()>> snaps;
+        snaps.push_back([&] {
+            before = TESTS::readFile(path("DISM.DAT"));
+            EXPECT_EQ(stored(number), c.storedFirst);
+            if (c.b16) {
+                count(16, c.b16);
+                if (c.b18) enter();
+            }
+            if (c.b18) count(18, c.b18);
+            key(SC::F4);
+        });
+        snaps.push_back([&] {
+            EXPECT_NE(con->text(23).find(gr(c.told)), std::string::npos) << con->text(23);
+            con->ch(' ');
+        });
+        snaps.push_back([&] {
+            EXPECT_EQ(con->text(23).find(gr("ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos) << "the message is gone";
+            EXPECT_EQ(con->text(74, 24, 6), gr("αα ") + UMAS::RIJU(std::to_string(c.box), 3));
+            EXPECT_EQ(stored(number), c.storedFirst);
+            EXPECT_EQ(TESTS::readFile(path("DISM.DAT")), before) << "nothing written";
+            // Enter on the same box sends the cursor back without a word, as before.
+            if (c.box != 1) enter();
+        });
+        if (c.box != 1)
+            snaps.push_back([&] {
+                EXPECT_EQ(con->text(23).find(gr("ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos);
+                EXPECT_EQ(con->text(74, 24, 6), gr("αα ") + UMAS::RIJU(std::to_string(c.box), 3));
+            });
+        edit(c.kind, snaps);
+    }
+}
+
 TEST_F(Editor, EscAsksOnlyAfterAChangeAndF4WritesOnce) {
     type("40");
     enter();

@@ -266,6 +266,63 @@ TEST_F(Sheets, DateBoxFollowsTheYears1990To2049) {
 
 // ---- Store, delete, leave ------------------------------------------------------------------------
 
+// F4 refused before the store (a sheet or item number out of range in the box it leaves, F4 on box
+// 3, an item not confirmed) says why on row 23 until a key, stores nothing and leaves the cursor on
+// its box.
+TEST_F(Sheets, ARefusedF4SaysWhyAndStoresNothing) {
+    struct C {
+        const char* what;
+        std::function<void()> keys;  // typed before F4
+        const char* told;
+        const char* box;             // where the cursor stays
+    };
+    const C cases[] = {
+        {"sheet 5 of 4", [&] { type("05"); }, "ΘΕΣΗ 1: ΤΑ ΦΥΛΛΑ ΕΙΝΑΙ 2 ΕΩΣ 4 (ΘΕΣΗ 16)", "1"},
+        {"item 8 of sheet 3",
+         [&] {
+             type("03");
+             enter();
+             enter();
+             type("08");
+         },
+         "ΘΕΣΗ 3: ΣΤΟ ΦΥΛΛΟ 3 ΤΑ ΕΙΔΗ ΕΙΝΑΙ 5 ΕΩΣ 7", "3"},
+        {"F4 on box 3",
+         [&] {
+             type("03");
+             enter();
+             enter();
+             type("06");
+         },
+         "ΤΟ ΕΙΔΟΣ ΤΗΣ ΘΕΣΗΣ 3 ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΕ ENTER", "3"},
+        {"an item not confirmed",
+         [&] {
+             type("03");
+             enter();
+             con->click(GB.COL(4), GB.ROW(4));
+         },
+         "ΤΟ ΕΙΔΟΣ ΤΗΣ ΘΕΣΗΣ 3 ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΕ ENTER", "4"},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        declaration("IMP", "123", 4);
+        c.keys();
+        key(SC::F4);
+        sheet("IMP", {[&] {
+                          EXPECT_NE(con->text(23).find(gr((std::string(c.told) + " - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ").c_str())),
+                                    std::string::npos)
+                              << con->text(23);
+                          con->ch(' ');
+                      },
+                      [&] {
+                          EXPECT_EQ(con->text(23).find(gr("ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos);
+                          EXPECT_EQ(cursorBox(), c.box);
+                          EXPECT_FALSE(std::filesystem::exists(path("BISM.DAT")) &&
+                                       !TESTS::readFile(path("BISM.DAT")).empty())
+                              << "nothing stored";
+                      }});
+    }
+}
+
 TEST_F(Sheets, F4StoresOnceEscAsksNothingF5Deletes) {
     item(2, 2);
     sheet("IMP", {[&] {
