@@ -143,7 +143,8 @@ UNPOSTINGLINES TOLD(const UNPOSTING& u) {
                            PLAT::gr(made == 1 ? " ΑΚΥΡΩΜΕΝΟ ΠΑΡΑΣΤΑΤΙΚΟ" : " ΑΚΥΡΩΜΕΝΑ ΠΑΡΑΣΤΑΤΙΚΑ"));
     if (u.UNPOSTABLE > 0)
         out.PROBLEMS.push_back(PLAT::gr("MF.DAT: ") + std::to_string(u.UNPOSTABLE) +
-                               PLAT::gr(" ΑΚΥΡΩΜΕΝΑ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ"));
+                               PLAT::gr(u.UNPOSTABLE == 1 ? " ΑΚΥΡΩΜΕΝΟ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ"
+                                                           : " ΑΚΥΡΩΜΕΝΑ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ"));
     return out;
 }
 

@@ -221,6 +221,33 @@ TEST_F(Unposted, ARefusedConversionWritesNothingAndIsTold) {
     EXPECT_TRUE(marked());
 }
 
+TEST_F(Unposted, ACancelledDocumentWithoutACustomerToTakeItIsToldAndTheRestMade) {
+    cancelledByOlder(0, 173, 1);
+    cancelledByOlder(0, 5, 2);
+    older();
+    const int32_t b = customer(B).XR - posting(0, 5);
+    // Invoice 173 names a customer record the customer file does not hold.
+    TIM::TIMOS t(0);
+    ASSERT_TRUE(TESTS::openDoc(t, 173));
+    UMAS::releaseAllLocks();
+    std::string img = TESTS::readFile(dir() + "/TM.DAT");
+    PLAT::putW(reinterpret_cast<uint8_t*>(img.data()) + size_t(APODI::XN) * TIM0::RTIM::SIZE + TIM0::RTIM::O_PR, 9000);
+    TESTS::writeFile(dir() + "/TM.DAT", img);
+    const int32_t a = customer(A).XR;
+    const TIM::UNPOSTING u = TIM::UNPOSTCANCELLED();
+    EXPECT_TRUE(u.DONE);
+    EXPECT_EQ(u.DOCUMENTS, 2);
+    EXPECT_EQ(u.UNPOSTABLE, 1);
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(customer(A).XR, a);
+    EXPECT_EQ(customer(B).XR, b);
+    const TIM::UNPOSTINGLINES l = TIM::TOLD(u);
+    ASSERT_EQ(l.DONE.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.DONE[0]), "MF.DAT: ΑΦΑΙΡΕΘΗΚΑΝ ΑΠΟ ΤΑ ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ 1 ΑΚΥΡΩΜΕΝΟ ΠΑΡΑΣΤΑΤΙΚΟ");
+    ASSERT_EQ(l.PROBLEMS.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.PROBLEMS[0]), "MF.DAT: 1 ΑΚΥΡΩΜΕΝΟ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ");
+}
+
 TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
     cancelledByOlder(0, 173, 1);
     cancelledByOlder(2, 11, 2);
