@@ -88,9 +88,9 @@ private:
 void reportZeroEuro();
 // What the clerk must be told at the company choice (code page 737, one line naming its file,
 // each line once): the sequence and the checks after it add lines; reportTold shows them in boxes
-// until a key is pressed and forgets them, the conversions made (TELLDONE) first, then the stopped
-// stores completed under a heading of their own ("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ") first, then the problems ("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ
-// ΠΡΟΒΛΗΜΑ"). Nothing is repaired.
+// until a key is pressed and forgets them: the conversions made (TELLDONE), then the stopped stores
+// completed under a heading of their own ("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ"), then the problems
+// ("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ"). Nothing is repaired.
 void TELL(const std::string& line);
 // A conversion of the company's data made, told first under a heading of its own ("ΕΝΗΜΕΡΩΣΗ
 // ΑΡΧΕΙΩΝ").
