@@ -275,6 +275,12 @@ TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
         pending += wasPending;
         // Nothing of it, or all of it once completed: the customer's total and the mark together.
         if (!wasPending) EXPECT_EQ(marked(), customer(A).XR == want) << n;
+        if (wasPending && pending == 1) {
+            // The checker judges the folder as the completion will leave it: in line, and sound.
+            const auto [rc, out] = dstchk();
+            EXPECT_EQ(rc, 0) << n << out;
+            EXPECT_NE(out.find("TJOURNAL.DAT: a stopped store waits for its completion"), std::string::npos) << out;
+        }
         start();
         EXPECT_TRUE(marked()) << n;
         if (wasPending) EXPECT_TRUE(shown("ΑΦΑΙΡΕΣΗ ΑΚΥΡΩΜΕΝΩΝ: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (MF.DAT)")) << n;
