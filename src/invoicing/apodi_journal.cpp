@@ -1,6 +1,7 @@
 // APODI: the stores and deletions of documents made all or nothing through the journal of their
 // kind, the completion of one that was stopped, and the older journal of stage marks.
 #include <algorithm>
+#include <set>
 
 #include "common/jnotices.h"
 #include "customers/arp0.h"
@@ -38,11 +39,19 @@ void mark(const std::string& NAME, const std::string& aside) {
 }
 
 // The first file of the first op that writes into a file of the folder that is not there (a file
-// the op gives whole is created by it, as the store itself does; one it removes needs nothing).
+// the op gives whole is created by it, as the store itself does; so is one whose first op cuts it to
+// nothing, as a file the store makes anew, whose every byte its later ops give; one it removes
+// needs nothing).
 std::string missingFile(const std::vector<PLAT::JournalOp>& ops) {
-    for (const PLAT::JournalOp& op : ops)
-        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !PLAT::fileExists(UMAS::PATH + op.file))
+    std::set<std::string> named, made;
+    for (const PLAT::JournalOp& op : ops) {
+        if (named.insert(op.file).second &&
+            (op.kind == PLAT::JournalOp::WHOLE || (op.kind == PLAT::JournalOp::CUT && op.off == 0)))
+            made.insert(op.file);
+        if ((op.kind == PLAT::JournalOp::WRITE || op.kind == PLAT::JournalOp::CUT) && !made.count(op.file) &&
+            !PLAT::fileExists(UMAS::PATH + op.file))
             return op.file;
+    }
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
+#include "invoicing/unposted.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -239,13 +240,17 @@ void checkKind(bool credit, CHECKED& out) {
     if (!credit && PLAT::fileExists(ARP0::fileName(0, "PD")))
         for (uint16_t n : ARP0::deletedNumbers(0)) deleted.insert(n);
     checkChains(credit ? "SH" : "TH", credit ? "SPE" : "TPE", records, live, keys, out, deleted);
+    // A cancelled document posts nothing, once the company's totals were brought out of the
+    // cancelled documents; before, the earlier versions' postings stand.
+    const bool unposted = CANCELLEDUNPOSTED();
     for (const auto& [r, at] : live) {
         const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(r) * TIM0::RTIM::SIZE);
+        ++out.DOCUMENTS;
+        if (unposted && CANCELLED(d)) continue;
         bool ok = true;
         const double dr = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
         const int64_t v = int64_t(TIM0::ROUND(dr));
         out.POSTED[d.PR] += credit ? -v : v;
-        ++out.DOCUMENTS;
     }
 }
 

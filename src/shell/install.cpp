@@ -10,6 +10,7 @@
 #include "declarations/store.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
+#include "invoicing/unposted.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/journal.h"
@@ -107,6 +108,8 @@ void makeCompanyFolder(const std::string& dir) {
     DIAS::installTemplates(dir);  // the declaration templates, every slot free
     TIM::makeInvoiceFiles(dir);
     APOD0::makeReceiptFiles(dir);
+    // No document is cancelled yet: the customers' totals hold none.
+    TIM::MAKEUNPOSTEDMARK(dir);
     // The day tables are made with the days of 1990 to 2049: the markers of both widenings, read-only.
     for (const char* marker : {"OK2010.DAT", "OK2049.DAT"})
         if (!fs::exists(d / marker)) {

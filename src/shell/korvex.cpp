@@ -131,6 +131,9 @@ void afterChoice() {
         settled.release();
         for (const std::string& l : settled.lines()) REBUILDS::TELL(l);
     }
+    // Before the menu, and so before anything can be cancelled here by this version, whose
+    // cancellation takes the document out of its customer's totals itself.
+    REBUILDS::REB_AKYRA();
     for (const std::string& m : KVDI::CHECKSIZES()) REBUILDS::TELL(m);
     // The invoice, credit-note and receipt files that would make a report or a store lose documents,
     // and the customer files that disagree. The work is bounded by what may have changed since the

@@ -54,6 +54,10 @@ void REB_DIPE();
 void REB_DISI_2();
 void REB_TEL();
 void REB_APODI();
+// After the sequence, once the stopped stores are completed: the customers' totals of a company
+// kept by an earlier version, which left a cancelled document's posting in them, brought out of
+// every cancelled document once (TIM::UNPOSTCANCELLED), and told.
+void REB_AKYRA();
 
 // The files the steps above open for reading and writing at every company choice, whatever their
 // layout (their size probes, in the order of the sequence): one missing, or that cannot be opened
@@ -84,10 +88,13 @@ private:
 void reportZeroEuro();
 // What the clerk must be told at the company choice (code page 737, one line naming its file,
 // each line once): the sequence and the checks after it add lines; reportTold shows them in boxes
-// until a key is pressed and forgets them, the stopped stores completed under a heading of their
-// own ("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ") first, then the problems ("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ
-// ΠΡΟΒΛΗΜΑ"). Nothing is repaired.
+// until a key is pressed and forgets them: the conversions made (TELLDONE), then the stopped stores
+// completed under a heading of their own ("ΟΛΟΚΛΗΡΩΣΗ ΔΙΑΚΟΠΕΙΣΩΝ ΚΑΤΑΧΩΡΗΣΕΩΝ"), then the problems
+// ("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ"). Nothing is repaired.
 void TELL(const std::string& line);
+// A conversion of the company's data made, told first under a heading of its own ("ΕΝΗΜΕΡΩΣΗ
+// ΑΡΧΕΙΩΝ").
+void TELLDONE(const std::string& line);
 void reportTold();
 
 // ---- Sizes of the older layouts (the current ones belong to the code tables and the customers) -

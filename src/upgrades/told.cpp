@@ -20,6 +20,11 @@ std::vector<std::string>& told() {
     return t;
 }
 
+std::vector<std::string>& done() {
+    static std::vector<std::string> t;
+    return t;
+}
+
 // The lines T under HEADING (UTF-8), six to a box over rows 16 to 24 in the colours ATTR; the
 // screen under it comes back after each key.
 void showBoxes(const std::vector<std::string>& t, const char* heading, uint8_t attr) {
@@ -47,10 +52,17 @@ void TELL(const std::string& line) {
     if (std::find(t.begin(), t.end(), line) == t.end()) t.push_back(line);
 }
 
+void TELLDONE(const std::string& line) {
+    auto& t = done();
+    if (std::find(t.begin(), t.end(), line) == t.end()) t.push_back(line);
+}
+
 void reportTold() {
     // Taken out first: whatever ends the showing, nothing is told twice.
-    std::vector<std::string> t;
+    std::vector<std::string> t, d;
     t.swap(told());
+    d.swap(done());
+    showBoxes(d, "ΕΝΗΜΕΡΩΣΗ ΑΡΧΕΙΩΝ (Πατήστε ένα πλήκτρο)", 0x1F);
     // A stopped store completed leaves nothing wrong: it is told as done, apart from the problems,
     // which follow under their own heading.
     std::vector<std::string> completed, problems;

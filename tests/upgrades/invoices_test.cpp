@@ -3,6 +3,8 @@
 // stop between the receipt file's two renames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/umas.h"
 #include "helpers/fixture.h"
 #include "platform/fatal.h"
@@ -117,6 +119,26 @@ TEST_F(InvoiceUpgrades, OldInvoicesAreWidened) {
     write("TM.DAT", std::string(1000, 'x'));
     REBUILDS::REB_TIMEAFDSS();
     EXPECT_EQ(read("TM.DAT"), std::string(1000, 'x'));
+}
+
+TEST_F(InvoiceUpgrades, WidenedInvoicesAreNoCancellationsAndTheTotalsStand) {
+    // A company of the oldest invoices, indexed, never brought out of cancelled documents.
+    std::string old, ti = words(100000, 65000);
+    for (int i = 0; i < 10; ++i) {
+        std::string r(688, '\0');
+        for (size_t k = 0; k < r.size(); ++k) r[k] = char((k * 7 + size_t(i)) % 251 + 1);
+        old += r;
+        ti.replace(2 * size_t(i + 1), 2, W(uint16_t(i)));
+    }
+    write("TM.DAT", old);
+    write("TI.DAT", ti);
+    std::filesystem::remove(dir() + "/OKAKYR.DAT");
+    const std::string mf = read("MF.DAT");
+    REBUILDS::REB_TIMEAFDSS();
+    REBUILDS::REB_AKYRA();
+    // The widened records carry no cancellation: the totals stand, and the mark says so.
+    EXPECT_EQ(read("MF.DAT"), mf);
+    EXPECT_EQ(read("OKAKYR.DAT"), std::string(4, '\0'));
 }
 
 TEST_F(InvoiceUpgrades, OldReceiptsAreWidenedAndTheirIndexLengthened) {

@@ -1,0 +1,93 @@
+// The real program on the demo: an invoice for ΑΛΕΞΙΟΥ stored, then cancelled as an earlier version
+// left it (its posting kept in the customer's total, the company without its mark). The next company
+// choice takes it out of the total, tells the clerk once before the main menu, and the choice after
+// it tells nothing; the store checker finds the company sound.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/demo_e2e.h"
+#include "helpers/fixture.h"
+#include "helpers/tmux.h"
+#include "invoicing/tim0.h"
+#include "platform/codec.h"
+
+namespace {
+
+// From the program's start: the first company chosen; the screen that followed the choice, waited
+// for until it shows WAITFOR.
+std::string choose(TESTS::Tmux& t, const std::string& waitFor) {
+    if (!t.waitFor("4.30")) return {};
+    t.keys("Enter");
+    if (!t.waitFor(waitFor)) return {};
+    return t.screen();
+}
+
+int endFromMainMenu(TESTS::Tmux& t) {
+    t.keys("Escape");
+    if (!t.waitFor("4.30")) return -1;
+    t.keys("End");
+    return t.waitExit();
+}
+
+TEST(UnpostedEndToEnd, AnOlderCompanysCancelledInvoiceLeavesTheTotalOnceAndIsToldOnce) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.path() + "/DATABASE/ARXEIO0";
+    ASSERT_EQ(TESTS::readFile(dir + "/OKAKYR.DAT"), std::string(4, '\0')) << "a new company is made in line";
+    const std::string mf = TESTS::readFile(dir + "/MF.DAT");
+    {
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+        t.text("100");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("124.00")) << t.screen();
+        t.keys("F1");
+        for (int i = 0; i < 100 && TESTS::readFile(dir + "/TM.DAT").size() != TIM0::RTIM::SIZE; ++i) usleep(50000);
+        ASSERT_EQ(TESTS::readFile(dir + "/TM.DAT").size(), TIM0::RTIM::SIZE);
+        EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0) << t.screen();
+    }
+    ASSERT_NE(TESTS::readFile(dir + "/MF.DAT"), mf) << "the invoice posted";
+    // Signed and cancelled by an earlier version: its marks and its cancellation number in the
+    // record, its posting left in place, and no mark in the company.
+    std::string tm = TESTS::readFile(dir + "/TM.DAT");
+    auto* r = reinterpret_cast<uint8_t*>(tm.data());
+    PLAT::putL(r + TIM0::RTIM::O_PAIPS, 17);
+    PLAT::putL(r + TIM0::RTIM::O_AKNUM, 1);
+    PLAT::putL(r + TIM0::RTIM::O_AKPAIP, 18);
+    TESTS::writeFile(dir + "/TM.DAT", tm);
+    std::filesystem::remove(dir + "/OKAKYR.DAT");
+
+    {
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        const std::string told = choose(t, "ΕΝΗΜΕΡΩΣΗ ΑΡΧΕΙΩΝ");
+        ASSERT_FALSE(told.empty()) << t.screen();
+        EXPECT_NE(told.find("MF.DAT: ΑΦΑΙΡΕΘΗΚΑΝ ΑΠΟ ΤΑ ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ 1 ΑΚΥΡΩΜΕΝΟ ΠΑΡΑΣΤΑΤΙΚΟ"), std::string::npos) << told;
+        EXPECT_EQ(told.find("ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ"), std::string::npos) << told;
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+        // ΑΛΕΞΙΟΥ's record is again what it was before the invoice.
+        EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), mf);
+        EXPECT_EQ(TESTS::readFile(dir + "/OKAKYR.DAT"), std::string(4, '\0'));
+        EXPECT_EQ(endFromMainMenu(t), 0) << t.screen();
+    }
+    {
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        const std::string menu = choose(t, "1-9→Επιλογή");
+        ASSERT_FALSE(menu.empty()) << t.screen();
+        EXPECT_EQ(menu.find("ΕΝΗΜΕΡΩΣΗ ΑΡΧΕΙΩΝ"), std::string::npos) << menu;
+        EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), mf);
+        EXPECT_EQ(endFromMainMenu(t), 0) << t.screen();
+    }
+    const std::string out = work.path() + "/checker.out";
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << TESTS::readFile(out);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The cancelled documents taken out of the customers' totals of a company kept by an earlier
+// version, which left their postings in place: once at the company choice, all or nothing, told,
+// never twice; the balances and the ledger card then agree; the store checker judges the totals by
+// the rule the company is kept by.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/umas.h"
+#include "config/params.h"
+#include "customers/arp0.h"
+#include "helpers/docstores.h"
+#include "helpers/invoices.h"
+#include "invoicing/apodi.h"
+#include "invoicing/tim.h"
+#include "invoicing/unposted.h"
+#include "platform/codec.h"
+#include "platform/codepage.h"
+#include "platform/fatal.h"
+#include "platform/journal.h"
+#include "reports/arp2.h"
+#include "reports/arp3.h"
+#include "upgrades/old_layouts.h"
+#include "upgrades/rebuilds.h"
+
+namespace {
+
+class Unposted : public TESTS::DocStores {
+protected:
+    // Document NUMBER of KIND signed and cancelled as an earlier version left it: the record holds
+    // its mark and its cancellation number, its posting stays in its customer's total.
+    void cancelledByOlder(uint8_t kind, int number, int32_t aknum) {
+        TIM::TIMOS t(kind);
+        ASSERT_TRUE(TESTS::openDoc(t, number));
+        const std::string file = dir() + (kind == 2 ? "/SM.DAT" : "/TM.DAT");
+        std::string img = TESTS::readFile(file);
+        auto* r = reinterpret_cast<uint8_t*>(img.data()) + size_t(APODI::XN) * TIM0::RTIM::SIZE;
+        PLAT::putL(r + TIM0::RTIM::O_PAIPS, 1000 + aknum);
+        PLAT::putL(r + TIM0::RTIM::O_AKNUM, aknum);
+        PLAT::putL(r + TIM0::RTIM::O_AKPAIP, 2000 + aknum);
+        TESTS::writeFile(file, img);
+        UMAS::releaseAllLocks();
+    }
+    // The company as an earlier version kept it: no mark.
+    void older() { std::filesystem::remove(dir() + "/" + TIM::UNPOSTEDMARK); }
+    bool marked() const { return std::filesystem::exists(dir() + "/" + TIM::UNPOSTEDMARK); }
+    // What document NUMBER of KIND posts, in drachmas (credit notes negative).
+    int32_t posting(uint8_t kind, int number) {
+        TIM::TIMOS t(kind);
+        EXPECT_TRUE(TESTS::openDoc(t, number));
+        UMAS::releaseAllLocks();
+        bool ok = true;
+        const double d = APODI::DRACHMAS(APODI::BXR, APODI::BHM, ok);
+        return (kind == 2 ? -1 : 1) * TIM0::ROUND(d);
+    }
+    ARP0::RR0 customer(uint16_t pr) {
+        ARP0::RR0 r;
+        EXPECT_TRUE(ARP0::readRecord(0, pr, r));
+        return r;
+    }
+    std::pair<int, std::string> dstchk() {
+        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
+        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
+        TESTS::writeFile(dir() + "/PARTIM1.dat", headings);
+        const std::string out = work->file("checker.out");
+        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
+        return {WEXITSTATUS(rc), TESTS::readFile(out)};
+    }
+    // The balance of customer PR as the balances report shows it and as its ledger card shows it.
+    std::pair<std::string, std::string> balances(uint16_t pr) {
+        const ARP3::BALANCES B = ARP3::YPOPCOLLECT();
+        const ARP0::RR0 r = customer(pr);
+        std::string shown;
+        for (const ARP3::PERB& p : B.rows)
+            if (p.EA == r.EA) shown = ARP3::YPOPAMOUNT(double(p.XR) - double(p.PI), 10);
+        const ARP2::KARPCARD C = ARP2::KARPSEARCH(pr, r.EA, r.AF, "010126", "311226");
+        char card[32];
+        std::snprintf(card, sizeof card, "%10.2f", C.SX - C.SP);
+        return {shown, card};
+    }
+    // The lines of the company choice's box of conversions made.
+    std::vector<std::string> doneLines() const {
+        std::vector<std::string> out;
+        for (const std::string& s : screens) {
+            const size_t at = s.find("ΕΝΗΜΕΡΩΣΗ ΑΡΧΕΙΩΝ");
+            if (at == std::string::npos) continue;
+            const size_t line = s.find('\n', at);
+            const size_t end = s.find('\n', line + 1);
+            out.push_back(UMAS::trim(s.substr(line + 1, end - line - 1)));
+        }
+        return out;
+    }
+};
+
+TEST_F(Unposted, ANewCompanyIsMadeInLineAndItsChoiceWritesNothing) {
+    EXPECT_EQ(TESTS::readFile(dir() + "/" + TIM::UNPOSTEDMARK), std::string(4, '\0'));
+    const auto before = data();
+    const std::string journal = TESTS::readFile(dir() + "/" + TIM::TJOURNAL);
+    start();
+    EXPECT_TRUE(data() == before);
+    EXPECT_EQ(TESTS::readFile(dir() + "/" + TIM::TJOURNAL), journal);
+    EXPECT_TRUE(doneLines().empty());
+}
+
+TEST_F(Unposted, AnOlderCompanyIsBroughtInLineOnceAndTheReportsAgree) {
+    // Invoice 173 of ΑΛΦΑ and credit note 11 of ΑΛΦΑ cancelled by an earlier version.
+    cancelledByOlder(0, 173, 1);
+    cancelledByOlder(2, 11, 2);
+    older();
+    const int32_t inv = posting(0, 173), cred = posting(2, 11);
+    ASSERT_GT(inv, 0);
+    ASSERT_LT(cred, 0);
+    const ARP0::RR0 a0 = customer(A), b0 = customer(B);
+    // Kept by the earlier rule, the folder is sound; the balances count what the card leaves out.
+    expectSound("before");
+    {
+        const auto [rc, out] = dstchk();
+        EXPECT_EQ(rc, 0) << out;
+        const auto [shown, card] = balances(A);
+        EXPECT_NE(shown, card);
+    }
+
+    start();
+    EXPECT_TRUE(marked());
+    const ARP0::RR0 a1 = customer(A), b1 = customer(B);
+    EXPECT_EQ(a1.XR, a0.XR - inv - cred);
+    EXPECT_EQ(a1.PI, a0.PI);
+    EXPECT_EQ(b1.XR, b0.XR);
+    EXPECT_EQ(b1.PI, b0.PI);
+    EXPECT_EQ(doneLines(), std::vector<std::string>{"MF.DAT: ΑΦΑΙΡΕΘΗΚΑΝ ΑΠΟ ΤΑ ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ 2 ΑΚΥΡΩΜΕΝΑ ΠΑΡΑΣΤΑΤΙΚΑ"});
+    EXPECT_TRUE(toldLines().empty());
+    expectSound("after");
+    {
+        const auto [rc, out] = dstchk();
+        EXPECT_EQ(rc, 0) << out;
+        for (uint16_t pr : {A, B}) {
+            const auto [shown, card] = balances(pr);
+            EXPECT_EQ(shown, card) << pr;
+        }
+    }
+
+    // A second choice converts nothing, writes nothing and tells nothing.
+    const auto files = data();
+    const std::string journal = TESTS::readFile(dir() + "/" + TIM::TJOURNAL);
+    start();
+    EXPECT_TRUE(data() == files);
+    EXPECT_EQ(TESTS::readFile(dir() + "/" + TIM::TJOURNAL), journal);
+    EXPECT_TRUE(doneLines().empty());
+}
+
+TEST_F(Unposted, TheCheckerJudgesTheTotalsByTheCompanysRule) {
+    cancelledByOlder(0, 173, 1);
+    older();
+    const int32_t inv = posting(0, 173);
+    const ARP0::RR0 a = customer(A);
+    auto withTotal = [&](int32_t xr) {
+        ARP0::RR0 r = a;
+        r.XR = xr;
+        ARP0::writeRecord(0, A, r);
+    };
+    struct Case {
+        const char* what;
+        bool converted;
+        int32_t shift;  // from the totals as the company's rule wants them
+        int rc;
+    };
+    for (const Case& c : {Case{"older, sound", false, 0, 0}, Case{"older, cancelled left out", false, -inv, 1},
+                          Case{"in line, sound", true, -inv, 0}, Case{"in line, cancelled counted", true, 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        if (c.converted)
+            TIM::MAKEUNPOSTEDMARK(dir());
+        else
+            older();
+        withTotal(a.XR + c.shift);
+        const auto [rc, out] = dstchk();
+        EXPECT_EQ(rc, c.rc) << out;
+        if (c.rc == 1) EXPECT_NE(out.find("MF.DAT: customer " + std::to_string(A)), std::string::npos) << out;
+        EXPECT_EQ(TIM::CHECKSTORES().PROBLEMS.empty(), c.rc == 0);
+    }
+}
+
+TEST_F(Unposted, AMarkLostAloneNeverTakesTheCancelledOutTwice) {
+    cancelledByOlder(0, 173, 1);
+    older();
+    start();
+    ASSERT_TRUE(marked());
+    const ARP0::RR0 a = customer(A);
+    // The mark gone (removed by hand, or a folder copied without it): the invoices' journal keeps
+    // what the store that wrote it left.
+    older();
+    EXPECT_TRUE(TIM::CANCELLEDUNPOSTED());
+    expectSound("mark lost");
+    start();
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(customer(A).XR, a.XR);
+    EXPECT_EQ(doneLines(), std::vector<std::string>{"ΑΡΧΕΙΟ OKAKYR.DAT ΞΑΝΑΓΡΑΦΤΗΚΕ (ΤΑ ΥΠΟΛΟΙΠΑ ΕΙΧΑΝ ΗΔΗ ΕΝΗΜΕΡΩΘΕΙ)"});
+    expectSound("marked again");
+}
+
+TEST_F(Unposted, ARefusedConversionWritesNothingAndIsTold) {
+    cancelledByOlder(0, 173, 1);
+    older();
+    // A rate of 0 cannot convert the euro invoice's total.
+    UMAS::EURO = 0;
+    const auto before = data();
+    const TIM::UNPOSTING u = TIM::UNPOSTCANCELLED();
+    EXPECT_FALSE(u.DONE);
+    EXPECT_TRUE(u.REFUSED);
+    EXPECT_TRUE(data() == before);
+    const TIM::UNPOSTINGLINES l = TIM::TOLD(u);
+    EXPECT_TRUE(l.DONE.empty());
+    ASSERT_EQ(l.PROBLEMS.size(), 2u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.PROBLEMS[1]), "ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.");
+    // With the rate, the next choice makes it.
+    start();
+    EXPECT_TRUE(marked());
+}
+
+TEST_F(Unposted, ACancelledDocumentWithoutACustomerToTakeItIsToldAndTheRestMade) {
+    cancelledByOlder(0, 173, 1);
+    cancelledByOlder(0, 5, 2);
+    older();
+    const int32_t b = customer(B).XR - posting(0, 5);
+    // Invoice 173 names a customer record the customer file does not hold.
+    TIM::TIMOS t(0);
+    ASSERT_TRUE(TESTS::openDoc(t, 173));
+    UMAS::releaseAllLocks();
+    std::string img = TESTS::readFile(dir() + "/TM.DAT");
+    PLAT::putW(reinterpret_cast<uint8_t*>(img.data()) + size_t(APODI::XN) * TIM0::RTIM::SIZE + TIM0::RTIM::O_PR, 9000);
+    TESTS::writeFile(dir() + "/TM.DAT", img);
+    const int32_t a = customer(A).XR;
+    const TIM::UNPOSTING u = TIM::UNPOSTCANCELLED();
+    EXPECT_TRUE(u.DONE);
+    EXPECT_EQ(u.DOCUMENTS, 2);
+    EXPECT_EQ(u.UNPOSTABLE, 1);
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(customer(A).XR, a);
+    EXPECT_EQ(customer(B).XR, b);
+    const TIM::UNPOSTINGLINES l = TIM::TOLD(u);
+    ASSERT_EQ(l.DONE.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.DONE[0]), "MF.DAT: ΑΦΑΙΡΕΘΗΚΑΝ ΑΠΟ ΤΑ ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ 1 ΑΚΥΡΩΜΕΝΟ ΠΑΡΑΣΤΑΤΙΚΟ");
+    ASSERT_EQ(l.PROBLEMS.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.PROBLEMS[0]), "MF.DAT: 1 ΑΚΥΡΩΜΕΝΟ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ");
+}
+
+TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
+    cancelledByOlder(0, 173, 1);
+    cancelledByOlder(2, 11, 2);
+    older();
+    const int32_t want = customer(A).XR - posting(0, 173) - posting(2, 11);
+    const auto from = OLD::snapshot(dir());
+    int stops = 0, pending = 0;
+    for (int n = 1; n < 200; ++n) {
+        OLD::restore(from, dir());
+        const int status = TESTS::runInChild([&] {
+            PLAT::setThrowOnExit(false);
+            UMAS::EURO = 340.75;
+            PLAT::killAfterWrites(n, TIM::TJOURNAL);
+            TIM::UNPOSTCANCELLED();
+            PLAT::killAfterWrites(0);
+            return 0;
+        });
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << n;
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << n;
+        ++stops;
+        const bool wasPending = PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state == PLAT::Journal::State::PENDING;
+        pending += wasPending;
+        // Nothing of it, or all of it once completed: the customer's total and the mark together.
+        if (!wasPending) EXPECT_EQ(marked(), customer(A).XR == want) << n;
+        if (wasPending && pending == 1) {
+            // The checker judges the folder as the completion will leave it: in line, and sound.
+            const auto [rc, out] = dstchk();
+            EXPECT_EQ(rc, 0) << n << out;
+            EXPECT_NE(out.find("TJOURNAL.DAT: a stopped store waits for its completion"), std::string::npos) << out;
+        }
+        start();
+        EXPECT_TRUE(marked()) << n;
+        if (wasPending) EXPECT_TRUE(shown("ΑΦΑΙΡΕΣΗ ΑΚΥΡΩΜΕΝΩΝ: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (MF.DAT)")) << n;
+        EXPECT_TRUE(toldLines().empty()) << n;
+        EXPECT_EQ(customer(A).XR, want) << n;
+        expectSound("stopped after write " + std::to_string(n));
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(stops, 0);
+    EXPECT_GT(pending, 0);
+}
+
+}  // namespace
