@@ -439,10 +439,49 @@ bool tornClear(const std::string& b, const Count& k) {
         return true;
     if (n == 0) return false;
     bool own = false;
+    if (!clearHead) {
+        // The pending record's own binding, where the heads before it read: the count it names
+        // tells whether its store was counted, also where the record is cut in it (the identity and
+        // a byte of the count there at least: the count before the count file's and the count
+        // file's own differ in their first byte), or where the disk damaged it alone (the record's
+        // CRC-32 holds with the binding of one count or the other in its place).
+        const auto at = bindingOffset(
+            [&](int64_t off, char* buf, size_t want) {
+                const size_t from = size_t(std::min<int64_t>(off, int64_t(b.size())));
+                const size_t got = std::min(want, b.size() - from);
+                std::copy_n(b.data() + from, got, buf);
+                return got;
+            },
+            len);
+        auto bindingOf = [&](uint64_t count) {
+            std::string w = "KVXB" + id;
+            for (int i = 0; i < 8; ++i) w.push_back(char((count >> (8 * i)) & 0xFF));
+            return w;
+        };
+        if (at && size_t(*at) + BIND_SIZE <= end) {
+            const size_t p = size_t(*at);
+            if (p < b.size() && b.size() < p + BIND_SIZE) {
+                const size_t there = b.size() - p;
+                return there > 4 + ID_SIZE && b.compare(p, there, bindingOf(n - 1), 0, there) == 0;
+            }
+            if (b.size() >= end && !bindingAt(p, "KVXB", n - 1) && !bindingAt(p, "KVXB", n)) {
+                std::string whole = b.substr(0, end);
+                for (const uint64_t count : {n, n - 1}) {
+                    whole.replace(p, BIND_SIZE, bindingOf(count));
+                    if (parse(whole).state != Journal::State::DAMAGED) return count == n - 1;
+                }
+            }
+            // Its own binding there whole (what follows it may be damaged): no clear record took
+            // its place.
+            if (p + BIND_SIZE <= b.size() && b.compare(p, 4, "KVXB") == 0 && !bindingAt(p, "KVXB", n - 1)) own = true;
+        }
+    }
     for (size_t at = b.find("KVXB", HEAD); at != std::string::npos; at = b.find("KVXB", at + 1)) {
         if (bindingAt(at, "KVXB", n - 1)) return true;
-        const size_t after = at + 4 + ID_SIZE + 8;
-        if (!clearHead && after <= end && (after == end || b.compare(after, 4, "KVXF") == 0)) own = true;
+        const size_t after = at + BIND_SIZE;
+        if (!clearHead && after <= end &&
+            (after == end || (after + 4 <= b.size() && b.compare(after, 4, "KVXF") == 0)))
+            own = true;
     }
     return !clearHead && !own && end > 512 && b.size() >= end;
 }

@@ -5,6 +5,7 @@
 // writes again only what its store wrote.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "common/umas.h"
@@ -382,3 +383,36 @@ TEST_F(DocJournals, TheCustomerEditorsStoreIsFlushedBeforeItIsDone) {
 }
 
 }  // namespace
+
+// A journal cut in its pending record's binding, as a copy or a disk can leave it, after a receipt
+// and after an invoice (the store finished and counted): nothing ends the checker or the company
+// choice. Cut where the binding's identity and a byte of its count are left, it tells the store
+// finished: nothing is told. Cut shorter, nothing tells it: it is told naming the journal, kept
+// aside, never applied, and the stores of its kind go on.
+TEST_F(DocJournals, AJournalCutInItsBindingEndsNothing) {
+    for (const bool receipt : {true, false}) {
+        for (const size_t past : {4, 11, 20, 21, 27}) {
+            SCOPED_TRACE(std::string(receipt ? "receipt" : "invoice") + ", cut " + std::to_string(past) +
+                         " bytes past the binding's start");
+            ASSERT_TRUE(next(receipt));
+            const std::map<std::string, std::string> stored = data();
+            const std::string j = TESTS::readFile(journalFile(receipt));
+            uint32_t len = 0;
+            for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(j[5 + size_t(i)])) << (8 * i);
+            const size_t binding = j.rfind("KVXB", 13 + len);
+            ASSERT_NE(binding, std::string::npos);
+            TESTS::writeFile(journalFile(receipt), j.substr(0, binding + past));
+            const bool counted = past > 20;
+            const TIM::CHECKED c = TIM::CHECKSTORES();
+            if (counted) {
+                for (const auto& p : c.PROBLEMS) ADD_FAILURE() << p;
+            }
+            start();
+            EXPECT_EQ(shown(asideLine(receipt)), !counted) << (screens.empty() ? "" : screens.back());
+            EXPECT_TRUE(data() == stored) << "written";
+            run(receipt ? DocOp::NEW_RECEIPT : DocOp::NEW_INVOICE);
+            expectSound("after the next store");
+            OLD::restore(base, dir());
+        }
+    }
+}
