@@ -64,19 +64,65 @@ std::string readRecord(const std::string& dos) {
 
 // The journal as its last store left it. A store's pending record stays at the journal's start once
 // the store is made and counted: its clear record is written after it, in place and not waited for
-// (see Journal::commit). RECORD is the record at the start and CLEAR, where one follows a bound
-// pending record whole and names the store after it (the same folder, its count + 1), that clear
-// record: the journal is clear, and the clear record holds what the store left. END: where the
-// records read end.
+// (see Journal::commit). RECORD is the record at the start and CLEAR, where one follows a pending
+// record and names the store of its binding (the same folder, its count + 1), that clear record:
+// the journal is clear, and the clear record holds what the store left. END: where the records
+// read end.
+//
+// Only the pending record's head and binding are read to judge the clear record after it (its ops'
+// bytes are passed over, see bindingOffset): the clear record follows a store counted and made, and
+// whatever became of the pending record's other bytes since, nothing of it is to be made again. (A
+// pending record written again at the start over an earlier one of the same length names the count
+// the clear record after it names, never the one before: its store is judged in full.) Where no
+// such clear record follows, the pending record is read and checked whole.
 struct Settled {
     JournalRecord record;
     bool clearAfter = false;
     int64_t end = 0;
 };
+
+// The binding's offset found last in each journal file, by the file and the pending record's head
+// (its length and its CRC-32 over the whole record): a pending record read again is walked once.
+// The binding's bytes are read from the disk every time.
+std::optional<int64_t> knownBinding(File& f, const std::string& head) {
+    static std::map<std::string, std::pair<std::string, int64_t>> known;
+    const auto it = known.find(f.path());
+    if (it != known.end() && it->second.first == head) return it->second.second;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
+    const std::optional<int64_t> at =
+        bindingOffset([&](int64_t off, char* buf, size_t n) { return f.readSome(off, buf, n); }, len);
+    if (at) known[f.path()] = {head, *at};
+    return at;
+}
+
 Settled settled(const std::string& dos) {
     Settled s;
     File f;
     if (!f.open(dos, File::READ, false)) return s;
+    std::string head(HEAD, '\0');
+    head.resize(f.readSome(0, head.data(), HEAD));
+    if (head.size() == HEAD && head.compare(0, 4, "KVXJ") == 0 && head[4] == 1) {
+        uint32_t len = 0;
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
+        const int64_t after = int64_t(HEAD) + int64_t(len);
+        std::string binding(BIND_SIZE, '\0');
+        const std::optional<int64_t> at = knownBinding(f, head);
+        if (at && *at + int64_t(BIND_SIZE) <= after &&
+            f.readSome(*at, binding.data(), BIND_SIZE) == BIND_SIZE && binding.compare(0, 4, "KVXB") == 0) {
+            uint64_t count = 0;
+            for (size_t i = 0; i < 8; ++i) count |= uint64_t(uint8_t(binding[4 + ID_SIZE + i])) << (8 * i);
+            const std::string next = recordAt(f, after);
+            JournalRecord clear = decodeJournal(next);
+            if (clear.state == Journal::State::CLEAR && clear.bound && clear.folderId == binding.substr(4, ID_SIZE) &&
+                clear.storeCount == count + 1) {
+                s.record = std::move(clear);
+                s.clearAfter = true;
+                s.end = after + int64_t(next.size());
+                return s;
+            }
+        }
+    }
     const std::string first = recordAt(f, 0);
     s.record = decodeJournal(first);
     s.end = int64_t(first.size());
@@ -91,6 +137,12 @@ Settled settled(const std::string& dos) {
     s.end += int64_t(next.size());
     return s;
 }
+
+}  // namespace
+
+JournalRecord JRN::settledRecord(const std::string& dos) { return settled(dos).record; }
+
+namespace {
 
 // A bound pending record whose store the count file K tells made and counted (its clear record
 // lost, or not yet written).
@@ -596,8 +648,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     auto [sizes, marks] = keptState(dos, countFile());
     const Count k = readCount(countFile());
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
-    // A clear record left beside the journal by a stop before its rename goes.
-    if (::access(resolve(asideOf(dos)).c_str(), F_OK) == 0) removeFile(asideOf(dos));
+    removeClearLeftover();
     // The state the store is written over, from the files as they stand (the capture held them).
     const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
                                 journalBefore(folder(), ops), marks};
@@ -693,6 +744,10 @@ bool Journal::complete(const Read& pending) {
 bool remadeByCompletion(const std::string& journalName, JournalRemade how) {
     remakers()[upperName(journalName)] = std::move(how);
     return true;
+}
+
+void Journal::removeClearLeftover() const {
+    if (::access(resolve(asideOf(dos)).c_str(), F_OK) == 0) removeFile(asideOf(dos));
 }
 
 std::string Journal::setAside() {

@@ -48,6 +48,10 @@ std::string recordAt(File& f, int64_t at);
 std::optional<int64_t> bindingOffset(const std::function<size_t(int64_t at, char* buf, size_t n)>& read, uint32_t len);
 inline constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;  // "KVXB", the identity, the count
 
+// The record that holds what the journal at DOS (a DOS path) keeps: the clear record that follows
+// its store's pending record, else the record at its start (journal.cpp).
+JournalRecord settledRecord(const std::string& dos);
+
 // ---- The count file (journal_count.cpp) ----
 
 struct Count {

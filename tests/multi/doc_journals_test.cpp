@@ -416,3 +416,48 @@ TEST_F(DocJournals, AJournalCutInItsBindingEndsNothing) {
         }
     }
 }
+
+// Each operation reads what a journal keeps once, or only the parts it needs: after a store whose
+// pending record is large (the store counts made again whole: a quarter of a megabyte), the company
+// choice and the next store read no more of its journal than after a small one. A clear record that
+// a stop of an earlier version left beside its journal (".CLR") goes at the first company choice.
+TEST_F(DocJournals, TheCompanyChoiceAndAStoreReadAJournalsKeptStateOnce) {
+    auto large = [](const std::string& journal) {
+        PLAT::Journal(UMAS::PATH + journal).commit({{PLAT::JournalOp::WHOLE, "XLARGE.DAT", 0, std::string(262144, 'g')}}, "LARGE");
+    };
+    auto small = [](const std::string& journal) {
+        PLAT::Journal(UMAS::PATH + journal).commit({{PLAT::JournalOp::WHOLE, "XSMALL.DAT", 0, std::string(100, 's')}}, "SMALL");
+    };
+    struct Read {
+        uint64_t choice = 0, store = 0, size = 0;
+    };
+    auto measure = [&](const std::string& journal, bool receipt, const std::function<void(const std::string&)>& make) {
+        make(journal);
+        Read r;
+        r.size = uint64_t(PLAT::fileSize(UMAS::PATH + journal));
+        PLAT::countReads(true);
+        start();
+        r.choice = PLAT::bytesRead(journal);
+        PLAT::countReads(true);
+        EXPECT_TRUE(next(receipt));
+        r.store = PLAT::bytesRead(journal);
+        PLAT::countReads(false);
+        OLD::restore(base, dir());
+        return r;
+    };
+    for (const auto& [journal, receipt] : {std::pair<std::string, bool>{"TJOURNAL.DAT", false}, {"AJOURNAL.DAT", true},
+                                           {"DJOURNAL.DAT", false}}) {
+        SCOPED_TRACE(journal);
+        const Read s = measure(journal, receipt, small), l = measure(journal, receipt, large);
+        ASSERT_GT(l.size, 262144u);
+        EXPECT_GT(s.choice, 0u);
+        EXPECT_LE(l.choice, s.choice + 1024) << "small " << s.choice;
+        EXPECT_LE(l.store, s.store + 1024) << "small " << s.store;
+        EXPECT_LT(l.choice, l.size / 8);
+    }
+
+    // The earlier version's clear record beside a whole journal.
+    for (const char* left : {"TJOURNAL.CLR", "AJOURNAL.CLR", "DJOURNAL.CLR"}) TESTS::writeFile(dir() + "/" + left, "KVXJ");
+    start();
+    for (const char* left : {"TJOURNAL.CLR", "AJOURNAL.CLR", "DJOURNAL.CLR"}) EXPECT_FALSE(TESTS::exists(dir() + "/" + left)) << left;
+}
