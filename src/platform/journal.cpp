@@ -538,6 +538,28 @@ bool tornClear(const std::string& b, const Count& k) {
     return !clearHead && !own && end > 512 && b.size() >= end;
 }
 
+// The clear record of the last store counted, where the journal at DOS reads clear only by its
+// bytes (tornClear): a store's pending record written over the start of the journal file and
+// stopped before it was flushed whole (none of the store was made) leaves the records of the store
+// before after its first sectors, the clear record that follows that store's pending record among
+// them. A whole clear record found there that names the count file K as it stands (its folder and
+// its count) holds what that store left, and no store has written since.
+std::optional<JournalRecord> clearWithin(const std::string& dos, const Count& k) {
+    if (k.state != Count::OK) return std::nullopt;
+    const std::optional<std::string> b = readWhole(dos);
+    if (!b || !tornClear(*b, k)) return std::nullopt;
+    for (size_t at = b->find("KVXJ", 1); at != std::string::npos; at = b->find("KVXJ", at + 1)) {
+        if (at + HEAD > b->size() || (*b)[at + 4] != 0) continue;
+        uint32_t len = 0;
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t((*b)[at + 5 + size_t(i)])) << (8 * i);
+        if (b->size() - at - HEAD < len) continue;
+        JournalRecord r = decodeJournal(b->substr(at, HEAD + len));
+        if (r.state == Journal::State::CLEAR && r.bound && r.folderId == k.c.folderId && r.storeCount == k.c.storeCount)
+            return r;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- Journal -----------------------------------------------------------------------------------
@@ -581,7 +603,10 @@ struct KeptState {
 };
 KeptState keptState(const std::string& dos, const std::string& countFile) {
     const JournalRecord r = settled(dos).record;
-    if (r.state == Journal::State::DAMAGED) return {};
+    if (r.state == Journal::State::DAMAGED) {
+        if (const std::optional<JournalRecord> c = clearWithin(dos, readCount(countFile))) return {c->sizes, c->marks};
+        return {};
+    }
     if (r.state == Journal::State::PENDING) {
         // A store counted whose clear record was lost: what it left is unknown, and the next store
         // keeps it again.
@@ -610,8 +635,9 @@ namespace {
 // whose marks are this folder's, as its last store left them.
 std::optional<JournalRecord> clearOfFolder(const std::string& dos, const std::string& countFile) {
     JournalRecord r = settled(dos).record;
-    if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
     const Count k = readCount(countFile);
+    if (r.state == Journal::State::DAMAGED) return clearWithin(dos, k);
+    if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
     if (k.state != Count::OK || k.c.folderId != r.folderId || k.c.storeCount != r.storeCount) return std::nullopt;
     return r;
 }

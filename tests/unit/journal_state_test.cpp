@@ -508,6 +508,39 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
     }
 }
 
+// A store whose pending record a power cut stopped with only its first sector on the disk (never
+// flushed, so nothing of the store was made) leaves the records of the store before it behind that
+// sector: the journal reads clear, and what that store kept (sizes, marks) is still known, from its
+// clear record there, which names the count file as it stands.
+TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
+    TESTS::TempWorkDir w;
+    PLAT::makeDirs("CO");
+    for (int i = 0; i < 12; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+    PLAT::Journal j("CO\\J.DAT");
+    j.commit(storeIntoEach('1'), "STORE 1");
+    j.commit(storeIntoEach('2'), "STORE 2");
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    const auto sizes = j.lastSizes();
+    const auto marks = j.lastMarks();
+    ASSERT_EQ(marks.size(), 36u);
+    PLAT::recordFileEvents(true);
+    j.commit({{JournalOp::WHOLE, "G.DAT", 0, std::string(262144, 'g')}}, "COUNTS");
+    PLAT::recordFileEvents(false);
+    const std::string large = recordsWritten().at(0);
+    for (const uint64_t sectors : {1, 3, 7}) {
+        SCOPED_TRACE("sectors reached: " + std::to_string(sectors));
+        CRASH::restore("CO", after);
+        std::string journal = after.at("CO/J.DAT");
+        CRASH::writeSectors(journal, 0, large, sectors);
+        TESTS::writeFile(w.file("CO/J.DAT"), journal);
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+        EXPECT_EQ(j.lastSizes(), sizes);
+        EXPECT_EQ(j.lastMarks(), marks);
+        EXPECT_FALSE(j.firstRestored());
+        EXPECT_EQ(j.countState(), PLAT::Journal::CountState::SOUND);
+    }
+}
+
 namespace {
 
 // A pending journal J.DAT of the folder "CO" over the files as they stand, with its count file at
