@@ -6,7 +6,11 @@
 // the time of the choice with the company's files in memory (a memory file system where there is
 // one, else /tmp after a first choice) and the bytes it reads (the process's read bytes, all of
 // them from the installation's folders), and the ratios of five years to one. Aims: five years
-// within 1.2 times one year, and the choice within 2 ms of the empty demo company.
+// within 1.2 times one year, and the choice within 2 ms of the empty demo company. Then the choice
+// of the one agency-year after its store counts ("DISG.DAT") were lost and made again: a store whose
+// pending record is a quarter of a megabyte, the largest a store makes, whose journal the choice
+// reads what it needs of (the bytes of "DJOURNAL.DAT" it reads are printed beside its size). Aim:
+// what the choice costs before.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "common/umas.h"
 #include "config/params.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "shell/korvex.h"
 #include "shell/start.h"
 
@@ -44,6 +49,7 @@ struct Choice {
     double ms = 0;        // median
     double worst = 0;
     long long bytes = 0;  // of one choice
+    uint64_t journal = 0;  // of "DJOURNAL.DAT" in one choice
 };
 
 int told = 0;  // notices the choices waited on
@@ -62,8 +68,11 @@ Choice choose(const fs::path& root, int reps) {
     once();
     Choice c;
     const long long b0 = bytesRead();
+    PLAT::countReads(true);
     once();
     c.bytes = bytesRead() - b0;
+    c.journal = PLAT::bytesRead("DJOURNAL.DAT");
+    PLAT::countReads(false);
     std::vector<double> t;
     for (int i = 0; i < reps; ++i) {
         const auto a = BENCH::Clock::now();
@@ -140,6 +149,14 @@ void choiceBench() {
                 double(f.bytes) / double(o.bytes));
     std::printf("company choice against the empty demo company: one year %+.2f ms, five years %+.2f ms (aim: within 2 ms)\n",
                 o.ms - e.ms, f.ms - e.ms);
+    // The store counts lost: the first choice makes them again whole, through the journal.
+    fs::remove(one / "DATABASE" / "ARXEIO1" / "DISG.DAT");
+    const Choice l = choose(one, REPS);
+    line("one year, large journal:", l);
+    std::printf("company choice after the store counts made again: %+.2f ms against before, DJOURNAL.DAT %.1f KB read of "
+                "%.1f KB (before: %.1f KB)\n",
+                l.ms - o.ms, double(l.journal) / 1024,
+                double(fs::file_size(one / "DATABASE" / "ARXEIO1" / "DJOURNAL.DAT")) / 1024, double(o.journal) / 1024);
     if (told) std::printf("company choice: %d notices waited for a key\n", told);
     fs::current_path(old);
     fs::remove_all(base);

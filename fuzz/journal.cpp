@@ -5,11 +5,22 @@
 // offset of 0 or more, a removal with no bytes, and so does the state of the files it names (and the
 // marks of a bound record, each a piece of one file within the bounds kept); a record the reader takes reads back the same once
 // written again; a damaged one says why and holds nothing; a count file is taken only whole.
+// The bytes are then put in a folder as a journal file, beside a count file that names the folder
+// of the first binding they hold with the count of a store finished, of one not counted, and none
+// (Journal::read and what the stores and the company choice ask of a journal): nothing ends the
+// reading, a journal that is not whole is never pending, and one whose store is not counted is never
+// read as clear where its record is not whole.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <string>
 
+#include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/journal.h"
+#include "platform/tempfolder.h"
 
 namespace {
 
@@ -19,6 +30,62 @@ void check(bool ok) {
 
 bool oneFile(const std::string& n) {
     return !n.empty() && n != "." && n != ".." && n.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The scratch folder, once per process, removed at its end.
+const std::string& folder() {
+    static PLAT::TempFolder scratch("korvex-fuzz");
+    static const std::string dir = [] {
+        if (!scratch.made()) {
+            std::fprintf(stderr, "fuzz: %s\n", scratch.error().c_str());
+            std::abort();
+        }
+        return scratch.path() + "/";
+    }();
+    return dir;
+}
+
+void put(const std::string& name, const std::string& bytes) {
+    PLAT::File f(folder() + name, PLAT::File::CREATE);
+    if (!bytes.empty()) f.writeAt(0, bytes.data(), bytes.size());
+}
+
+// The journal file BYTES read in the folder with each count file.
+void readInFolder(const std::string& bytes, const PLAT::JournalRecord& r) {
+    using PLAT::Journal;
+    put("J.DAT", bytes);
+    // The first binding the bytes hold (a clear record's or a pending one's), its identity and count.
+    std::string id(16, 'i');
+    uint64_t count = 0;
+    const size_t at = std::min(bytes.find("KVXB"), bytes.find("KVXC"));
+    if (at != std::string::npos) {
+        id = bytes.substr(at + 4, 16);
+        id.resize(16, '\0');
+        for (size_t i = 0; i < 8 && at + 20 + i < bytes.size(); ++i) count |= uint64_t(uint8_t(bytes[at + 20 + i])) << (8 * i);
+    }
+    uint32_t len = 0;
+    for (size_t i = 0; i < 4 && 5 + i < bytes.size(); ++i) len |= uint32_t(uint8_t(bytes[5 + i])) << (8 * i);
+    const bool whole = bytes.size() >= 13 && bytes.size() - 13 >= len;
+    // A pending record not whole whose one binding names the count file's count (its store not
+    // counted) is never read as clear.
+    const bool oneBinding = bytes.find("KVXC") == std::string::npos && at != std::string::npos &&
+                            bytes.find("KVXB", at + 1) == std::string::npos;
+    // 0: the count the binding names (the store not counted), 1: the next (finished), 2: none.
+    for (int ahead = 0; ahead < 3; ++ahead) {
+        if (ahead == 2)
+            PLAT::removeFile(folder() + "J.SEQ");
+        else
+            put("J.SEQ", PLAT::encodeJournalCount({id, count + uint64_t(ahead)}));
+        Journal j(folder() + "J.DAT");
+        const Journal::Read got = j.read();
+        if (got.state == Journal::State::PENDING) check(whole && r.state == Journal::State::PENDING);
+        if (ahead == 0 && oneBinding && !whole && bytes.size() >= 13 && bytes[4] == 1)
+            check(got.state != Journal::State::CLEAR);
+        j.lastSizes();
+        j.lastMarks();
+        j.countState();
+        j.firstRestored();
+    }
 }
 
 }  // namespace
@@ -61,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(r.ops.empty() && r.sizes.empty() && !r.bound && r.before.empty() && r.marks.empty());
             break;
     }
+    readInFolder(bytes, r);
     if (const auto c = PLAT::decodeJournalCount(bytes)) {
         check(c->folderId.size() == 16);
         check(PLAT::encodeJournalCount(*c) == bytes);

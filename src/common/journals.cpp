@@ -101,6 +101,7 @@ void Settled::settle() {
         if (!(kinds_ & k.bit)) continue;
         UMAS::LOCK(k.lock);
         held |= k.bit;
+        PLAT::Journal(UMAS::PATH + kindName(k.bit)).removeClearLeftover();
         if (k.bit == INVOICES) TIM = invoices.complete();
         if (k.bit == RECEIPTS) APO = receipts.complete();
         if (k.bit == DECLARATIONS) DECL = declarations(UMAS::PATH);

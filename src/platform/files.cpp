@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <vector>
 
 #include "platform/fatal.h"
@@ -194,6 +195,22 @@ namespace {
 // The whole of the regular file under the name; nullopt when there is none (missing, a folder, a
 // device, a pipe: reading one would fail or never end). A file that cannot be opened or read for
 // another reason is fatal when fatalErrors, else nullopt too.
+// The bytes read from the disk, by the file's name in capitals, while they are counted (see
+// bytesRead).
+bool countingReads = false;
+std::map<std::string, uint64_t>& readCounts() {
+    static std::map<std::string, uint64_t> counts;
+    return counts;
+}
+
+void countRead(const std::string& resolved, size_t n) {
+    if (!countingReads || n == 0) return;
+    const size_t slash = resolved.find_last_of('/');
+    std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    readCounts()[name] += n;
+}
+
 std::optional<std::string> readRegular(const std::string& dosPath, bool fatalErrors) {
     const std::string r = resolve(dosPath);
     if (r.empty()) return std::nullopt;
@@ -232,10 +249,23 @@ std::optional<std::string> readRegular(const std::string& dosPath, bool fatalErr
     }
     ::close(fd);
     out.resize(got);
+    countRead(r, got);
     return out;
 }
 
 }  // namespace
+
+void countReads(bool on) {
+    countingReads = on;
+    if (on) readCounts().clear();
+}
+
+uint64_t bytesRead(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const auto it = readCounts().find(key);
+    return it == readCounts().end() ? 0 : it->second;
+}
 
 std::optional<std::string> readWhole(const std::string& dosPath) { return readRegular(dosPath, true); }
 
@@ -463,6 +493,7 @@ size_t File::readSome(int64_t off, void* buf, size_t n) const {
         if (r == 0) break;
         got += size_t(r);
     }
+    countRead(name, got);
     return got;
 }
 

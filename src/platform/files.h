@@ -31,6 +31,11 @@ void readFolderOnce(const std::string& dosFolder);
 std::vector<std::string> namesBeginning(const std::string& dosFolder, const std::string& prefix);
 // How many times this process has read a folder's entries (each listing, kept or by pattern).
 uint64_t folderListings();
+// A test mode: how many bytes this process has read from files of the name NAME (no folder part,
+// ASCII case ignored) through PLAT::File and readWhole, from the disk (a capture's held bytes not
+// counted), since countReads(true) (which starts the counts again); countReads(false) stops it.
+void countReads(bool on);
+uint64_t bytesRead(const std::string& name);
 // Removes the hidden temporaries of whole-file writes that were stopped before their end
 // (".NAME.xxxxxx", see writeWholeAtomic) that the folder's kept listing holds: those older than
 // any write takes and that no live writer holds. The same is done for one file before each write

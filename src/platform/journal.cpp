@@ -64,19 +64,65 @@ std::string readRecord(const std::string& dos) {
 
 // The journal as its last store left it. A store's pending record stays at the journal's start once
 // the store is made and counted: its clear record is written after it, in place and not waited for
-// (see Journal::commit). RECORD is the record at the start and CLEAR, where one follows a bound
-// pending record whole and names the store after it (the same folder, its count + 1), that clear
-// record: the journal is clear, and the clear record holds what the store left. END: where the
-// records read end.
+// (see Journal::commit). RECORD is the record at the start and CLEAR, where one follows a pending
+// record and names the store of its binding (the same folder, its count + 1), that clear record:
+// the journal is clear, and the clear record holds what the store left. END: where the records
+// read end.
+//
+// Only the pending record's head and binding are read to judge the clear record after it (its ops'
+// bytes are passed over, see bindingOffset): the clear record follows a store counted and made, and
+// whatever became of the pending record's other bytes since, nothing of it is to be made again. (A
+// pending record written again at the start over an earlier one of the same length names the count
+// the clear record after it names, never the one before: its store is judged in full.) Where no
+// such clear record follows, the pending record is read and checked whole.
 struct Settled {
     JournalRecord record;
     bool clearAfter = false;
     int64_t end = 0;
 };
+
+// The binding's offset found last in each journal file, by the file and the pending record's head
+// (its length and its CRC-32 over the whole record): a pending record read again is walked once.
+// The binding's bytes are read from the disk every time.
+std::optional<int64_t> knownBinding(File& f, const std::string& head) {
+    static std::map<std::string, std::pair<std::string, int64_t>> known;
+    const auto it = known.find(f.path());
+    if (it != known.end() && it->second.first == head) return it->second.second;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
+    const std::optional<int64_t> at =
+        bindingOffset([&](int64_t off, char* buf, size_t n) { return f.readSome(off, buf, n); }, len);
+    if (at) known[f.path()] = {head, *at};
+    return at;
+}
+
 Settled settled(const std::string& dos) {
     Settled s;
     File f;
     if (!f.open(dos, File::READ, false)) return s;
+    std::string head(HEAD, '\0');
+    head.resize(f.readSome(0, head.data(), HEAD));
+    if (head.size() == HEAD && head.compare(0, 4, "KVXJ") == 0 && head[4] == 1) {
+        uint32_t len = 0;
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
+        const int64_t after = int64_t(HEAD) + int64_t(len);
+        std::string binding(BIND_SIZE, '\0');
+        const std::optional<int64_t> at = knownBinding(f, head);
+        if (at && *at + int64_t(BIND_SIZE) <= after &&
+            f.readSome(*at, binding.data(), BIND_SIZE) == BIND_SIZE && binding.compare(0, 4, "KVXB") == 0) {
+            uint64_t count = 0;
+            for (size_t i = 0; i < 8; ++i) count |= uint64_t(uint8_t(binding[4 + ID_SIZE + i])) << (8 * i);
+            const std::string next = recordAt(f, after);
+            JournalRecord clear = decodeJournal(next);
+            if (clear.state == Journal::State::CLEAR && clear.bound && clear.folderId == binding.substr(4, ID_SIZE) &&
+                clear.storeCount == count + 1) {
+                s.record = std::move(clear);
+                s.clearAfter = true;
+                s.end = after + int64_t(next.size());
+                return s;
+            }
+        }
+    }
     const std::string first = recordAt(f, 0);
     s.record = decodeJournal(first);
     s.end = int64_t(first.size());
@@ -91,6 +137,12 @@ Settled settled(const std::string& dos) {
     s.end += int64_t(next.size());
     return s;
 }
+
+}  // namespace
+
+JournalRecord JRN::settledRecord(const std::string& dos) { return settled(dos).record; }
+
+namespace {
 
 // A bound pending record whose store the count file K tells made and counted (its clear record
 // lost, or not yet written).
@@ -439,12 +491,73 @@ bool tornClear(const std::string& b, const Count& k) {
         return true;
     if (n == 0) return false;
     bool own = false;
+    if (!clearHead) {
+        // The pending record's own binding, where the heads before it read: the count it names
+        // tells whether its store was counted, also where the record is cut in it (the identity and
+        // a byte of the count there at least: the count before the count file's and the count
+        // file's own differ in their first byte), or where the disk damaged it alone (the record's
+        // CRC-32 holds with the binding of one count or the other in its place).
+        const auto at = bindingOffset(
+            [&](int64_t off, char* buf, size_t want) {
+                const size_t from = size_t(std::min<int64_t>(off, int64_t(b.size())));
+                const size_t got = std::min(want, b.size() - from);
+                std::copy_n(b.data() + from, got, buf);
+                return got;
+            },
+            len);
+        auto bindingOf = [&](uint64_t count) {
+            std::string w = "KVXB" + id;
+            for (int i = 0; i < 8; ++i) w.push_back(char((count >> (8 * i)) & 0xFF));
+            return w;
+        };
+        if (at && size_t(*at) + BIND_SIZE <= end) {
+            const size_t p = size_t(*at);
+            if (p < b.size() && b.size() < p + BIND_SIZE) {
+                const size_t there = b.size() - p;
+                return there > 4 + ID_SIZE && b.compare(p, there, bindingOf(n - 1), 0, there) == 0;
+            }
+            if (b.size() >= end && !bindingAt(p, "KVXB", n - 1) && !bindingAt(p, "KVXB", n)) {
+                std::string whole = b.substr(0, end);
+                for (const uint64_t count : {n, n - 1}) {
+                    whole.replace(p, BIND_SIZE, bindingOf(count));
+                    if (parse(whole).state != Journal::State::DAMAGED) return count == n - 1;
+                }
+            }
+            // Its own binding there whole (what follows it may be damaged): no clear record took
+            // its place.
+            if (p + BIND_SIZE <= b.size() && b.compare(p, 4, "KVXB") == 0 && !bindingAt(p, "KVXB", n - 1)) own = true;
+        }
+    }
     for (size_t at = b.find("KVXB", HEAD); at != std::string::npos; at = b.find("KVXB", at + 1)) {
         if (bindingAt(at, "KVXB", n - 1)) return true;
-        const size_t after = at + 4 + ID_SIZE + 8;
-        if (!clearHead && after <= end && (after == end || b.compare(after, 4, "KVXF") == 0)) own = true;
+        const size_t after = at + BIND_SIZE;
+        if (!clearHead && after <= end &&
+            (after == end || (after + 4 <= b.size() && b.compare(after, 4, "KVXF") == 0)))
+            own = true;
     }
     return !clearHead && !own && end > 512 && b.size() >= end;
+}
+
+// The clear record of the last store counted, where the journal at DOS reads clear only by its
+// bytes (tornClear): a store's pending record written over the start of the journal file and
+// stopped before it was flushed whole (none of the store was made) leaves the records of the store
+// before after its first sectors, the clear record that follows that store's pending record among
+// them. A whole clear record found there that names the count file K as it stands (its folder and
+// its count) holds what that store left, and no store has written since.
+std::optional<JournalRecord> clearWithin(const std::string& dos, const Count& k) {
+    if (k.state != Count::OK) return std::nullopt;
+    const std::optional<std::string> b = readWhole(dos);
+    if (!b || !tornClear(*b, k)) return std::nullopt;
+    for (size_t at = b->find("KVXJ", 1); at != std::string::npos; at = b->find("KVXJ", at + 1)) {
+        if (at + HEAD > b->size() || (*b)[at + 4] != 0) continue;
+        uint32_t len = 0;
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t((*b)[at + 5 + size_t(i)])) << (8 * i);
+        if (b->size() - at - HEAD < len) continue;
+        JournalRecord r = decodeJournal(b->substr(at, HEAD + len));
+        if (r.state == Journal::State::CLEAR && r.bound && r.folderId == k.c.folderId && r.storeCount == k.c.storeCount)
+            return r;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -490,7 +603,10 @@ struct KeptState {
 };
 KeptState keptState(const std::string& dos, const std::string& countFile) {
     const JournalRecord r = settled(dos).record;
-    if (r.state == Journal::State::DAMAGED) return {};
+    if (r.state == Journal::State::DAMAGED) {
+        if (const std::optional<JournalRecord> c = clearWithin(dos, readCount(countFile))) return {c->sizes, c->marks};
+        return {};
+    }
     if (r.state == Journal::State::PENDING) {
         // A store counted whose clear record was lost: what it left is unknown, and the next store
         // keeps it again.
@@ -519,8 +635,9 @@ namespace {
 // whose marks are this folder's, as its last store left them.
 std::optional<JournalRecord> clearOfFolder(const std::string& dos, const std::string& countFile) {
     JournalRecord r = settled(dos).record;
-    if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
     const Count k = readCount(countFile);
+    if (r.state == Journal::State::DAMAGED) return clearWithin(dos, k);
+    if (r.state != Journal::State::CLEAR || !r.bound) return std::nullopt;
     if (k.state != Count::OK || k.c.folderId != r.folderId || k.c.storeCount != r.storeCount) return std::nullopt;
     return r;
 }
@@ -557,8 +674,7 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     auto [sizes, marks] = keptState(dos, countFile());
     const Count k = readCount(countFile());
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
-    // A clear record left beside the journal by a stop before its rename goes.
-    if (::access(resolve(asideOf(dos)).c_str(), F_OK) == 0) removeFile(asideOf(dos));
+    removeClearLeftover();
     // The state the store is written over, from the files as they stand (the capture held them).
     const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
                                 journalBefore(folder(), ops), marks};
@@ -654,6 +770,10 @@ bool Journal::complete(const Read& pending) {
 bool remadeByCompletion(const std::string& journalName, JournalRemade how) {
     remakers()[upperName(journalName)] = std::move(how);
     return true;
+}
+
+void Journal::removeClearLeftover() const {
+    if (::access(resolve(asideOf(dos)).c_str(), F_OK) == 0) removeFile(asideOf(dos));
 }
 
 std::string Journal::setAside() {

@@ -150,6 +150,12 @@ public:
     // completed it), or no more fits the files. True when the store is in the files after it.
     bool complete(const Read& pending);
 
+    // Removes the clear record that a stop left beside the journal (a whole clear record is written
+    // to the journal's name with the extension ".CLR" and renamed over it, by this version where no
+    // store precedes it, by earlier ones after every store): never read, whatever of it was written.
+    // By a holder of the journal's lock, who reads the journal next.
+    void removeClearLeftover() const;
+
     // Moves a damaged journal aside under a new name in its folder ("TJOURNAL.DAT" becomes
     // "TJOURNAL.B01", ".B02", ... the first free one) and leaves a clear journal; the new name.
     std::string setAside();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ Parsed parse(const std::string& b);
 // The record at AT of the journal file F: its head and the body its length gives (bytes after it
 // are not read). A record cut short reads what is there, which fails its check (journal.cpp).
 std::string recordAt(File& f, int64_t at);
+
+// Where the binding of a pending record stands: found from the heads of its parts alone (its
+// description, its sizes, each op's head), the ops' bytes passed over unread. READ gives the
+// record's bytes at an offset from its start (fewer at the file's end), LEN is its body length (from
+// its head). Returns the binding's offset from the record's start, which may lie past the bytes
+// there are (a record cut in or before its binding); nullopt where the heads before it do not read
+// within the record.
+std::optional<int64_t> bindingOffset(const std::function<size_t(int64_t at, char* buf, size_t n)>& read, uint32_t len);
+inline constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;  // "KVXB", the identity, the count
+
+// The record that holds what the journal at DOS (a DOS path) keeps: the clear record that follows
+// its store's pending record, else the record at its start (journal.cpp).
+JournalRecord settledRecord(const std::string& dos);
 
 // ---- The count file (journal_count.cpp) ----
 

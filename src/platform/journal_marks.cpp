@@ -139,14 +139,10 @@ std::string fileNameOf(const std::string& dos) {
 
 // The highest order the marks of the journal at DOS hold, whatever folder it was written in (a
 // higher order than needed orders nothing wrongly); 0 when it is missing or does not read. A store's
-// clear record follows its pending record in the file: the marks of both are read.
+// clear record follows its pending record in the file: where it does, its marks are the store's.
 uint64_t highestOrder(const std::string& dos) {
-    File f;
-    if (!f.open(dos, File::READ, false)) return 0;
     uint64_t high = 0;
-    const std::string first = JRN::recordAt(f, 0);
-    for (const std::string& r : {first, JRN::recordAt(f, int64_t(first.size()))})
-        for (const JournalMark& m : decodeJournal(r).marks) high = std::max(high, m.order);
+    for (const JournalMark& m : JRN::settledRecord(dos).marks) high = std::max(high, m.order);
     return high;
 }
 

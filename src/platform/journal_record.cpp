@@ -39,6 +39,7 @@
 // applies it, and reads a clear body that starts with its binding as clear, without sizes.)
 // All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
 // (an older version's clear journal) is clear.
+#include <algorithm>
 #include <array>
 
 #include "platform/journal_internal.h"
@@ -112,6 +113,53 @@ Parsed parse(const std::string& b) {
     return p;
 }
 
+std::optional<int64_t> bindingOffset(const std::function<size_t(int64_t, char*, size_t)>& read, uint32_t len) {
+    // The heads are read a window at a time; the ops' bytes between them are passed over.
+    const int64_t end = int64_t(HEAD) + int64_t(len);
+    int64_t at = int64_t(HEAD), bufAt = 0;
+    std::string buf;
+    bool ok = true;
+    auto need = [&](size_t n) -> const char* {
+        if (!ok || end - at < int64_t(n)) {
+            ok = false;
+            return nullptr;
+        }
+        if (at < bufAt || at + int64_t(n) > bufAt + int64_t(buf.size())) {
+            const size_t want = size_t(std::min<int64_t>(std::max<int64_t>(int64_t(n), 256), end - at));
+            buf.resize(want);
+            buf.resize(read(at, buf.data(), want));
+            bufAt = at;
+            if (buf.size() < n) {
+                ok = false;
+                return nullptr;
+            }
+        }
+        return buf.data() + (at - bufAt);
+    };
+    auto le = [&](size_t n) -> uint64_t {
+        const char* p = need(n);
+        if (!p) return 0;
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v |= uint64_t(uint8_t(p[i])) << (8 * i);
+        at += int64_t(n);
+        return v;
+    };
+    auto skip = [&](uint64_t n) {
+        if (!ok || uint64_t(end - at) < n) ok = false;
+        else at += int64_t(n);
+    };
+    skip(le(2));  // the description
+    for (uint64_t i = 0, n = le(2); i < n && ok; ++i) skip(le(1) + 8);  // the sizes
+    for (uint64_t i = 0, n = le(4); i < n && ok; ++i) {
+        le(1);          // kind
+        skip(le(1));    // name
+        skip(8);        // offset
+        skip(le(4));    // bytes
+    }
+    if (!ok) return std::nullopt;
+    return at;
+}
+
 }  // namespace JRN
 
 using namespace JRN;
@@ -122,7 +170,6 @@ constexpr char BIND_TAG[] = "KVXB";
 constexpr char STATE_TAG[] = "KVXF";
 constexpr char MARK_TAG[] = "KVXM";
 constexpr char ORDER_TAG[] = "KVXO";
-constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;
 
 // A reader over a body that fails (ok false) instead of reading past its end.
 struct Reader {

@@ -87,7 +87,7 @@ size_t sectorsOf(int64_t off, size_t n) {
 void writeSectors(std::string& file, int64_t off, const std::string& bytes, uint64_t sectors) {
     const int64_t first = off / 512;
     for (size_t k = 0; k < sectorsOf(off, bytes.size()); ++k) {
-        if (!(sectors & (uint64_t(1) << k))) continue;
+        if (k >= 64 || !(sectors & (uint64_t(1) << k))) continue;
         const int64_t from = std::max<int64_t>(off, (first + int64_t(k)) * 512);
         const int64_t to = std::min<int64_t>(off + int64_t(bytes.size()), (first + int64_t(k) + 1) * 512);
         if (int64_t(file.size()) < to) file.resize(size_t(to), '\0');

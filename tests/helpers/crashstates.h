@@ -54,7 +54,7 @@ size_t forEachState(const Folder& before, const std::vector<PLAT::FileEvent>& ev
 // A write of BYTES at OFF into FILE of which only the 512-byte sectors of the disk that SECTORS
 // names (bit k: the write's k-th sector, the first one counted from where it starts) reached the
 // disk: the rest holds what it held (zeros past the file's end), and the file ends at the last
-// part written when that is past its end.
+// part written when that is past its end. Sectors past the 64th never reach it.
 void writeSectors(std::string& file, int64_t off, const std::string& bytes, uint64_t sectors);
 // The number of 512-byte sectors of the disk that a write of N bytes at OFF touches.
 size_t sectorsOf(int64_t off, size_t n);

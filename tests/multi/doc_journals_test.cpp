@@ -5,6 +5,7 @@
 // writes again only what its store wrote.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "common/umas.h"
@@ -382,3 +383,81 @@ TEST_F(DocJournals, TheCustomerEditorsStoreIsFlushedBeforeItIsDone) {
 }
 
 }  // namespace
+
+// A journal cut in its pending record's binding, as a copy or a disk can leave it, after a receipt
+// and after an invoice (the store finished and counted): nothing ends the checker or the company
+// choice. Cut where the binding's identity and a byte of its count are left, it tells the store
+// finished: nothing is told. Cut shorter, nothing tells it: it is told naming the journal, kept
+// aside, never applied, and the stores of its kind go on.
+TEST_F(DocJournals, AJournalCutInItsBindingEndsNothing) {
+    for (const bool receipt : {true, false}) {
+        for (const size_t past : {4, 11, 20, 21, 27}) {
+            SCOPED_TRACE(std::string(receipt ? "receipt" : "invoice") + ", cut " + std::to_string(past) +
+                         " bytes past the binding's start");
+            ASSERT_TRUE(next(receipt));
+            const std::map<std::string, std::string> stored = data();
+            const std::string j = TESTS::readFile(journalFile(receipt));
+            uint32_t len = 0;
+            for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(j[5 + size_t(i)])) << (8 * i);
+            const size_t binding = j.rfind("KVXB", 13 + len);
+            ASSERT_NE(binding, std::string::npos);
+            TESTS::writeFile(journalFile(receipt), j.substr(0, binding + past));
+            const bool counted = past > 20;
+            const TIM::CHECKED c = TIM::CHECKSTORES();
+            if (counted) {
+                for (const auto& p : c.PROBLEMS) ADD_FAILURE() << p;
+            }
+            start();
+            EXPECT_EQ(shown(asideLine(receipt)), !counted) << (screens.empty() ? "" : screens.back());
+            EXPECT_TRUE(data() == stored) << "written";
+            run(receipt ? DocOp::NEW_RECEIPT : DocOp::NEW_INVOICE);
+            expectSound("after the next store");
+            OLD::restore(base, dir());
+        }
+    }
+}
+
+// Each operation reads what a journal keeps once, or only the parts it needs: after a store whose
+// pending record is large (the store counts made again whole: a quarter of a megabyte), the company
+// choice and the next store read no more of its journal than after a small one. A clear record that
+// a stop of an earlier version left beside its journal (".CLR") goes at the first company choice.
+TEST_F(DocJournals, TheCompanyChoiceAndAStoreReadAJournalsKeptStateOnce) {
+    auto large = [](const std::string& journal) {
+        PLAT::Journal(UMAS::PATH + journal).commit({{PLAT::JournalOp::WHOLE, "XLARGE.DAT", 0, std::string(262144, 'g')}}, "LARGE");
+    };
+    auto small = [](const std::string& journal) {
+        PLAT::Journal(UMAS::PATH + journal).commit({{PLAT::JournalOp::WHOLE, "XSMALL.DAT", 0, std::string(100, 's')}}, "SMALL");
+    };
+    struct Read {
+        uint64_t choice = 0, store = 0, size = 0;
+    };
+    auto measure = [&](const std::string& journal, bool receipt, const std::function<void(const std::string&)>& make) {
+        make(journal);
+        Read r;
+        r.size = uint64_t(PLAT::fileSize(UMAS::PATH + journal));
+        PLAT::countReads(true);
+        start();
+        r.choice = PLAT::bytesRead(journal);
+        PLAT::countReads(true);
+        EXPECT_TRUE(next(receipt));
+        r.store = PLAT::bytesRead(journal);
+        PLAT::countReads(false);
+        OLD::restore(base, dir());
+        return r;
+    };
+    for (const auto& [journal, receipt] : {std::pair<std::string, bool>{"TJOURNAL.DAT", false}, {"AJOURNAL.DAT", true},
+                                           {"DJOURNAL.DAT", false}}) {
+        SCOPED_TRACE(journal);
+        const Read s = measure(journal, receipt, small), l = measure(journal, receipt, large);
+        ASSERT_GT(l.size, 262144u);
+        EXPECT_GT(s.choice, 0u);
+        EXPECT_LE(l.choice, s.choice + 1024) << "small " << s.choice;
+        EXPECT_LE(l.store, s.store + 1024) << "small " << s.store;
+        EXPECT_LT(l.choice, l.size / 8);
+    }
+
+    // The earlier version's clear record beside a whole journal.
+    for (const char* left : {"TJOURNAL.CLR", "AJOURNAL.CLR", "DJOURNAL.CLR"}) TESTS::writeFile(dir() + "/" + left, "KVXJ");
+    start();
+    for (const char* left : {"TJOURNAL.CLR", "AJOURNAL.CLR", "DJOURNAL.CLR"}) EXPECT_FALSE(TESTS::exists(dir() + "/" + left)) << left;
+}

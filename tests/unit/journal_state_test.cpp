@@ -422,6 +422,125 @@ TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) 
     }
 }
 
+// A journal cut anywhere, or damaged by the disk in any byte of its pending record's binding, ends
+// nothing, and a pending record that is not whole is never applied: it is read as clear where the
+// count file tells its store finished (a cut that leaves its binding's identity and a byte of its
+// count, the first in which the count file's count and the one before it differ; a damage in the
+// binding alone), and otherwise damaged, to be told and set aside. A cut after the whole pending
+// record changes nothing of how its store is completed. The records of this version and of the
+// version before, whose pending record ends with its binding, and a clear record at the start.
+TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedAndElseDamaged) {
+    using State = PLAT::Journal::State;
+    TESTS::TempWorkDir w;
+    PLAT::makeDirs("CO");
+    for (int i = 0; i < 4; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+    PLAT::Journal j("CO\\J.DAT");
+    // Two stores into two files each, its sizes and marks kept: every part of each record kind, small
+    // enough to be cut at every length.
+    j.commit(deletionLike(), "STORE 1");
+    PLAT::recordFileEvents(true);
+    j.commit(itemLike(), "STORE 2");
+    PLAT::recordFileEvents(false);
+    const std::vector<std::string> records = recordsWritten();
+    ASSERT_EQ(records.size(), 2u);
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    const std::string finished = after.at("CO/J.SEQ");
+    PLAT::JournalCount count = *PLAT::decodeJournalCount(finished);
+    --count.storeCount;
+    const std::string behind = PLAT::encodeJournalCount(count);
+    const std::string older = olderRecord(PLAT::decodeJournal(records[0]));
+
+    struct Kind {
+        const char* name;
+        std::string file;
+        size_t pendingEnd;  // 0: no pending record
+    };
+    const Kind kinds[] = {
+        {"a store of this version, its clear record after it", records[0] + records[1], records[0].size()},
+        {"a pending record of the version before", older, older.size()},
+        {"a clear record at the start", records[1], 0},
+    };
+    auto readAs = [&](const std::string& journal, const std::string& countFile) {
+        TESTS::writeFile(w.file("CO/J.DAT"), journal);
+        TESTS::writeFile(w.file("CO/J.SEQ"), countFile);
+        const PLAT::Journal::Read r = j.read();
+        // Nor does anything else a store or the company choice asks of the journal end the program.
+        j.lastSizes();
+        j.lastMarks();
+        j.countState();
+        j.firstRestored();
+        return r.state;
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const size_t binding = k.pendingEnd ? k.file.rfind("KVXB", k.pendingEnd) : 0;
+        ASSERT_NE(binding, std::string::npos);
+        for (size_t len = 0; len <= k.file.size(); ++len) {
+            SCOPED_TRACE("cut to " + std::to_string(len));
+            const std::string cut = k.file.substr(0, len);
+            if (!k.pendingEnd) {
+                const bool bindingLeft = len == 0 || len >= 13 + 28;
+                EXPECT_EQ(readAs(cut, finished), bindingLeft ? State::CLEAR : State::DAMAGED);
+                continue;
+            }
+            const bool whole = len >= k.pendingEnd;
+            const bool counted = len == 0 || whole || len > binding + 20;
+            EXPECT_EQ(readAs(cut, finished), counted ? State::CLEAR : State::DAMAGED);
+            // The count file one behind (put back without the journal): the clear record after the
+            // pending one, whole, tells the store made and counted; else the store waits.
+            const bool clearAfter = len == k.file.size() && k.file.size() > k.pendingEnd;
+            EXPECT_EQ(readAs(cut, behind), len == 0 || clearAfter ? State::CLEAR : whole ? State::PENDING : State::DAMAGED);
+        }
+        if (!k.pendingEnd) continue;
+        // Every byte of the binding damaged: its store finished, clear; not counted, damaged.
+        for (size_t at = binding; at < binding + 28; ++at) {
+            SCOPED_TRACE("damaged at " + std::to_string(at));
+            std::string damaged = k.file;
+            damaged[at] = char(damaged[at] ^ 0x5A);
+            EXPECT_EQ(readAs(damaged, finished), State::CLEAR);
+            EXPECT_EQ(readAs(damaged, behind), State::DAMAGED);
+        }
+        // A damaged record set aside leaves a clear journal.
+        ASSERT_EQ(readAs(k.file.substr(0, binding + 10), finished), State::DAMAGED);
+        EXPECT_EQ(j.setAside(), "J.B01");
+        EXPECT_EQ(j.read().state, State::CLEAR);
+        std::remove(w.file("CO/J.B01").c_str());
+    }
+}
+
+// A store whose pending record a power cut stopped with only its first sector on the disk (never
+// flushed, so nothing of the store was made) leaves the records of the store before it behind that
+// sector: the journal reads clear, and what that store kept (sizes, marks) is still known, from its
+// clear record there, which names the count file as it stands.
+TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
+    TESTS::TempWorkDir w;
+    PLAT::makeDirs("CO");
+    for (int i = 0; i < 12; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+    PLAT::Journal j("CO\\J.DAT");
+    j.commit(storeIntoEach('1'), "STORE 1");
+    j.commit(storeIntoEach('2'), "STORE 2");
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    const auto sizes = j.lastSizes();
+    const auto marks = j.lastMarks();
+    ASSERT_EQ(marks.size(), 36u);
+    PLAT::recordFileEvents(true);
+    j.commit({{JournalOp::WHOLE, "G.DAT", 0, std::string(262144, 'g')}}, "COUNTS");
+    PLAT::recordFileEvents(false);
+    const std::string large = recordsWritten().at(0);
+    for (const uint64_t sectors : {1, 3, 7}) {
+        SCOPED_TRACE("sectors reached: " + std::to_string(sectors));
+        CRASH::restore("CO", after);
+        std::string journal = after.at("CO/J.DAT");
+        CRASH::writeSectors(journal, 0, large, sectors);
+        TESTS::writeFile(w.file("CO/J.DAT"), journal);
+        EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+        EXPECT_EQ(j.lastSizes(), sizes);
+        EXPECT_EQ(j.lastMarks(), marks);
+        EXPECT_FALSE(j.firstRestored());
+        EXPECT_EQ(j.countState(), PLAT::Journal::CountState::SOUND);
+    }
+}
+
 namespace {
 
 // A pending journal J.DAT of the folder "CO" over the files as they stand, with its count file at

@@ -531,6 +531,32 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
         }
     }
 
+    // Made again at the company choice and stopped by a power cut with only the first sector of its
+    // pending record on the disk: nothing of it was made; the next company choice tells them lost
+    // again and makes them whole, and the stores go on.
+    CRASH::restore("CO", start);
+    std::filesystem::remove("CO/" + G);
+    const CRASH::Folder lost = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
+    PLAT::recordFileEvents(false);
+    std::string pending;
+    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
+        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == std::string("CO/") + STORE::JOURNAL_FILE) {
+            pending = e.bytes;
+            break;
+        }
+    ASSERT_GT(pending.size(), 65536u * 4);
+    CRASH::restore("CO", lost);
+    std::string journal = lost.at(std::string("CO/") + STORE::JOURNAL_FILE);
+    CRASH::writeSectors(journal, 0, pending, 1);
+    TESTS::writeFile(std::string("CO/") + STORE::JOURNAL_FILE, journal);
+    EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
+    EXPECT_EQ(file(G).size(), 65536u * 4);
+    EXPECT_TRUE(replace("22", "AFTER THE CUT").stored);
+    EXPECT_EQ(file(G).size(), 65536u * 4);
+    EXPECT_TRUE(sound());
+
     // A store file cut besides: the store is refused and writes nothing, the counts included; the
     // company choice makes them again and tells the cut file, which still stops the stores.
     CRASH::restore("CO", start);
