@@ -246,7 +246,7 @@ void checkKind(bool credit, CHECKED& out) {
     for (const auto& [r, at] : live) {
         const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(r) * TIM0::RTIM::SIZE);
         ++out.DOCUMENTS;
-        if (unposted && CANCELLED(d)) continue;
+        if (unposted && TIM0::CANCELLED(d)) continue;
         bool ok = true;
         const double dr = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
         const int64_t v = int64_t(TIM0::ROUND(dr));

@@ -11,6 +11,7 @@
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
+#include "invoicing/unposted.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -413,17 +414,21 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     const double su = TIM0::TOTAL(image);
     // A cancelled document counts in no customer's totals: the store that cancels it reverses its
     // posting, and any later store of it (the mark of a reprinted cancellation) posts nothing.
+    // In a company whose totals still hold its cancelled documents (not yet brought in line at a
+    // company choice) the posting stays as it always was, so that bringing it in line later takes
+    // each cancelled document out once; that is settled under "FTIM", in the store's check.
     const bool cancelled = TIM0::CANCELLED(image);
-    const bool wasPosted = APODI::BOO && !TIM0::CANCELLED(R0);
+    bool postNew = !cancelled;
+    bool wasPosted = APODI::BOO && !TIM0::CANCELLED(R0);
     bool rateOk = true;
-    const double newPost = cancelled ? 0 : APODI::DRACHMAS(su, image.HM, rateOk);
+    const double newPost = APODI::DRACHMAS(su, image.HM, rateOk);
     double oldPost = 0;
-    if (wasPosted) oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
+    if (APODI::BOO) oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
     if (!rateOk) {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NOSTORE);
         return false;
     }
-    if (ok && !(std::fabs(TIM0::ROUND(newPost)) < 2147483647.0)) ok = false;
+    if (ok && postNew && !(std::fabs(TIM0::ROUND(newPost)) < 2147483647.0)) ok = false;
     if (!ok) {
         APODI::NOTICE42(" ΠΟΣΟ ΕΚΤΟΣ ΟΡΙΩΝ.", NOSTORE);
         return false;
@@ -443,6 +448,10 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         custs.emplace(PECHAIN());
         if (auto fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
             return {fault};
+        if (!CANCELLEDUNPOSTED()) {
+            postNew = true;
+            wasPosted = APODI::BOO;
+        }
         j = TIMJ{};
         j.KIND = TYPOSPARAST;
         j.NEW = !APODI::BOO;
@@ -491,7 +500,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
             links = APPLYSTORE(j, false, &*days, &*custs);
             if (wasPosted) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
-            if (!cancelled) posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
+            if (postNew) posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
         });
     });
     if (APODI::REFUSED(refused, NOSTORE)) return false;
@@ -513,9 +522,10 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
 
 bool TIMOS::DEL() {
     bool rateOk = true;
-    // A cancelled document posts nothing: nothing to reverse.
-    const bool wasPosted = !TIM0::CANCELLED(R0);
-    const double oldPost = wasPosted ? APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk) : 0;
+    // A cancelled document posts nothing: nothing to reverse (where the company's totals were
+    // brought in line; settled in the check, under "FTIM").
+    bool wasPosted = !TIM0::CANCELLED(R0);
+    const double oldPost = APODI::DRACHMAS(APODI::BXR, APODI::BHM, rateOk);
     if (!rateOk) {
         APODI::NOTICE42(" ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ.", NODELETE);
         return false;
@@ -530,6 +540,7 @@ bool TIMOS::DEL() {
         JOURNALS::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
         if (fault) return {fault};
+        if (!CANCELLEDUNPOSTED()) wasPosted = true;
         j = TIMJ{};
         j.KIND = TYPOSPARAST;
         j.FSEIR = FSEIR;

@@ -56,7 +56,7 @@ bool cancelledOf(DOCFILES::KIND k, std::vector<Reversal>& out) {
         for (int64_t r = from; r < from + n; ++r) {
             if (!live[size_t(r)]) continue;
             const TIM0::RTIM d = TIM0::RTIM::decode(buf.data() + size_t(r - from) * TIM0::RTIM::SIZE);
-            if (!CANCELLED(d)) continue;
+            if (!TIM0::CANCELLED(d)) continue;
             bool ok = true;
             const double post = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
             if (!ok) return false;

@@ -18,9 +18,6 @@ namespace TIM {
 // The mark of a company whose totals hold no cancelled document: one LONGINT 0.
 constexpr const char* UNPOSTEDMARK = "OKAKYR.DAT";
 
-// The document has been cancelled (its cancellation number or mark is set).
-inline bool CANCELLED(const TIM0::RTIM& r) { return r.AKNUM != 0 || r.AKPAIP != 0; }
-
 // The customers' totals of the company folder UMAS::PATH hold no cancelled document: its mark is
 // there, or, gone since, the invoices' journal keeps the size the store that wrote it left (the
 // mark alone lost: the totals were brought in line all the same, and are never again).

@@ -235,14 +235,8 @@ std::map<std::string, std::string> DocStores::data() const {
     return files;
 }
 
-void DocStores::expectSound(const std::string& what, bool totals) {
-    TIM::CHECKED c;
-    if (totals) {
-        c = TIM::CHECKSTORES();
-    } else {
-        c = TIM::CHECKFILES();
-        c.add(TIM::CHECKRECEIPTS());
-    }
+void DocStores::expectSound(const std::string& what) {
+    const TIM::CHECKED c = TIM::CHECKSTORES();
     for (const auto& p : c.PROBLEMS) ADD_FAILURE() << what << ": " << p;
 }
 

@@ -88,7 +88,7 @@ protected:
     std::map<std::string, std::string> data() const;
     // The store checker finds the folder sound, the customers' totals included (unless TOTALS is
     // false: the invoice, credit-note and receipt files alone).
-    void expectSound(const std::string& what, bool totals = true);
+    void expectSound(const std::string& what);
     // Some screen kept tells the case's document completed.
     bool told(const DocCase& c) const;
     // Some screen kept holds the text (UTF-8).

@@ -27,10 +27,8 @@ const std::set<std::string> NOT_DATA = {"TJOURNAL.*", "AJOURNAL.*", "FTIM.DAT", 
 
 class CrashStates : public TESTS::DocStores {
 protected:
-    // Every state of the case's store, completed. TOTALS: the checker compares the customers'
-    // totals with its sum of the documents (the totals are compared byte for byte with the
-    // store's in any case).
-    void everyState(const TESTS::DocCase& c, bool totals = true);
+    // Every state of the case's store, completed.
+    void everyState(const TESTS::DocCase& c);
 };
 
 class DocCrashStates : public CrashStates, public ::testing::WithParamInterface<TESTS::DocCase> {};
@@ -46,10 +44,10 @@ TEST_F(CrashStates, ACancellationEndsOldOrNewWhole) {
         t.PAIPS[1] = 42;  // signed by hand
         ASSERT_TRUE(t.KTT(false, false));
     }
-    everyState({TESTS::DocOp::CANCELLED_INVOICE, "signed invoice cancelled", "ΤΙΜΟΛΟΓΙΟ 173", false, false}, false);
+    everyState({TESTS::DocOp::CANCELLED_INVOICE, "signed invoice cancelled", "ΤΙΜΟΛΟΓΙΟ 173", false, false});
 }
 
-void CrashStates::everyState(const TESTS::DocCase& c, bool totals) {
+void CrashStates::everyState(const TESTS::DocCase& c) {
     const CRASH::Folder before = CRASH::snapshot(rel());
     PLAT::recordFileEvents(true);
     run(c.op);
@@ -116,7 +114,7 @@ void CrashStates::everyState(const TESTS::DocCase& c, bool totals) {
         }
         EXPECT_FALSE(t.STUCK || a.STUCK) << what << ": stores refused, " << t.STUCK.FILE << a.STUCK.FILE;
         EXPECT_FALSE(TESTS::exists(dir() + "/TJOURNAL.CHK") || TESTS::exists(dir() + "/AJOURNAL.CHK")) << what;
-        expectSound(what, totals);
+        expectSound(what);
 
         const JOURNALS::RECOVERY t2 = TIM::RECOVER(), a2 = APOD0::RECOVER();
         EXPECT_FALSE(t2.DONE || a2.DONE || !t2.ASIDE.empty() || !a2.ASIDE.empty()) << what;

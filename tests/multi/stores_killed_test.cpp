@@ -29,7 +29,7 @@ protected:
             EXPECT_TRUE(next(c.receipt));
         else
             start();
-        expectSound(nextStore ? "uninterrupted, then the next store" : "uninterrupted", totalsChecked(c));
+        expectSound(nextStore ? "uninterrupted, then the next store" : "uninterrupted");
         return data();
     }
     bool pending() const {
@@ -76,16 +76,13 @@ protected:
                 EXPECT_TRUE(got == atStart || got == before) << what;
             EXPECT_EQ(told(c), wasPending) << what << (wasPending ? ": the clerk was not told" : ": told of nothing");
             EXPECT_FALSE(pending()) << what;
-            expectSound(what, totalsChecked(c));
+            expectSound(what);
             if (HasFailure()) break;
         }
         // The journal, its flush, the writes of the store, their flushes, the journal cleared.
         EXPECT_GE(n, 8) << c.name;
         std::printf("[          ] %s: killed after each of %d writes\n", c.name, n - 1);
     }
-    // A cancelled invoice's customer totals are compared with those an uninterrupted run leaves
-    // (in data()), not with the checker's sum of the documents.
-    static bool totalsChecked(const TESTS::DocCase& c) { return c.op != TESTS::DocOp::CANCELLED_INVOICE; }
 };
 
 class StoreKilled : public StoresKilled, public ::testing::WithParamInterface<TESTS::DocCase> {};

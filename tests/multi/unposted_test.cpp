@@ -221,6 +221,32 @@ TEST_F(Unposted, ARefusedConversionWritesNothingAndIsTold) {
     EXPECT_TRUE(marked());
 }
 
+// A company not yet brought in line (its conversion refused at the choice, here by a rate of 0)
+// keeps the earlier rule in its stores: a document cancelled there keeps its posting, and the
+// conversion that follows takes it out once, never twice.
+TEST_F(Unposted, ACancellationStoredBeforeTheConversionIsTakenOutOnce) {
+    older();
+    const ARP0::RR0 a0 = customer(A);
+    const int32_t inv = posting(0, 173);
+    ASSERT_GT(inv, 0);
+    {
+        TIM::TIMOS t(0);
+        ASSERT_TRUE(TESTS::openDoc(t, 173));
+        t.PAIPS[1] = 42;
+        ASSERT_TRUE(t.KTT(false, false));
+        t.AKNUM = 1;
+        t.AKPAIP = 43;
+        ASSERT_TRUE(t.KTT(false, false));
+        UMAS::releaseAllLocks();
+    }
+    EXPECT_EQ(customer(A).XR, a0.XR);
+    expectSound("cancelled before the conversion");
+    start();
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(customer(A).XR, a0.XR - inv);
+    expectSound("after");
+}
+
 TEST_F(Unposted, ACancelledDocumentWithoutACustomerToTakeItIsToldAndTheRestMade) {
     cancelledByOlder(0, 173, 1);
     cancelledByOlder(0, 5, 2);
