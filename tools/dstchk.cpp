@@ -33,8 +33,9 @@
 //
 // The verdict on the files is the program's, reached through the routines the company choice and
 // the stores use: a file whose state makes the program refuse stores (a store file shorter than the
-// last store of any kind that writes it left it, or gone, or put back from an older copy) is an
-// error naming it, as is a file the company choice opens first and ends without (missing, in a
+// last store of any kind that writes it left it, or gone, or put back from an older copy; a file of
+// the declarations', the items' or a customer set's files in use gone, or of a size or with heads
+// that no store leaves, whatever the journals keep) is an error naming it, as is a file the company choice opens first and ends without (missing, in a
 // folder a company choice opened or the installation laid out); a file
 // the program makes again whole with nothing lost (the declarations' store counts "DISG.DAT") is a
 // warning. The customers' files of a set that disagree with each other, as the company choice tells

@@ -248,6 +248,10 @@ Ready prepare(const std::string& dir, const char* notDone) {
                               : gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
         return r;
     }
+    if (!state.damaged.empty()) {
+        r.refusal = damageRefusal(state.damaged.front(), notDone);
+        return r;
+    }
     if (state.older) {
         r.refusal = JNOTICES::OLDERREFUSAL(state.older.file, notDone);
         return r;
@@ -399,6 +403,7 @@ std::vector<std::string> recover(const std::string& dirIn) {
     constexpr const char* KIND = "ΔΙΑΣΑΦΗΣΕΩΝ";
     const FilesState state = filesState(dir);
     for (const FilesState::Cut& c : state.cut) lines.push_back(JNOTICES::CUT(c.file, c.now, c.left));
+    for (const FilesState::Damage& d : state.damaged) lines.push_back(damageLine(d));
     if (const PLAT::JournalRestored& old = state.older;
         old && std::none_of(state.cut.begin(), state.cut.end(), [&](const FilesState::Cut& c) {
             return JOURNAL::upper(c.file) == JOURNAL::upper(old.file);
@@ -420,6 +425,7 @@ FilesState filesState(const std::string& dirIn) {
         const int64_t now = PLAT::fileSize(dir + file);
         if (now < size) out.cut.push_back({file, now < 0 ? -1 : now, size});
     }
+    out.damaged = damagedFiles(dir, out.cut);
     out.older = JOURNAL::restoredFile(j);
     const JOURNAL::Counts c = JOURNAL::countsOf(dir, j, sizes);
     out.countsFile = c.file;

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "declarations/store.h"
 #include "helpers/docstores.h"
+#include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "upgrades/old_layouts.h"
 
@@ -69,6 +73,14 @@ protected:
         return STORE::storeSheet(UMAS::PATH, r).stored;
     }
 
+    // A new customer of set MN through the customer editor's store: true when it was written.
+    static bool storeCustomer(int MN, const char* utf8Name) {
+        ARP0::RR0 c;
+        c.EA = ARP0::KEY(PLAT::gr(utf8Name));
+        c.AF = "099999999";
+        return ARPEL::STORECUSTOMER(MN, c).st == ARP0::Stored::WRITTEN;
+    }
+
     // The store checker on the folder: its exit code and output.
     std::pair<int, std::string> dstchk() {
         const std::string out = work->file("checker.out");
@@ -89,15 +101,18 @@ std::string joined(const std::vector<std::string>& lines) {
 // table of the invoices', credit notes', receipts' and customers' files against every store (in
 // the documents' cut files test) are left out but for the cells it lacks.
 TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
-    enum Damage { CUT, GONE, OLDER, ZEROED };  // ZEROED: every byte 0, the size kept
+    // ZEROED: every byte 0, the size kept; RANDOM: random bytes, the size kept; APPENDED: 777 bytes
+    // added at the end.
+    enum Damage { CUT, GONE, OLDER, ZEROED, RANDOM, APPENDED };
     enum Verdict { ERROR, WARNING, ENDS, SOUND };
-    enum Store { DECLARATION, INVOICE, RECEIPT };
+    enum Store { DECLARATION, INVOICE, RECEIPT, CUSTOMER };
     struct Cell {
         const char* file;
         Damage damage;
         Verdict verdict;
         Store store;       // the store tried after the company choice; OLDER: the store after the copy
-        const char* told;  // the start of a line of the company choice's box (UTF-8)
+        const char* told;  // the start of a line of the company choice's box (UTF-8), and what
+                           // follows in it after a "|
     } cells[] = {
         // The declarations' and their items' stores: every file of either refuses both.
         {"DISI.DAT", OLDER, ERROR, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"},
@@ -107,6 +122,27 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"DISI.DAT", GONE, ENDS, DECLARATION, ""},
         {"BISI.DAT", GONE, ENDS, DECLARATION, ""},
         {"DIPE.DAT", GONE, ENDS, DECLARATION, ""},
+        // Files the journal keeps no size of, and sizes or heads that no store leaves: judged by
+        // themselves, whatever the last store left.
+        {"DISD.DAT", GONE, ERROR, DECLARATION, "DISD.DAT: δεν υπάρχει"},
+        {"DISN.DAT", GONE, ERROR, DECLARATION, "DISN.DAT: δεν υπάρχει"},
+        {"DISN.DAT", CUT, ERROR, DECLARATION, "DISN.DAT: 4500 bytes, λιγότερα από 9000"},
+        {"DISN.DAT", APPENDED, ERROR, DECLARATION, "DISN.DAT: 9777 bytes, όχι πολλαπλάσιο του 2"},
+        {"DISH.DAT", APPENDED, ERROR, DECLARATION, "DISH.DAT: |bytes, όχι πολλαπλάσιο του 6"},
+        {"DIPE.DAT", APPENDED, ERROR, DECLARATION, "DIPE.DAT: |bytes, όχι πολλαπλάσιο του 6"},
+        {"DISI.DAT", APPENDED, ERROR, DECLARATION, "DISI.DAT: "},
+        {"DISI.DAT", ZEROED, ERROR, DECLARATION, "DISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        {"DISI.DAT", RANDOM, ERROR, DECLARATION, "DISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        {"BISD.DAT", GONE, ERROR, DECLARATION, "BISD.DAT: δεν υπάρχει"},
+        {"BISN.DAT", GONE, ERROR, DECLARATION, "BISN.DAT: δεν υπάρχει"},
+        {"BISN.DAT", APPENDED, ERROR, DECLARATION, "BISN.DAT: 9777 bytes, όχι πολλαπλάσιο του 2"},
+        {"BISI.DAT", ZEROED, ERROR, DECLARATION, "BISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        // Bytes appended to a record file or the free areas: the stores write past them, nothing
+        // lost; 777 bytes are whole records of "BISI.DAT" (21 bytes each), never named by a list.
+        {"DISM.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"DISD.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"BISM.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"BISI.DAT", APPENDED, SOUND, DECLARATION, ""},
         // The store counts: made again whole, nothing lost.
         {"DISG.DAT", GONE, WARNING, DECLARATION, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
         {"DISG.DAT", CUT, WARNING, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
@@ -124,12 +160,21 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"AH.DAT", GONE, ERROR, RECEIPT, "AH.DAT: δεν υπάρχει"},
         {"IF.DAT", GONE, ENDS, INVOICE, ""},
         {"XMF.DAT", GONE, ENDS, INVOICE, ""},
+        // The counts and freed positions of the customers: the customers' stores refuse (the
+        // documents' stores, which write none of them, go on).
+        {"PD.DAT", GONE, ERROR, CUSTOMER, "PD.DAT: δεν υπάρχει"},
+        {"HF.DAT", GONE, ERROR, CUSTOMER, "HF.DAT: δεν υπάρχει"},
+        {"PN.DAT", GONE, ERROR, CUSTOMER, "PN.DAT: δεν υπάρχει"},
+        {"XPD.DAT", GONE, ERROR, CUSTOMER, "XPD.DAT: δεν υπάρχει"},
+        {"MF.DAT", APPENDED, ERROR, CUSTOMER, "MF.DAT: "},
     };
     for (const Cell& c : cells) {
-        SCOPED_TRACE(std::string(c.file) + (c.damage == CUT    ? " cut"
-                                            : c.damage == GONE ? " gone"
-                                            : c.damage == OLDER ? " older"
-                                                                : " zeroed"));
+        SCOPED_TRACE(std::string(c.file) + (c.damage == CUT       ? " cut"
+                                            : c.damage == GONE     ? " gone"
+                                            : c.damage == OLDER    ? " older"
+                                            : c.damage == ZEROED   ? " zeroed"
+                                            : c.damage == RANDOM   ? " random"
+                                                                   : " appended"));
         OLD::restore(base, dir());
         const std::string was = TESTS::readFile(path(c.file));
         ASSERT_TRUE(TESTS::exists(path(c.file)));
@@ -144,6 +189,13 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             TESTS::writeFile(path(c.file), was);
         } else if (c.damage == ZEROED) {
             TESTS::writeFile(path(c.file), std::string(was.size(), '\0'));
+        } else if (c.damage == RANDOM) {
+            std::mt19937 rng(2026);
+            std::string r(was.size(), '\0');
+            for (char& b : r) b = char(rng());
+            TESTS::writeFile(path(c.file), r);
+        } else if (c.damage == APPENDED) {
+            TESTS::writeFile(path(c.file), was + std::string(777, 'x'));
         } else if (c.damage == CUT) {
             TESTS::writeFile(path(c.file), was.substr(0, was.size() / 2));
         } else {
@@ -177,12 +229,19 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             EXPECT_EQ(lines, std::vector<std::string>{});
         else
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [&](const std::string& l) { return l.rfind(c.told, 0) == 0; }))
+                                    [&, told = std::string(c.told)](const std::string& l) {
+                                        const size_t bar = told.find('|');
+                                        if (bar == std::string::npos) return l.rfind(told, 0) == 0;
+                                        return l.rfind(told.substr(0, bar), 0) == 0 &&
+                                               l.find(told.substr(bar + 1), bar) != std::string::npos;
+                                    }))
                 << joined(lines) << out;
 
         const auto before = data();
         screens.clear();
-        const bool stored = c.store == DECLARATION ? storeDeclaration("1503") : next(c.store == RECEIPT);
+        const bool stored = c.store == DECLARATION ? storeDeclaration("1503")
+                            : c.store == CUSTOMER  ? storeCustomer(c.file[0] == 'X' ? 1 : 0, "ΓΑΜΜΑ")
+                                                   : next(c.store == RECEIPT);
         if (c.verdict == ERROR) {
             EXPECT_FALSE(stored);
             EXPECT_TRUE(data() == before) << "written";
