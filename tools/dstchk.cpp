@@ -80,6 +80,7 @@
 #include "declarations/store.h"
 #include "documents/ekextra.h"
 #include "invoicing/apod0.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -265,6 +266,18 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
                 std::printf("%s: %s\n", x.blocksStore ? "ERROR" : "warning", PLAT::cp737ToUtf8(x.line).c_str());
         }
 
+    // The stacks of freed records and the counts of records made of the documents' kinds in use, which
+    // every store of the kind refuses to go without (DOCFILES::COUNTFAULT), as the company choice.
+    int counts = 0;
+    {
+        std::set<std::string> named;
+        for (DOCFILES::KIND k : {DOCFILES::KIND::INVOICES, DOCFILES::KIND::CREDITS, DOCFILES::KIND::RECEIPTS})
+            if (const JOURNALS::FILEFAULT f = DOCFILES::COUNTFAULT(k); f && named.insert(f.FILE).second) {
+                ++counts;
+                std::printf("ERROR: %s: %s: the stores refuse it\n", f.FILE.c_str(), f.MISSING ? "missing" : "damaged");
+            }
+    }
+
     // The files the company choice opens first, whatever their layout: one missing ends it. Looked
     // for in a company's folder (not in one of a kind's stores alone).
     int ends = 0;
@@ -276,7 +289,7 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
             }
 
     const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
-                       ends == 0;
+                       counts == 0 && ends == 0;
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;

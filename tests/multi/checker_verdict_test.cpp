@@ -105,7 +105,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
     // added at the end.
     enum Damage { CUT, GONE, OLDER, ZEROED, RANDOM, APPENDED };
     enum Verdict { ERROR, WARNING, ENDS, SOUND };
-    enum Store { DECLARATION, INVOICE, RECEIPT, CUSTOMER };
+    enum Store { DECLARATION, INVOICE, CREDIT, RECEIPT, CUSTOMER };
     struct Cell {
         const char* file;
         Damage damage;
@@ -165,6 +165,25 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"PD.DAT", GONE, ERROR, CUSTOMER, "PD.DAT: δεν υπάρχει"},
         {"HF.DAT", GONE, ERROR, CUSTOMER, "HF.DAT: δεν υπάρχει"},
         {"PN.DAT", GONE, ERROR, CUSTOMER, "PN.DAT: δεν υπάρχει"},
+        {"PN.DAT", APPENDED, ERROR, CUSTOMER, "PN.DAT: 16777 bytes αντί 16000"},
+        {"IF.DAT", ZEROED, ERROR, CUSTOMER, "IF.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        // The documents' files: a record file, a chain or an index of a size no store leaves; the
+        // stacks of freed records and the counts of records made, which the journals keep no size
+        // of; an index gone, under a store that reads it before it is refused.
+        {"TM.DAT", APPENDED, ERROR, INVOICE, "TM.DAT: |bytes, όχι πολλαπλάσιο του 1638"},
+        {"TH.DAT", APPENDED, ERROR, INVOICE, "TH.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"TI.DAT", APPENDED, ERROR, INVOICE, "TI.DAT: θέσεις για 100388 αριθμούς, όχι για 100000"},
+        {"SPE.DAT", APPENDED, ERROR, CREDIT, "SPE.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"AH.DAT", APPENDED, ERROR, RECEIPT, "AH.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"AI.DAT", APPENDED, ERROR, RECEIPT, "AI.DAT: ονομάζει την εγγραφή "},
+        {"AI.DAT", GONE, ERROR, RECEIPT, "AI.DAT: δεν υπάρχει"},
+        {"SD.DAT", GONE, ERROR, CREDIT, "SD.DAT: δεν υπάρχει"},
+        {"HDT.DAT", GONE, ERROR, INVOICE, "HDT.DAT: δεν υπάρχει"},
+        {"HDT.DAT", GONE, ERROR, CREDIT, "HDT.DAT: δεν υπάρχει"},
+        {"HDA.DAT", GONE, ERROR, RECEIPT, "HDA.DAT: δεν υπάρχει"},
+        {"HDA.DAT", CUT, ERROR, RECEIPT, "HDA.DAT: 1 bytes, λιγότερα από 2"},
+        {"TD.DAT", APPENDED, ERROR, INVOICE, "TD.DAT: 2777 bytes, όχι πολλαπλάσιο του 2"},
+        {"TD.DAT", RANDOM, ERROR, INVOICE, "TD.DAT: ο μετρητής είναι εκτός ορίων"},
         {"XPD.DAT", GONE, ERROR, CUSTOMER, "XPD.DAT: δεν υπάρχει"},
         {"MF.DAT", APPENDED, ERROR, CUSTOMER, "MF.DAT: "},
     };
@@ -241,6 +260,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         screens.clear();
         const bool stored = c.store == DECLARATION ? storeDeclaration("1503")
                             : c.store == CUSTOMER  ? storeCustomer(c.file[0] == 'X' ? 1 : 0, "ΓΑΜΜΑ")
+                            : c.store == CREDIT    ? storeInvoice(2, 12, "ΒΗΤΑ", "150326", 10)
                                                    : next(c.store == RECEIPT);
         if (c.verdict == ERROR) {
             EXPECT_FALSE(stored);
