@@ -312,8 +312,9 @@ std::optional<Shape> shapeOf(const std::string& name) {
         if (f == L->D) return Shape{1, int64_t(RD0::SIZE)};
         if (f == L->M) return Shape{1, 0};
     }
-    if (f == "DISH.DAT") return Shape{int64_t(RR1::SIZE), int64_t(DAY_HEADS) * int64_t(RR1::SIZE)};
-    if (f == "DIPE.DAT") return Shape{int64_t(RR1::SIZE), int64_t(CUST_HEADS) * int64_t(RR1::SIZE)};
+    // A chain file of the older layout (without its whole head area) takes stores, left off its
+    // chains and told (the company choice widens it first).
+    if (f == "DISH.DAT" || f == "DIPE.DAT") return Shape{int64_t(RR1::SIZE), 0};
     return std::nullopt;
 }
 
@@ -372,14 +373,14 @@ std::vector<FilesState::Damage> damagedFiles(const std::string& dirIn, const std
                     std::vector<uint8_t> b(size_t(L.recSize));
                     file.readAt(int64_t(d - 1) * L.stride * L.recSize, b.data(), b.size());
                     if (!headSound(L, decodeHead(L, b.data()))) {
-                        out.push_back({f, false, PLAT::gr("η κεφαλή ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων")});
+                        out.push_back({f, false, PLAT::gr("η κεφαλή ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων"), false});
                         break;
                     }
                 } else {
                     uint8_t b[2];
                     file.readAt(int64_t(d - 1) * FREED_PER_PARTITION * 2, b, 2);
                     if (PLAT::getW(b) > FREED_KEPT) {
-                        out.push_back({f, false, PLAT::gr("ο μετρητής ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων")});
+                        out.push_back({f, false, PLAT::gr("ο μετρητής ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων"), false});
                         break;
                     }
                 }

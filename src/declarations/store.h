@@ -321,10 +321,19 @@ struct FilesState {
         std::string file;
         bool missing = false;
         std::string why;
+        // Every update refuses it; else only those of the partition it names (a partition head of
+        // an index, a freed-slot count), as they read it.
+        bool all = true;
     };
     std::vector<Damage> damaged;
+    // The first damaged file that every update refuses, none when there is none.
+    const Damage* refusingDamage() const {
+        for (const Damage& d : damaged)
+            if (d.all) return &d;
+        return nullptr;
+    }
     // An update is refused.
-    bool refused() const { return !cut.empty() || bool(older) || !damaged.empty(); }
+    bool refused() const { return !cut.empty() || bool(older) || refusingDamage() != nullptr; }
 };
 FilesState filesState(const std::string& dir);
 
@@ -332,7 +341,8 @@ FilesState filesState(const std::string& dir);
 // freed slots and the day and customer chains) as every update needs them, whatever the journal
 // keeps: each of a set in use (any of its files there) that is gone, of a size that is not a whole
 // number of its records or short of its fixed part (sizeFault), or whose index partition heads or
-// freed-slot counts are out of range (read from the heads alone: nothing grows with the stores).
+// freed-slot counts are out of range (read from the heads alone: nothing grows with the stores;
+// only the updates of that partition refuse it).
 // The files of CUT are passed over (told as cut). What the updates check before they read a file
 // (Index::verify, the chains) is this same judgement, so that the company choice, the updates and
 // the checker agree.

@@ -105,7 +105,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
     // added at the end.
     enum Damage { CUT, GONE, OLDER, ZEROED, RANDOM, APPENDED };
     enum Verdict { ERROR, WARNING, ENDS, SOUND };
-    enum Store { DECLARATION, INVOICE, CREDIT, RECEIPT, CUSTOMER };
+    enum Store { DECLARATION, ITEM, INVOICE, CREDIT, RECEIPT, CUSTOMER };
     struct Cell {
         const char* file;
         Damage damage;
@@ -136,7 +136,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"BISD.DAT", GONE, ERROR, DECLARATION, "BISD.DAT: δεν υπάρχει"},
         {"BISN.DAT", GONE, ERROR, DECLARATION, "BISN.DAT: δεν υπάρχει"},
         {"BISN.DAT", APPENDED, ERROR, DECLARATION, "BISN.DAT: 9777 bytes, όχι πολλαπλάσιο του 2"},
-        {"BISI.DAT", ZEROED, ERROR, DECLARATION, "BISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        {"BISI.DAT", ZEROED, ERROR, ITEM, "BISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
         // Bytes appended to a record file or the free areas: the stores write past them, nothing
         // lost; 777 bytes are whole records of "BISI.DAT" (21 bytes each), never named by a list.
         {"DISM.DAT", APPENDED, SOUND, DECLARATION, ""},
@@ -259,6 +259,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         const auto before = data();
         screens.clear();
         const bool stored = c.store == DECLARATION ? storeDeclaration("1503")
+                            : c.store == ITEM      ? storeItem("1500", 1, 2)
                             : c.store == CUSTOMER  ? storeCustomer(c.file[0] == 'X' ? 1 : 0, "ΓΑΜΜΑ")
                             : c.store == CREDIT    ? storeInvoice(2, 12, "ΒΗΤΑ", "150326", 10)
                                                    : next(c.store == RECEIPT);
