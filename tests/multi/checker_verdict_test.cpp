@@ -1,6 +1,7 @@
-// The store checker's verdict is the program's, file by file: a store file of any kind cut, gone or
-// put back from an older copy, which the company choice tells and every store that writes it
-// refuses, is an error of the checker naming it (exit 1); a file the company choice opens first and
+// The store checker's verdict is the program's, file by file: a store file of any kind cut, gone,
+// put back from an older copy, zeroed, overwritten with random bytes or with bytes appended, which
+// the company choice tells and a store that writes it refuses (never ending the program), is an
+// error of the checker naming it (exit 1); bytes appended that the stores write past are no fault; a file the company choice opens first and
 // ends without is one too; a file the program makes again whole with nothing lost (the
 // declarations' store counts, a journal's count file over sound files) is a warning (exit 0), and
 // the stores go on. The checker looks first, the company choice after it, then a store of the kind.
