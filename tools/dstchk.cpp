@@ -33,8 +33,9 @@
 //
 // The verdict on the files is the program's, reached through the routines the company choice and
 // the stores use: a file whose state makes the program refuse stores (a store file shorter than the
-// last store of any kind that writes it left it, or gone, or put back from an older copy) is an
-// error naming it, as is a file the company choice opens first and ends without (missing, in a
+// last store of any kind that writes it left it, or gone, or put back from an older copy; a file of
+// the declarations', the items' or a customer set's files in use gone, or of a size or with heads
+// that no store leaves, whatever the journals keep) is an error naming it, as is a file the company choice opens first and ends without (missing, in a
 // folder a company choice opened or the installation laid out); a file
 // the program makes again whole with nothing lost (the declarations' store counts "DISG.DAT") is a
 // warning. The customers' files of a set that disagree with each other, as the company choice tells
@@ -79,6 +80,7 @@
 #include "declarations/store.h"
 #include "documents/ekextra.h"
 #include "invoicing/apod0.h"
+#include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -264,6 +266,18 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
                 std::printf("%s: %s\n", x.blocksStore ? "ERROR" : "warning", PLAT::cp737ToUtf8(x.line).c_str());
         }
 
+    // The stacks of freed records and the counts of records made of the documents' kinds in use, which
+    // every store of the kind refuses to go without (DOCFILES::COUNTFAULT), as the company choice.
+    int counts = 0;
+    {
+        std::set<std::string> named;
+        for (DOCFILES::KIND k : {DOCFILES::KIND::INVOICES, DOCFILES::KIND::CREDITS, DOCFILES::KIND::RECEIPTS})
+            if (const JOURNALS::FILEFAULT f = DOCFILES::COUNTFAULT(k); f && named.insert(f.FILE).second) {
+                ++counts;
+                std::printf("ERROR: %s: %s: the stores refuse it\n", f.FILE.c_str(), f.MISSING ? "missing" : "damaged");
+            }
+    }
+
     // The files the company choice opens first, whatever their layout: one missing ends it. Looked
     // for in a company's folder (not in one of a kind's stores alone).
     int ends = 0;
@@ -275,7 +289,7 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
             }
 
     const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
-                       ends == 0;
+                       counts == 0 && ends == 0;
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;

@@ -171,8 +171,9 @@ std::string fileName(int MN, const char* base) { return UMAS::PATH + (MN == 1 ? 
 namespace {
 
 uint16_t readWord0(const std::string& fn) {
-    PLAT::File f(fn, PLAT::File::READ);
+    PLAT::File f;
     uint8_t b[2] = {0, 0};
+    if (!f.open(fn, PLAT::File::READ, false)) return 0;
     if (f.readSome(0, b, 2) < 2) return 0;
     return PLAT::getW(b);
 }
@@ -181,7 +182,14 @@ uint16_t readWord0(const std::string& fn) {
 
 uint16_t createdCount(int MN) { return readWord0(fileName(MN, "HF")); }
 uint16_t deletedCount(int MN) { return readWord0(fileName(MN, "PD")); }
-bool EMPTY(int MN) { return createdCount(MN) == deletedCount(MN); }
+bool countsThere(int MN) { return PLAT::fileExists(fileName(MN, "HF")) && PLAT::fileExists(fileName(MN, "PD")); }
+bool EMPTY(int MN) { return countsThere(MN) && createdCount(MN) == deletedCount(MN); }
+
+std::string missingForLookup(int MN) {
+    for (const char* base : {"IF", "MF"})
+        if (!PLAT::fileExists(fileName(MN, base))) return std::string(MN == 1 ? "X" : "") + base + ".DAT";
+    return "";
+}
 
 int32_t recordCount(int MN) {
     PLAT::File f(fileName(MN, "MF"), PLAT::File::READ);
@@ -231,7 +239,8 @@ void writeTotals(int MN, uint16_t n, const RR0& R, bool DEBIT, bool CREDIT) {
 
 std::vector<uint16_t> deletedNumbers(int MN) {
     std::vector<uint16_t> v;
-    PLAT::File f(fileName(MN, "PD"), PLAT::File::READ);
+    PLAT::File f;
+    if (!f.open(fileName(MN, "PD"), PLAT::File::READ, false)) return v;
     uint16_t d = deletedCount(MN);
     int64_t have = f.size() / 2;
     for (int64_t i = 1; i <= d && i < have; ++i) {
@@ -490,6 +499,18 @@ std::vector<Disagreement> CHECKFILES(int MN) {
         return PLAT::fileExists(fn) ? PLAT::fileSize(fn) : int64_t(-1);
     };
     const int64_t mf = size("MF"), hf = size("HF"), pd = size("PD"), idx = size("IF"), pn = size("PN");
+    // A set in use (any file of it there) needs every file of its own: the records, the count of
+    // records made ("HF.DAT"), of customers deleted ("PD.DAT"), the freed index positions ("PN.DAT")
+    // and the name index. The customers' stores refuse while one is gone; a lookup without the
+    // index or the records finds nothing, one without the counts walks the index.
+    const bool inUse = mf >= 0 || hf >= 0 || pd >= 0 || idx >= 0 || pn >= 0;
+    if (inUse)
+        for (const auto& [base, n] :
+             {std::pair<const char*, int64_t>{"MF", mf}, {"HF", hf}, {"PD", pd}, {"PN", pn}, {"IF", idx}})
+            if (n < 0) {
+                tell(base, PLAT::gr("δεν υπάρχει"));
+                r.back().missing = true;
+            }
     if (mf >= 0 && mf % int64_t(RR0::SIZE) != 0)
         tell("MF", std::to_string(mf) + PLAT::gr(" bytes, όχι πολλαπλάσιο του 302"));
     // More records than counted is what a store stopped between its record and its count leaves
@@ -498,7 +519,7 @@ std::vector<Disagreement> CHECKFILES(int MN) {
         tell("MF", std::to_string(mf / int64_t(RR0::SIZE)) + PLAT::gr(" πελάτες, το ") + (MN == 1 ? "X" : "") +
                        PLAT::gr("HF.DAT μετρά ") + std::to_string(createdCount(MN)),
              mf / int64_t(RR0::SIZE) < createdCount(MN));
-    if (pd >= 0 && (deletedCount(MN) > createdCount(MN) || (int64_t(deletedCount(MN)) + 1) * 2 > std::max<int64_t>(pd, 2)))
+    if (pd >= 0 && ((hf >= 0 && deletedCount(MN) > createdCount(MN)) || (int64_t(deletedCount(MN)) + 1) * 2 > std::max<int64_t>(pd, 2)))
         tell("PD", std::to_string(deletedCount(MN)) + PLAT::gr(" διαγραμμένοι, εκτός ορίων"));
     if (pn >= 0 && pn != int64_t(PN_RECS) * 4)
         tell("PN", std::to_string(pn) + PLAT::gr(" bytes αντί ") + std::to_string(PN_RECS * 4));
@@ -551,7 +572,9 @@ std::vector<Disagreement> CHECKRECORDS(int MN) {
 
 std::string storedMessage(Stored st) {
     switch (st) {
-    case Stored::DAMAGED: return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + DAMAGEDFILE + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
+    case Stored::DAMAGED:
+        return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + DAMAGEDFILE +
+               PLAT::gr(PLAT::fileExists(UMAS::PATH + DAMAGEDFILE) ? " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ" : " ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
     case Stored::NO_BUCKET: return PLAT::gr("ΤΟ ΟΝΟΜΑ ΠΡΕΠΕΙ ΝΑ ΑΡΧΙΖΕΙ ΑΠΟ ΓΡΑΜΜΑ Η ΨΗΦΙΟ");
     case Stored::INDEX_FULL: return PLAT::gr("ΓΕΜΙΣΕ ΤΟ ΕΥΡΕΤΗΡΙΟ ΓΙΑ ΑΥΤΟ ΤΟ ΓΡΑΜΜΑ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
     case Stored::FILE_FULL: return PLAT::gr("ΓΕΜΙΣΕ ΤΟ ΑΡΧΕΙΟ ΠΕΛΑΤΩΝ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");

@@ -112,9 +112,16 @@ int32_t bucketOf(const std::string& name);
 // ---- Files of a set -----------------------------------------------------------------------------
 // UMAS::PATH + ("X" for MN 1) + base + ".DAT"; base "MF", "HF", "PD", "IF" or "PN".
 std::string fileName(int MN, const char* base);
-uint16_t createdCount(int MN);  // record 0 of "HF.DAT"
-uint16_t deletedCount(int MN);  // record 0 of "PD.DAT"
-// The emptiness test: no customer when the created count equals the deleted count.
+uint16_t createdCount(int MN);  // record 0 of "HF.DAT" (0 when it is missing)
+uint16_t deletedCount(int MN);  // record 0 of "PD.DAT" (0 when it is missing)
+// The first of the files a name lookup of set MN cannot do without ("IF.DAT", "MF.DAT", "X..." for
+// set 1) that is missing, empty when both are there: the lookup tells it and finds nothing. The
+// counts ("HF.DAT", "PD.DAT") only spare it a walk of an empty index: without them it walks.
+std::string missingForLookup(int MN);
+// Both counts are there.
+bool countsThere(int MN);
+// The emptiness test: no customer when the created count equals the deleted count. Not empty while
+// either count is missing (told at the company choice): the readers then walk the index.
 bool EMPTY(int MN);
 // Records in the record file.
 int32_t recordCount(int MN);
@@ -134,7 +141,7 @@ void writeRecord(int MN, uint16_t n, const RR0& R);
 // Writes the debit total XR (DEBIT) and the credit total PI (CREDIT) of R into customer n's record in
 // place, and nothing else of it: what the postings of the documents change.
 void writeTotals(int MN, uint16_t n, const RR0& R, bool DEBIT, bool CREDIT);
-// The deleted customers' numbers in order of deletion.
+// The deleted customers' numbers in order of deletion (none when "PD.DAT" is missing).
 std::vector<uint16_t> deletedNumbers(int MN);
 
 // ---- Shared working state -----------------------------------------------------------------------
@@ -188,14 +195,15 @@ enum class Stored {
 };
 // The file named by the last DAMAGED store.
 extern std::string DAMAGEDFILE;
-// What can be checked cheaply of the files of set MN (files that are missing are passed over): the
-// record file a whole number of records and as many as "HF.DAT" counts, the deleted count within
+// What can be checked cheaply of the files of set MN: a file of the set missing while another is
+// there (missing, blocking the customers' stores), the record file a whole number of records and as many as "HF.DAT" counts, the deleted count within
 // "PD.DAT", "PN.DAT" and the index at their sizes, the index's bucket heads within range. One line
 // each (code page 737) beginning with the file's name. Nothing is repaired.
 struct Disagreement {
     std::string file;  // "MF.DAT", "XIF.DAT", ...
     std::string line;
     bool blocksStore = true;  // false: told only (one record more than counted)
+    bool missing = false;     // the file is gone (a set whose record file is there needs them all)
 };
 std::vector<Disagreement> CHECKFILES(int MN);
 // The records of the record file of set MN that are damaged (RR0::damaged), read through once in

@@ -96,6 +96,12 @@ Deleted DELETECUSTOMER(int MN, uint16_t n, const std::string& EA, JOURNALS::RECO
         late.STUCK = f;
         return Deleted::REFUSED;
     }
+    // Nor over files of the set that disagree, or one of them gone, as the customer's store refuses.
+    for (const ARP0::Disagreement& d : ARP0::CHECKFILES(MN))
+        if (d.blocksStore) {
+            late.STUCK = JOURNALS::FILEFAULT{d.file, d.missing, false};
+            return Deleted::REFUSED;
+        }
     UMAS::LOCK("FPEL");
     // One store of the invoices' journal: the name out of the index, the record number kept for
     // reuse, the invoices off the customer's chain (a customer not found writes nothing).

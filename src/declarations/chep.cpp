@@ -99,6 +99,11 @@ void takeFields(const RR0& R) {
 std::string CHEP(int MN, bool GETPEL) {
     const int set = MN == 0 ? 0 : 1;
     UMAS::LOCK("FPEL");
+    // The index or the records gone (since the company choice): told, nothing found.
+    if (const std::string missing = ARP0::missingForLookup(set); !missing.empty()) {
+        UMAS::UNLOC("FPEL");
+        return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + missing + PLAT::gr(" ΔΕΝ ΥΠΑΡΧΕΙ - Ο ΠΕΛΑΤΗΣ ΔΕΝ ΒΡΕΘΗΚΕ");
+    }
     Walk w;
     w.idx.open(ARP0::fileName(set, "IF"), PLAT::File::READ);
     w.rec.open(ARP0::fileName(set, "MF"), PLAT::File::READ);

@@ -76,10 +76,15 @@ bool walk(const PLAT::File& f, int64_t recs, int64_t heads, int64_t head, const 
 void underStore(const char* chainFile, const std::function<void(const PLAT::File&, int64_t)>& fn) {
     UMAS::LOCK("FDIA");
     ALLGOOD = true;
-    FT.open(UMAS::PATH + "DISM.DAT", PLAT::File::READ);
-    MFSIZE = FT.size();
-    PLAT::File chains(UMAS::PATH + chainFile, PLAT::File::READ);
-    fn(chains, chains.size() / int64_t(STORE::RR1::SIZE));
+    PLAT::File chains;
+    // A file gone (told at the company choice) lists nothing, and the list tells its files damaged.
+    if (FT.open(UMAS::PATH + "DISM.DAT", PLAT::File::READ, false) &&
+        chains.open(UMAS::PATH + chainFile, PLAT::File::READ, false)) {
+        MFSIZE = FT.size();
+        fn(chains, chains.size() / int64_t(STORE::RR1::SIZE));
+    } else {
+        ALLGOOD = false;
+    }
     chains.close();
     FT.close();
     UMAS::UNLOC("FDIA");

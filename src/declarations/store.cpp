@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "declarations/store_journal.h"
@@ -289,6 +290,115 @@ std::string notReplaced(Lead lead) {
     return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + DECL.M + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ (dstchk)");
 }
 
+// ---- The store files as every update needs them ------------------------------------------------
+
+namespace {
+
+std::string upperName(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// The fixed part and record size of a store file: its index, freed slots, chains and free areas.
+struct Shape {
+    int64_t record = 1, least = 0;
+};
+std::optional<Shape> shapeOf(const std::string& name) {
+    const std::string f = upperName(name);
+    for (const Layout* L : {&DECL, &SHEET}) {
+        if (f == L->I) return Shape{L->recSize, int64_t(9) * L->stride * L->recSize};
+        if (f == L->N) return Shape{2, int64_t(9) * FREED_PER_PARTITION * 2};
+        if (f == L->D) return Shape{1, int64_t(RD0::SIZE)};
+        if (f == L->M) return Shape{1, 0};
+    }
+    // A chain file of the older layout (without its whole head area) takes stores, left off its
+    // chains and told (the company choice widens it first).
+    if (f == "DISH.DAT" || f == "DIPE.DAT") return Shape{int64_t(RR1::SIZE), 0};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string sizeFault(const std::string& file, int64_t size) {
+    const std::optional<Shape> s = shapeOf(file);
+    if (!s || size < 0) return "";
+    if (size % s->record != 0)
+        return std::to_string(size) + PLAT::gr(" bytes, όχι πολλαπλάσιο του ") + std::to_string(s->record);
+    if (size < s->least) return std::to_string(size) + PLAT::gr(" bytes, λιγότερα από ") + std::to_string(s->least);
+    return "";
+}
+
+bool headSound(const Layout& L, const Head& h) { return (h.SY == L.block || h.SY == L.lendKeep) && h.US <= h.SY - 1; }
+
+std::vector<FilesState::Damage> damagedFiles(const std::string& dirIn, const std::vector<FilesState::Cut>& cut) {
+    const std::string dir = withSlash(dirIn);
+    std::vector<FilesState::Damage> out;
+    const auto passed = [&](const std::string& f) {
+        return std::any_of(cut.begin(), cut.end(), [&](const FilesState::Cut& c) { return upperName(c.file) == upperName(f); });
+    };
+    struct Set {
+        const Layout* L;
+        std::vector<std::string> files;
+    };
+    const Set sets[] = {{&DECL, {DECL.M, DECL.D, DECL.I, DECL.N, "DISH.DAT", "DIPE.DAT"}},
+                        {&SHEET, {SHEET.M, SHEET.D, SHEET.I, SHEET.N}}};
+    for (const Set& set : sets) {
+        std::vector<int64_t> sizes;
+        bool inUse = false;
+        for (const std::string& f : set.files) {
+            sizes.push_back(PLAT::fileSize(dir + f));
+            inUse = inUse || sizes.back() >= 0;
+        }
+        if (!inUse) continue;
+        for (size_t i = 0; i < set.files.size(); ++i) {
+            const std::string& f = set.files[i];
+            if (passed(f)) continue;
+            if (sizes[i] < 0) {
+                out.push_back({f, true, ""});
+                continue;
+            }
+            if (std::string why = sizeFault(f, sizes[i]); !why.empty()) {
+                out.push_back({f, false, why});
+                continue;
+            }
+            // The heads the updates read before anything else: the nine partition heads of the
+            // index, the nine freed-slot counts.
+            const Layout& L = *set.L;
+            if (f != L.I && f != L.N) continue;
+            PLAT::File file;
+            if (!file.open(dir + f, PLAT::File::READ, false)) continue;
+            for (int d = 1; d <= 9; ++d) {
+                if (f == L.I) {
+                    std::vector<uint8_t> b(size_t(L.recSize));
+                    file.readAt(int64_t(d - 1) * L.stride * L.recSize, b.data(), b.size());
+                    if (!headSound(L, decodeHead(L, b.data()))) {
+                        out.push_back({f, false, PLAT::gr("η κεφαλή ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων"), false});
+                        break;
+                    }
+                } else {
+                    uint8_t b[2];
+                    file.readAt(int64_t(d - 1) * FREED_PER_PARTITION * 2, b, 2);
+                    if (PLAT::getW(b) > FREED_KEPT) {
+                        out.push_back({f, false, PLAT::gr("ο μετρητής ") + std::to_string(d) + PLAT::gr(" είναι εκτός ορίων"), false});
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string damageRefusal(const FilesState::Damage& d, const char* notDone) {
+    if (d.missing) return PLAT::gr("ΑΡΧΕΙΟ ") + d.file + PLAT::gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + PLAT::gr(notDone);
+    return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + d.file + PLAT::gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + PLAT::gr(notDone);
+}
+
+std::string damageLine(const FilesState::Damage& d) {
+    return d.file + ": " + (d.missing ? PLAT::gr("δεν υπάρχει") : d.why);
+}
+
 // ---- Index and chains, read only ---------------------------------------------------------------
 
 Found find(const std::string& dir, const Layout& L, const std::string& keyIn) {
@@ -297,15 +407,16 @@ Found find(const std::string& dir, const Layout& L, const std::string& keyIn) {
     int d = partitionOf(key);
     if (d == 0) return r;
     Tx tx(dir);
-    int f = tx.open(L.I, false);
-    int64_t recs = tx.records(f, L.recSize);
-    // Within a group of updates (a renumbering) the index is read whole once, here, and handed on
-    // to the updates of the items that follow.
-    if (JOURNAL::grouped()) tx.image(f);
-    std::vector<uint8_t> b(size_t(L.recSize));
     int64_t h = int64_t(d - 1) * L.stride;
     int64_t last = -1;
     try {
+        // A missing index is no index to find the number in: told as damaged.
+        int f = tx.open(L.I, false);
+        int64_t recs = tx.records(f, L.recSize);
+        // Within a group of updates (a renumbering) the index is read whole once, here, and handed
+        // on to the updates of the items that follow.
+        if (JOURNAL::grouped()) tx.image(f);
+        std::vector<uint8_t> b(size_t(L.recSize));
         tx.read(f, h * L.recSize, b.data(), b.size());
         Head head = decodeHead(L, b.data());
         int64_t R = head.FA;
@@ -349,13 +460,13 @@ Items itemsOf(const std::string& dir, const std::string& number) {
     const int d = partitionOf(number);
     if (d == 0 || number.size() + 4 > size_t(L.keyLen) || number.find(' ') != std::string::npos) return r;
     Tx tx(dir);
-    int f = tx.open(L.I, false);
-    int64_t recs = tx.records(f, L.recSize);
-    // Within a group of updates (a renumbering) the index is read whole once, here, and handed on
-    // to the updates of the items that follow.
-    if (JOURNAL::grouped()) tx.image(f);
-    std::vector<uint8_t> b(size_t(L.recSize));
     try {
+        int f = tx.open(L.I, false);
+        int64_t recs = tx.records(f, L.recSize);
+        // Within a group of updates (a renumbering) the index is read whole once, here, and handed
+        // on to the updates of the items that follow.
+        if (JOURNAL::grouped()) tx.image(f);
+        std::vector<uint8_t> b(size_t(L.recSize));
         tx.read(f, int64_t(d - 1) * L.stride * L.recSize, b.data(), b.size());
         int64_t R = decodeHead(L, b.data()).FA;
         for (int64_t steps = 0; R != 0; ++steps) {

@@ -314,10 +314,50 @@ struct FilesState {
     // made again whole before the next update and at the company choice, nothing lost.
     enum class Counts { SOUND, LOST, CUT, CHANGED } counts = Counts::SOUND;
     std::string countsFile;
+    // A store file that no store leaves so, whatever the last one left (damagedFiles): gone, or of
+    // a size or a head the updates refuse (WHY, code page 737). Known whether the journal keeps the
+    // sizes or not; a file found cut above is not named here again. The updates are refused.
+    struct Damage {
+        std::string file;
+        bool missing = false;
+        std::string why;
+        // Every update refuses it; else only those of the partition it names (a partition head of
+        // an index, a freed-slot count), as they read it.
+        bool all = true;
+    };
+    std::vector<Damage> damaged;
+    // The first damaged file that every update refuses, none when there is none.
+    const Damage* refusingDamage() const {
+        for (const Damage& d : damaged)
+            if (d.all) return &d;
+        return nullptr;
+    }
     // An update is refused.
-    bool refused() const { return !cut.empty() || bool(older); }
+    bool refused() const { return !cut.empty() || bool(older) || refusingDamage() != nullptr; }
 };
 FilesState filesState(const std::string& dir);
+
+// The store files of the declarations and of their items (the record files, free areas, indexes,
+// freed slots and the day and customer chains) as every update needs them, whatever the journal
+// keeps: each of a set in use (any of its files there) that is gone, of a size that is not a whole
+// number of its records or short of its fixed part (sizeFault), or whose index partition heads or
+// freed-slot counts are out of range (read from the heads alone: nothing grows with the stores;
+// only the updates of that partition refuse it).
+// The files of CUT are passed over (told as cut). What the updates check before they read a file
+// (Index::verify, the chains) is this same judgement, so that the company choice, the updates and
+// the checker agree.
+std::vector<FilesState::Damage> damagedFiles(const std::string& dir, const std::vector<FilesState::Cut>& cut = {});
+// Why a store file FILE (its name in the folder, any case) of SIZE bytes cannot be worked on, in
+// code page 737; empty when its size is one the stores leave.
+std::string sizeFault(const std::string& file, int64_t size);
+// A partition head of an index that the updates take (its block size one of the layout's, its
+// used count within it).
+bool headSound(const Layout& L, const Head& h);
+// The refusal of an update over such a file (code page 737), NOTDONE (UTF-8) what was not done:
+// "ΑΡΧΕΙΟ <file> ΔΕΝ ΥΠΑΡΧΕΙ - " or "ΤΟ ΑΡΧΕΙΟ <file> ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ".
+std::string damageRefusal(const FilesState::Damage& d, const char* notDone);
+// Its line at the company choice (code page 737): "<file>: δεν υπάρχει" or "<file>: <why>".
+std::string damageLine(const FilesState::Damage& d);
 
 // The clerk's names of the documents (CP737): "ΔΙΑΣΑΦΗΣΗ 1500", "ΕΙΔΟΣ 1500/01/02".
 std::string declDoc(const std::string& number);

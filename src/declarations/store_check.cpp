@@ -8,6 +8,7 @@
 
 #include "declarations/store.h"
 #include "platform/codec.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 
@@ -247,6 +248,8 @@ Report check(const std::string& dirIn, const CheckOptions& o) {
                 c.err(cut.file + ": " + std::to_string(cut.now) + " bytes, the last store left " +
                       std::to_string(cut.left) + ": cut");
         }
+        for (const FilesState::Damage& d : state.damaged)
+            c.err(d.file + (d.missing ? ": missing" : ": " + PLAT::cp737ToUtf8(d.why)) + ": the stores refuse it");
         if (state.older) c.err(state.older.said());
         if (state.counts != FilesState::Counts::SOUND)
             c.warn(state.countsFile +

@@ -95,13 +95,14 @@ std::string KATD_DATA() {
 }
 
 bool DISF_RUF(bool PUS, std::string* damage) {
-    PLAT::File f(UMAS::PATH + STORE::DECL.M, PLAT::File::READ);
-    STORE::Chain c = STORE::readChain(openSource(f), BOD::XN, false);
-    f.close();
     auto fail = [&](const std::string& why) {
         if (damage) *damage = why;
         return false;
     };
+    PLAT::File f;
+    if (!f.open(UMAS::PATH + STORE::DECL.M, PLAT::File::READ, false)) return fail(std::string(STORE::DECL.M) + " missing");
+    STORE::Chain c = STORE::readChain(openSource(f), BOD::XN, false);
+    f.close();
     if (!c.ok) return fail(c.error);
     STORE::FieldReader fr(c.data);
     std::vector<std::string> boxes(STORE::MAIN_BOXES + 1);
@@ -221,13 +222,14 @@ std::string KATB_DATA() {
 int FSZB() { return int(KATB_DATA().size()) + 8; }
 
 bool RUFB(int LL, bool SHOW, std::string* damage) {
-    PLAT::File f(UMAS::PATH + STORE::SHEET.M, PLAT::File::READ);
-    STORE::Chain c = STORE::readChain(openSource(f), BOD::XNB, true);
-    f.close();
     auto fail = [&](const std::string& why) {
         if (damage) *damage = why;
         return false;
     };
+    PLAT::File f;
+    if (!f.open(UMAS::PATH + STORE::SHEET.M, PLAT::File::READ, false)) return fail(std::string(STORE::SHEET.M) + " missing");
+    STORE::Chain c = STORE::readChain(openSource(f), BOD::XNB, true);
+    f.close();
     if (!c.ok) return fail(c.error);
     STORE::FieldReader fr(c.data);
     std::vector<std::string> boxes(STORE::SHEET_BOXES + 1);

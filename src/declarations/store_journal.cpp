@@ -248,6 +248,10 @@ Ready prepare(const std::string& dir, const char* notDone) {
                               : gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + gr(" ΕΧΕΙ ΚΟΠΕΙ - ") + gr(notDone);
         return r;
     }
+    if (const FilesState::Damage* d = state.refusingDamage()) {
+        r.refusal = damageRefusal(*d, notDone);
+        return r;
+    }
     if (state.older) {
         r.refusal = JNOTICES::OLDERREFUSAL(state.older.file, notDone);
         return r;
@@ -399,13 +403,20 @@ std::vector<std::string> recover(const std::string& dirIn) {
     constexpr const char* KIND = "ΔΙΑΣΑΦΗΣΕΩΝ";
     const FilesState state = filesState(dir);
     for (const FilesState::Cut& c : state.cut) lines.push_back(JNOTICES::CUT(c.file, c.now, c.left));
+    // A damaged file the checker already blamed above is not told twice.
+    bool damageTold = false;
+    for (const FilesState::Damage& d : state.damaged)
+        if (JOURNAL::upper(d.file) != JOURNAL::upper(blamed)) {
+            lines.push_back(damageLine(d));
+            damageTold = damageTold || d.all;
+        }
     if (const PLAT::JournalRestored& old = state.older;
         old && std::none_of(state.cut.begin(), state.cut.end(), [&](const FilesState::Cut& c) {
             return JOURNAL::upper(c.file) == JOURNAL::upper(old.file);
         }))
         lines.push_back(JNOTICES::OLDER(old.file, KIND).front());
     // What stops, in the words of a file put back.
-    if (state.refused()) lines.push_back(JNOTICES::OLDER("", KIND).back());
+    if (!state.cut.empty() || state.older || damageTold) lines.push_back(JNOTICES::OLDER("", KIND).back());
     return lines;
 }
 
@@ -420,6 +431,7 @@ FilesState filesState(const std::string& dirIn) {
         const int64_t now = PLAT::fileSize(dir + file);
         if (now < size) out.cut.push_back({file, now < 0 ? -1 : now, size});
     }
+    out.damaged = damagedFiles(dir, out.cut);
     out.older = JOURNAL::restoredFile(j);
     const JOURNAL::Counts c = JOURNAL::countsOf(dir, j, sizes);
     out.countsFile = c.file;

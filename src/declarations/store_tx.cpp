@@ -65,14 +65,14 @@ int Tx::open(const std::string& nm, bool write) {
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i]->name == path) {
             if (write && !writable[i]) {
-                files[i]->file.open(path, PLAT::File::READWRITE);
+                if (!files[i]->file.open(path, PLAT::File::READWRITE, false)) throw Damaged{path, "missing", true};
                 writable[i] = true;
             }
             return int(i);
         }
     auto x = std::make_unique<F>();
     x->name = path;
-    x->file.open(path, write ? PLAT::File::READWRITE : PLAT::File::READ);
+    if (!x->file.open(path, write ? PLAT::File::READWRITE : PLAT::File::READ, false)) throw Damaged{path, "missing", true};
     x->disk = x->logical = x->file.size();
     const std::string& resolved = x->file.path();
     const size_t slash = resolved.find_last_of('/');

@@ -19,6 +19,7 @@ std::string withSlash(const std::string& dir);
 struct Damaged {
     std::string file;
     std::string what;
+    bool missing = false;  // the file is gone
 };
 
 class Tx {
@@ -27,8 +28,8 @@ public:
     ~Tx();
     Tx(const Tx&) = delete;
     Tx& operator=(const Tx&) = delete;
-    // Opens a store file of the folder (it must exist: a missing store file is fatal). Returns its
-    // handle within this update.
+    // Opens a store file of the folder. Returns its handle within this update; a missing one
+    // throws Damaged (missing), so that the update is refused naming it and nothing is written.
     int open(const std::string& name, bool write);
     int64_t size(int f) const { return files[size_t(f)]->logical; }
     int64_t records(int f, int recSize) const { return size(f) / recSize; }

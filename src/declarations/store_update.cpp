@@ -129,11 +129,12 @@ struct Index {
     // and its freed slots.
     void verify(int d, int M) {
         const int64_t mSize = tx.size(M);
-        if (tx.size(I) % L.recSize != 0 || recs < 9 * int64_t(L.stride)) tx.damaged(I, "size");
-        if (tx.size(N) % 2 != 0 || tx.size(N) < 9 * FREED_PER_PARTITION * 2) tx.damaged(N, "size");
+        // The same judgement as the company choice's and the checker's (damagedFiles).
+        if (!sizeFault(L.I, tx.size(I)).empty()) tx.damaged(I, "size");
+        if (!sizeFault(L.N, tx.size(N)).empty()) tx.damaged(N, "size");
         const std::string where = " of partition " + std::to_string(d);
         Head h = head(partitionHead(d));
-        if ((h.SY != L.block && h.SY != L.lendKeep) || h.US > h.SY - 1) tx.damaged(I, "head" + where);
+        if (!headSound(L, h)) tx.damaged(I, "head" + where);
         const uint8_t* b = image();
         const uint8_t* prev = nullptr;
         int64_t R = h.FA;
@@ -337,7 +338,7 @@ ChainOutcome chainInsert(Tx& tx, int f, int64_t K, int32_t pos, int heads, int64
     // A file without its whole head area (an older layout not yet widened) is never written:
     // a key past its heads would land on another chain's node.
     if (recs < heads || K >= heads) return ChainOutcome::DAMAGED;
-    if (tx.size(f) % 6 != 0) tx.damaged(f, "size");
+    if (!sizeFault(baseName(tx.name(f)), tx.size(f)).empty()) tx.damaged(f, "size");
     int64_t R = K;
     uint8_t b[6];
     for (int64_t steps = 0;; ++steps) {
@@ -788,6 +789,7 @@ void verifyTaken(Tx& tx, Index& ix, int M, int D, const std::vector<Taken>& take
 }
 
 std::string damagedMsg(const Damaged& d, const char* what) {
+    if (d.missing) return gr("ΑΡΧΕΙΟ ") + baseName(d.file) + gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ") + gr(what);
     return gr("ΤΟ ΑΡΧΕΙΟ ") + baseName(d.file) + gr(" ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ") + gr(what);
 }
 

@@ -69,7 +69,7 @@ JOURNALS::FILEFAULT storeFault(int32_t day, uint16_t cust, uint16_t oldCust, APO
     // entries no store wrote.
     if (auto f = DOCFILES::PASTEND(DOCFILES::KIND::RECEIPTS)) return f;
     if (PLAT::fileSize(data(AIX)) % 2 != 0) return APODI::DAMAGED(AIX);
-    if (PLAT::fileSize(data(HDA)) < 2) return APODI::DAMAGED(HDA);
+    if (auto f = DOCFILES::COUNTFAULT(DOCFILES::KIND::RECEIPTS)) return f;
     return APODI::CHAINSFAULT(days, day, custs, cust, records);
 }
 
@@ -209,7 +209,9 @@ int64_t COUNT() {
 }
 
 bool READ_LOCKED(uint16_t XN, TRECAP& r) {
-    PLAT::File f(data(AM), PLAT::File::READ);
+    // A record file gone (told at the company choice, refused by the stores) holds no receipt.
+    PLAT::File f;
+    if (!f.open(data(AM), PLAT::File::READ, false)) return false;
     if (int64_t(XN + 1) * int64_t(TRECAP::SIZE) > f.size()) return false;
     uint8_t b[TRECAP::SIZE];
     f.readAt(int64_t(XN) * int64_t(TRECAP::SIZE), b, sizeof b);
@@ -226,7 +228,9 @@ bool READ(uint16_t XN, TRECAP& r) {
 
 uint16_t SLOT_LOCKED(int32_t KV) {
     if (KV < 0 || KV >= NUMBERS) return NONE;
-    PLAT::File ix(data(AIX), PLAT::File::READ);
+    // An index gone (told at the company choice, refused by the stores) names no receipt.
+    PLAT::File ix;
+    if (!ix.open(data(AIX), PLAT::File::READ, false)) return NONE;
     if (ix.size() < int64_t(KV + 1) * 2) return NONE;
     const uint16_t e = APODI::WORDAT(ix, KV);
     if (e >= NONE) return NONE;
@@ -606,7 +610,8 @@ bool APODS::KTT() {
             // A new record number must fit a WORD below 65000 (65000 marks an empty slot).
             const bool full = records >= NONE;
             if (taken || full) return {{}, taken ? " Ο ΑΡΙΘΜΟΣ ΥΠΑΡΧΕΙ ΗΔΗ." : " ΑΡΧΕΙΟ ΑΠΟΔΕΙΞΕΩΝ ΓΕΜΑΤΟ."};
-            PLAT::File hda(data(HDA), PLAT::File::READ);
+            PLAT::File hda;
+            if (!hda.open(data(HDA), PLAT::File::READ, false)) return {JOURNALS::FILEFAULT{HDA, true, false}, nullptr};
             j.HDA0 = APODI::WORDAT(hda, 0);
             j.XN = uint16_t(records);
         }

@@ -83,7 +83,15 @@ int32_t INS(uint8_t C) {
 
 void CHEP() {
     UMAS::LOCK("FPEL");
-    if (ARP0::createdCount(0) == ARP0::deletedCount(0)) {
+    // The index or the records gone (since the company choice): told, and nothing found; the
+    // document typed stays on the screen.
+    if (const std::string missing = ARP0::missingForLookup(0); !missing.empty()) {
+        UMAS::UNLOC("FPEL");
+        NOTICE42((" ΑΡΧΕΙΟ " + missing + " ΔΕΝ ΥΠΑΡΧΕΙ.").c_str(), "Ο ΠΕΛΑΤΗΣ ΔΕΝ ΒΡΕΘΗΚΕ. Πατήστε ESC.");
+        PR = 65000;
+        return;
+    }
+    if (ARP0::EMPTY(0)) {
         UMAS::UNLOC("FPEL");
         const int before = SCR::STACKPOINTER();
         SCR::CALLM(37, true);

@@ -588,6 +588,18 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
     }
     // The credit notes' index gone where no store's size tells it (the credit notes hold documents).
     if (k == KIND::CREDITS && CREDITINDEXLOST()) L.tell(CREDITINDEX, "δεν υπάρχει");
+    // The stack of freed records and the count of records made, without which no store is made.
+    if (const JOURNALS::FILEFAULT c = COUNTFAULT(k); c && !L.has(c.FILE)) {
+        const int64_t size = PLAT::fileSize(inFolder(c.FILE));
+        if (c.MISSING)
+            L.tell(c.FILE, "δεν υπάρχει");
+        else if (size < 2)
+            L.tell(c.FILE, num(size) + " bytes, λιγότερα από 2");
+        else if (size % 2 != 0)
+            L.tell(c.FILE, num(size) + " bytes, όχι πολλαπλάσιο του 2");
+        else
+            L.tell(c.FILE, "ο μετρητής είναι εκτός ορίων");
+    }
 }
 
 }  // namespace
@@ -615,6 +627,25 @@ std::vector<std::string> CHECK() {
         for (const std::string& l : JNOTICES::OLDER(r.file, STORENAMES(WRITERSOF(r.file)))) L.out.push_back(l);
     }
     return L.out;
+}
+
+JOURNALS::FILEFAULT COUNTFAULT(KIND k) {
+    if (PLAT::fileSize(inFolder(FILES(k).REC)) < 0) return {};
+    if (k != KIND::RECEIPTS) {
+        // The stack: its size, its count (word 0) and the record its top names (word N).
+        const char* stack = k == KIND::INVOICES ? "TD.DAT" : "SD.DAT";
+        PLAT::File st;
+        if (!st.open(inFolder(stack), PLAT::File::READ, false)) return {stack, true, false};
+        const int64_t size = st.size();
+        if (size < 2 || size % 2 != 0) return {stack, false, false};
+        const uint16_t N = APODI::WORDAT(st, 0);
+        const int64_t records = PLAT::fileSize(inFolder(FILES(k).REC)) / int64_t(FILES(k).SIZE);
+        if (int64_t(N + 1) * 2 > size || (N > 0 && APODI::WORDAT(st, N) >= records)) return {stack, false, false};
+    }
+    const char* count = k == KIND::RECEIPTS ? "HDA.DAT" : "HDT.DAT";
+    const int64_t size = PLAT::fileSize(inFolder(count));
+    if (size < 2) return {count, size < 0, false};
+    return {};
 }
 
 // ---- Numbers proposed for a new document ------------------------------------------------------------

@@ -80,6 +80,14 @@ bool HASDOCUMENTS(KIND k);
 bool CREDITINDEXLOST();
 // Its notice, on mask 42 until Esc: " ΑΡΧΕΙΟ SI.DAT ΔΕΝ ΥΠΑΡΧΕΙ." and "ΛΕΙΠΟΥΝ ΠΑΡΑΣΤΑΤΙΚΑ. Πατήστε
 // ESC.".
+// A file that every store of kind K refuses, whatever the journal keeps of it: the stack of freed
+// records ("TD.DAT", "SD.DAT") gone (MISSING), of an odd size or shorter than its count, or its top
+// naming a record past the record file (its size and the two words read, as the stores read them);
+// the count of records made ("HDT.DAT" of the invoices and credit notes, "HDA.DAT" of the receipts)
+// gone (MISSING) or shorter than its count.
+// None while the kind's record file is missing (a kind never used needs none of them). The company
+// choice tells it, the store checker names it, the stores refuse it.
+JOURNALS::FILEFAULT COUNTFAULT(KIND k);
 void TELLCREDITINDEXLOST();
 
 // ---- The sizes the last store left -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -112,6 +113,52 @@ TEST(CustomersEndToEnd, ARandomCustomerFileIsToldAndNeverCopied) {
         EXPECT_FALSE(hasControl(*f)) << *f;
     EXPECT_FALSE(hasControl(BOD::EA));
     EXPECT_EQ(BOD::PR, BOD::NO_CUSTOMER);
+}
+
+// "PD.DAT" (the count of deleted customers) and "HF.DAT" (of customers made) deleted, each in its
+// turn: the company choice tells it, the invoice editor's customer lookup still finds the customer
+// (the index is walked without the counts) and the invoice is stored with the program running, and
+// the store checker names the file.
+TEST(CustomersEndToEnd, AMissingCountOfTheCustomersIsToldAndNeverEndsTheProgram) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const std::string file : {"PD.DAT", "HF.DAT"}) {
+        SCOPED_TRACE(file);
+        TESTS::TempWorkDir work;
+        ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+        const std::string dir = work.file("DATABASE/ARXEIO0");
+        ASSERT_EQ(std::remove((dir + "/" + file).c_str()), 0);
+
+        const std::string out = work.file("dstchk.out");
+        const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        EXPECT_NE(TESTS::readFile(out).find("ERROR: " + file + ": δεν υπάρχει"), std::string::npos) << TESTS::readFile(out);
+
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor(file + ": δεν υπάρχει")) << t.screen();
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+        t.text("6");
+        ASSERT_TRUE(t.waitFor("ΠΙΣΤΩΤΙΚΑ ΤΙΜΟΛΟΓΙΑ")) << t.screen();
+        t.text("1");
+        ASSERT_TRUE(t.waitFor("ΓΕΝΙΚΟ ΣΥΝΟΛΟ")) << t.screen();
+        const size_t stored = TESTS::readFile(dir + "/TM.DAT").size();
+        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+        t.text("5");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("5.00")) << t.screen();
+        t.keys("F1");
+        for (int i = 0; i < 100 && TESTS::readFile(dir + "/TM.DAT").size() == stored; ++i) usleep(50000);
+        EXPECT_GT(TESTS::readFile(dir + "/TM.DAT").size(), stored) << t.screen();
+        // Whatever the store printed, the editor is back on a number, the program running.
+        for (int i = 0; i < 6 && !t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ", 500); ++i) {
+            t.keys("Escape");
+            if (t.waitFor("(Ν/Ο)", 300)) t.text("N");
+        }
+        ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+        EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "e2e/demo_e2e.h"
 #include "platform/codec.h"
@@ -91,6 +92,42 @@ void endFromForm(TESTS::Tmux& t) {
 }
 
 }  // namespace
+
+// 777 bytes appended to "DISH.DAT" (the day chains), which no store leaves (not a whole number of
+// nodes): the checker names it, the company choice tells it, and the store of a new declaration is
+// refused naming it with every store file as it was; the bytes taken off again, the checker finds
+// the folder sound and the store is made.
+TEST(StoreDamageEndToEnd, BytesAppendedToAChainFileAreToldRefusedAndNamedByTheChecker) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "1500", "020126", {{12, "GOODS OF 1500"}}));
+    const std::string dish = TESTS::readFile(dir + "/DISH.DAT");
+    TESTS::writeFile(dir + "/DISH.DAT", dish + std::string(777, 'x'));
+    const auto grown = storeFiles(dir);
+
+    auto [rc, out] = checker(dir);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("ERROR: DISH.DAT: "), std::string::npos) << out;
+    {
+        TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+        openPastNotices(t, "DISH.DAT: " + std::to_string(dish.size() + 777) + " bytes, όχι πολλαπλάσιο του 6", "3001");
+        t.text("IM");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+        t.keys("F4");
+        ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISH.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
+        EXPECT_EQ(storeFiles(dir), grown);
+        endFromForm(t);
+    }
+    EXPECT_EQ(storeFiles(dir), grown);
+
+    TESTS::writeFile(dir + "/DISH.DAT", dish);
+    std::tie(rc, out) = checker(dir);
+    EXPECT_EQ(rc, 0) << out;
+    ASSERT_TRUE(DEMOE2E::storeDeclaration("IMP", "3001", "020126", {{12, "GOODS OF 3001"}}));
+}
 
 TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherNumberIsNeverShown) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";

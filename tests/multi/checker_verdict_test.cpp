@@ -1,6 +1,7 @@
-// The store checker's verdict is the program's, file by file: a store file of any kind cut, gone or
-// put back from an older copy, which the company choice tells and every store that writes it
-// refuses, is an error of the checker naming it (exit 1); a file the company choice opens first and
+// The store checker's verdict is the program's, file by file: a store file of any kind cut, gone,
+// put back from an older copy, zeroed, overwritten with random bytes or with bytes appended, which
+// the company choice tells and a store that writes it refuses (never ending the program), is an
+// error of the checker naming it (exit 1); bytes appended that the stores write past are no fault; a file the company choice opens first and
 // ends without is one too; a file the program makes again whole with nothing lost (the
 // declarations' store counts, a journal's count file over sound files) is a warning (exit 0), and
 // the stores go on. The checker looks first, the company choice after it, then a store of the kind.
@@ -8,12 +9,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "common/umas.h"
 #include "config/params.h"
+#include "customers/arp0.h"
+#include "customers/arpel.h"
 #include "declarations/store.h"
 #include "helpers/docstores.h"
+#include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "upgrades/old_layouts.h"
 
@@ -69,6 +74,14 @@ protected:
         return STORE::storeSheet(UMAS::PATH, r).stored;
     }
 
+    // A new customer of set MN through the customer editor's store: true when it was written.
+    static bool storeCustomer(int MN, const char* utf8Name) {
+        ARP0::RR0 c;
+        c.EA = ARP0::KEY(PLAT::gr(utf8Name));
+        c.AF = "099999999";
+        return ARPEL::STORECUSTOMER(MN, c).st == ARP0::Stored::WRITTEN;
+    }
+
     // The store checker on the folder: its exit code and output.
     std::pair<int, std::string> dstchk() {
         const std::string out = work->file("checker.out");
@@ -89,15 +102,18 @@ std::string joined(const std::vector<std::string>& lines) {
 // table of the invoices', credit notes', receipts' and customers' files against every store (in
 // the documents' cut files test) are left out but for the cells it lacks.
 TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
-    enum Damage { CUT, GONE, OLDER, ZEROED };  // ZEROED: every byte 0, the size kept
+    // ZEROED: every byte 0, the size kept; RANDOM: random bytes, the size kept; APPENDED: 777 bytes
+    // added at the end.
+    enum Damage { CUT, GONE, OLDER, ZEROED, RANDOM, APPENDED };
     enum Verdict { ERROR, WARNING, ENDS, SOUND };
-    enum Store { DECLARATION, INVOICE, RECEIPT };
+    enum Store { DECLARATION, ITEM, INVOICE, CREDIT, RECEIPT, CUSTOMER };
     struct Cell {
         const char* file;
         Damage damage;
         Verdict verdict;
         Store store;       // the store tried after the company choice; OLDER: the store after the copy
-        const char* told;  // the start of a line of the company choice's box (UTF-8)
+        const char* told;  // the start of a line of the company choice's box (UTF-8), and what
+                           // follows in it after a "|
     } cells[] = {
         // The declarations' and their items' stores: every file of either refuses both.
         {"DISI.DAT", OLDER, ERROR, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ ΑΠΟ ΤΗΝ ΤΕΛΕΥΤΑΙΑ ΚΑΤΑΧΩΡΗΣΗ"},
@@ -107,6 +123,27 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"DISI.DAT", GONE, ENDS, DECLARATION, ""},
         {"BISI.DAT", GONE, ENDS, DECLARATION, ""},
         {"DIPE.DAT", GONE, ENDS, DECLARATION, ""},
+        // Files the journal keeps no size of, and sizes or heads that no store leaves: judged by
+        // themselves, whatever the last store left.
+        {"DISD.DAT", GONE, ERROR, DECLARATION, "DISD.DAT: δεν υπάρχει"},
+        {"DISN.DAT", GONE, ERROR, DECLARATION, "DISN.DAT: δεν υπάρχει"},
+        {"DISN.DAT", CUT, ERROR, DECLARATION, "DISN.DAT: 4500 bytes, λιγότερα από 9000"},
+        {"DISN.DAT", APPENDED, ERROR, DECLARATION, "DISN.DAT: 9777 bytes, όχι πολλαπλάσιο του 2"},
+        {"DISH.DAT", APPENDED, ERROR, DECLARATION, "DISH.DAT: |bytes, όχι πολλαπλάσιο του 6"},
+        {"DIPE.DAT", APPENDED, ERROR, DECLARATION, "DIPE.DAT: |bytes, όχι πολλαπλάσιο του 6"},
+        {"DISI.DAT", APPENDED, ERROR, DECLARATION, "DISI.DAT: "},
+        {"DISI.DAT", ZEROED, ERROR, DECLARATION, "DISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        {"DISI.DAT", RANDOM, ERROR, DECLARATION, "DISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        {"BISD.DAT", GONE, ERROR, DECLARATION, "BISD.DAT: δεν υπάρχει"},
+        {"BISN.DAT", GONE, ERROR, DECLARATION, "BISN.DAT: δεν υπάρχει"},
+        {"BISN.DAT", APPENDED, ERROR, DECLARATION, "BISN.DAT: 9777 bytes, όχι πολλαπλάσιο του 2"},
+        {"BISI.DAT", ZEROED, ERROR, ITEM, "BISI.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        // Bytes appended to a record file or the free areas: the stores write past them, nothing
+        // lost; 777 bytes are whole records of "BISI.DAT" (21 bytes each), never named by a list.
+        {"DISM.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"DISD.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"BISM.DAT", APPENDED, SOUND, DECLARATION, ""},
+        {"BISI.DAT", APPENDED, SOUND, DECLARATION, ""},
         // The store counts: made again whole, nothing lost.
         {"DISG.DAT", GONE, WARNING, DECLARATION, "ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
         {"DISG.DAT", CUT, WARNING, DECLARATION, "ΤΟ ΑΡΧΕΙΟ DISG.DAT ΕΧΕΙ ΚΟΠΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"},
@@ -124,12 +161,40 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"AH.DAT", GONE, ERROR, RECEIPT, "AH.DAT: δεν υπάρχει"},
         {"IF.DAT", GONE, ENDS, INVOICE, ""},
         {"XMF.DAT", GONE, ENDS, INVOICE, ""},
+        // The counts and freed positions of the customers: the customers' stores refuse (the
+        // documents' stores, which write none of them, go on).
+        {"PD.DAT", GONE, ERROR, CUSTOMER, "PD.DAT: δεν υπάρχει"},
+        {"HF.DAT", GONE, ERROR, CUSTOMER, "HF.DAT: δεν υπάρχει"},
+        {"PN.DAT", GONE, ERROR, CUSTOMER, "PN.DAT: δεν υπάρχει"},
+        {"PN.DAT", APPENDED, ERROR, CUSTOMER, "PN.DAT: 16777 bytes αντί 16000"},
+        {"IF.DAT", ZEROED, ERROR, CUSTOMER, "IF.DAT: η κεφαλή 1 είναι εκτός ορίων"},
+        // The documents' files: a record file, a chain or an index of a size no store leaves; the
+        // stacks of freed records and the counts of records made, which the journals keep no size
+        // of; an index gone, under a store that reads it before it is refused.
+        {"TM.DAT", APPENDED, ERROR, INVOICE, "TM.DAT: |bytes, όχι πολλαπλάσιο του 1638"},
+        {"TH.DAT", APPENDED, ERROR, INVOICE, "TH.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"TI.DAT", APPENDED, ERROR, INVOICE, "TI.DAT: θέσεις για 100388 αριθμούς, όχι για 100000"},
+        {"SPE.DAT", APPENDED, ERROR, CREDIT, "SPE.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"AH.DAT", APPENDED, ERROR, RECEIPT, "AH.DAT: |bytes, όχι πολλαπλάσιο του 4"},
+        {"AI.DAT", APPENDED, ERROR, RECEIPT, "AI.DAT: ονομάζει την εγγραφή "},
+        {"AI.DAT", GONE, ERROR, RECEIPT, "AI.DAT: δεν υπάρχει"},
+        {"SD.DAT", GONE, ERROR, CREDIT, "SD.DAT: δεν υπάρχει"},
+        {"HDT.DAT", GONE, ERROR, INVOICE, "HDT.DAT: δεν υπάρχει"},
+        {"HDT.DAT", GONE, ERROR, CREDIT, "HDT.DAT: δεν υπάρχει"},
+        {"HDA.DAT", GONE, ERROR, RECEIPT, "HDA.DAT: δεν υπάρχει"},
+        {"HDA.DAT", CUT, ERROR, RECEIPT, "HDA.DAT: 1 bytes, λιγότερα από 2"},
+        {"TD.DAT", APPENDED, ERROR, INVOICE, "TD.DAT: 2777 bytes, όχι πολλαπλάσιο του 2"},
+        {"TD.DAT", RANDOM, ERROR, INVOICE, "TD.DAT: ο μετρητής είναι εκτός ορίων"},
+        {"XPD.DAT", GONE, ERROR, CUSTOMER, "XPD.DAT: δεν υπάρχει"},
+        {"MF.DAT", APPENDED, ERROR, CUSTOMER, "MF.DAT: "},
     };
     for (const Cell& c : cells) {
-        SCOPED_TRACE(std::string(c.file) + (c.damage == CUT    ? " cut"
-                                            : c.damage == GONE ? " gone"
-                                            : c.damage == OLDER ? " older"
-                                                                : " zeroed"));
+        SCOPED_TRACE(std::string(c.file) + (c.damage == CUT       ? " cut"
+                                            : c.damage == GONE     ? " gone"
+                                            : c.damage == OLDER    ? " older"
+                                            : c.damage == ZEROED   ? " zeroed"
+                                            : c.damage == RANDOM   ? " random"
+                                                                   : " appended"));
         OLD::restore(base, dir());
         const std::string was = TESTS::readFile(path(c.file));
         ASSERT_TRUE(TESTS::exists(path(c.file)));
@@ -144,6 +209,13 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             TESTS::writeFile(path(c.file), was);
         } else if (c.damage == ZEROED) {
             TESTS::writeFile(path(c.file), std::string(was.size(), '\0'));
+        } else if (c.damage == RANDOM) {
+            std::mt19937 rng(2026);
+            std::string r(was.size(), '\0');
+            for (char& b : r) b = char(rng());
+            TESTS::writeFile(path(c.file), r);
+        } else if (c.damage == APPENDED) {
+            TESTS::writeFile(path(c.file), was + std::string(777, 'x'));
         } else if (c.damage == CUT) {
             TESTS::writeFile(path(c.file), was.substr(0, was.size() / 2));
         } else {
@@ -177,12 +249,21 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             EXPECT_EQ(lines, std::vector<std::string>{});
         else
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [&](const std::string& l) { return l.rfind(c.told, 0) == 0; }))
+                                    [&, told = std::string(c.told)](const std::string& l) {
+                                        const size_t bar = told.find('|');
+                                        if (bar == std::string::npos) return l.rfind(told, 0) == 0;
+                                        return l.rfind(told.substr(0, bar), 0) == 0 &&
+                                               l.find(told.substr(bar + 1), bar) != std::string::npos;
+                                    }))
                 << joined(lines) << out;
 
         const auto before = data();
         screens.clear();
-        const bool stored = c.store == DECLARATION ? storeDeclaration("1503") : next(c.store == RECEIPT);
+        const bool stored = c.store == DECLARATION ? storeDeclaration("1503")
+                            : c.store == ITEM      ? storeItem("1500", 1, 2)
+                            : c.store == CUSTOMER  ? storeCustomer(c.file[0] == 'X' ? 1 : 0, "ΓΑΜΜΑ")
+                            : c.store == CREDIT    ? storeInvoice(2, 12, "ΒΗΤΑ", "150326", 10)
+                                                   : next(c.store == RECEIPT);
         if (c.verdict == ERROR) {
             EXPECT_FALSE(stored);
             EXPECT_TRUE(data() == before) << "written";

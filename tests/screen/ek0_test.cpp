@@ -809,13 +809,19 @@ TEST_F(Renumber, ARefusedRenumberingWritesNothingAndKeepsTheOldNumber) {
     std::string told;
     type("100");
     enter();
+    con->ch(' ');  // the damaged head, told at the opening as at the company choice
     click(1);
     con->keys(std::string(1, char(25)));
     type("200");
     enter();
     con->ch('N');
+    // The damaged head told again before the store's refusal, each read with a key.
     edit("IMP", {[&] {
                      told = con->text(23);
+                     con->ch(' ');
+                 },
+                 [&] {
+                     told += con->text(23);
                      con->ch(' ');
                  },
                  [&] {

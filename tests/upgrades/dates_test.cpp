@@ -158,6 +158,11 @@ TEST_F(DateUpgrades, TheWideningTo2049AndDocumentsOf2026StoredAndFoundByDate) {
     write("SI.DAT", si);
     write("SPE.DAT", APODI::EMPTYHEADS(APODI::PEHEADS));
     write("AM.DAT", records(13, 153));
+    // Every kind holding records has its stack of freed records and its count of records made.
+    write("TD.DAT", std::string(2000, '\0'));
+    write("SD.DAT", std::string(2000, '\0'));
+    write("HDT.DAT", W(6));
+    write("HDA.DAT", W(13));
     KORVEX::afterChoice();
 
     for (auto [name, table] : {std::pair{"TH", &th}, {"SH", &sh}, {"AH", &ah}, {"DISH", &dish}}) {
