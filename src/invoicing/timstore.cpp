@@ -74,13 +74,8 @@ JOURNALS::FILEFAULT storeFault(const TIM::TIMOS& t, int32_t day, uint16_t cust, 
     // index whose entries no store wrote.
     if (auto f = DOCFILES::PASTEND(kindOf(t))) return f;
     if (PLAT::fileSize(UMAS::PATH + t.INDEXFILE()) != int64_t(INDEX_ENTRIES) * 2) return APODI::DAMAGED(t.INDEXFILE());
-    {
-        PLAT::File st(UMAS::PATH + t.STACKFILE(), PLAT::File::READ);
-        if (st.size() < 2 || st.size() % 2 != 0) return APODI::DAMAGED(t.STACKFILE());
-        const uint16_t N = APODI::WORDAT(st, 0);
-        if (int64_t(N + 1) * 2 > st.size() || (N > 0 && APODI::WORDAT(st, N) >= records)) return APODI::DAMAGED(t.STACKFILE());
-    }
-    if (PLAT::fileSize(UMAS::PATH + "HDT.DAT") < 2) return APODI::DAMAGED("HDT.DAT");
+    // The stack of freed records and the count of records made, as the company choice judges them.
+    if (auto f = DOCFILES::COUNTFAULT(kindOf(t))) return f;
     if (PLAT::fileSize(UMAS::PATH + t.SERIESFILE()) < int64_t(PARAMS::SEIRES_SIZE)) return APODI::DAMAGED(t.SERIESFILE());
     return APODI::CHAINSFAULT(days, day, custs, cust, records);
 }
