@@ -23,11 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int count(const std::string& s, const std::string& what) {
-    int n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-    return n;
-}
+using TESTS::count;
 
 TEST(InvoicesEndToEnd, SignedCopiesPrintedThenCancelled) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";

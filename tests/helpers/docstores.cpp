@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 
 #include "common/umas.h"
@@ -238,6 +239,15 @@ std::map<std::string, std::string> DocStores::data() const {
 void DocStores::expectSound(const std::string& what) {
     const TIM::CHECKED c = TIM::CHECKSTORES();
     for (const auto& p : c.PROBLEMS) ADD_FAILURE() << what << ": " << p;
+}
+
+std::pair<int, std::string> DocStores::dstchk() {
+    std::string headings(PARAMS::PARTIM1_SIZE, '\0');
+    PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
+    writeFile(dir() + "/PARTIM1.dat", headings);
+    const std::string out = work->file("checker.out");
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
+    return {WEXITSTATUS(rc), readFile(out)};
 }
 
 bool DocStores::shown(const std::string& text) const {

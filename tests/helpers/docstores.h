@@ -89,6 +89,9 @@ protected:
     // The store checker finds the folder sound, the customers' totals included (unless TOTALS is
     // false: the invoice, credit-note and receipt files alone).
     void expectSound(const std::string& what);
+    // The store checker run on the folder, with the item headings the stores worked with written
+    // into its parameter file: its exit code and output.
+    std::pair<int, std::string> dstchk();
     // Some screen kept tells the case's document completed.
     bool told(const DocCase& c) const;
     // Some screen kept holds the text (UTF-8).

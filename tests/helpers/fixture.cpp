@@ -65,6 +65,12 @@ void writeFile(const std::string& path, const std::string& bytes) {
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+int count(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
 bool exists(const std::string& path) { return fs::exists(path); }
 
 std::map<std::string, std::string> folderFiles(const std::string& dir, bool dataOnly) {

@@ -39,15 +39,6 @@ protected:
         r.PI += pi;
         ARP0::writeRecord(0, pr, r);
     }
-    std::pair<int, std::string> dstchk() {
-        // The item headings the stores worked with, in the folder's parameter file.
-        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
-        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
-        TESTS::writeFile(dir() + "/PARTIM1.dat", headings);
-        const std::string out = work->file("checker.out");
-        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
-        return {WEXITSTATUS(rc), TESTS::readFile(out)};
-    }
 };
 
 TEST_F(DocChecker, EachDamageIsNamedWithItsFile) {

@@ -37,16 +37,6 @@ namespace {
 class DocCutFiles : public TESTS::DocStores {
 protected:
     std::string path(const std::string& name) const { return dir() + "/" + name; }
-    // The store checker on the folder: its exit code and output.
-    std::pair<int, std::string> dstchk() {
-        // The item headings the stores worked with, in the folder's parameter file.
-        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
-        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
-        TESTS::writeFile(dir() + "/PARTIM1.dat", headings);
-        const std::string out = work->file("checker.out");
-        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
-        return {WEXITSTATUS(rc), TESTS::readFile(out)};
-    }
     // The folder as a store of the kind leaves it once its journal is flushed, before any other write.
     void stoppedAfterItsJournal(bool receipt) {
         const CRASH::Folder before = CRASH::snapshot(rel());

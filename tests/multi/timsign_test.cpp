@@ -151,11 +151,7 @@ protected:
             if (e.path().extension() == ext) return true;
         return false;
     }
-    static int count(const std::string& s, const std::string& what) {
-        int n = 0;
-        for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-        return n;
-    }
+    static int count(const std::string& s, const std::string& what) { return TESTS::count(s, what); }
 
     std::string folder, state;
     pid_t server = -1;

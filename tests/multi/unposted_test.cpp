@@ -63,14 +63,6 @@ protected:
         EXPECT_TRUE(ARP0::readRecord(0, pr, r));
         return r;
     }
-    std::pair<int, std::string> dstchk() {
-        std::string headings(PARAMS::PARTIM1_SIZE, '\0');
-        PARAMS::encodePARTIM1(PARAMS::PARTIM1, reinterpret_cast<uint8_t*>(headings.data()));
-        TESTS::writeFile(dir() + "/PARTIM1.dat", headings);
-        const std::string out = work->file("checker.out");
-        const int rc = std::system((std::string(KORVEX_DSTCHK) + " --euro 340.75 " + dir() + " > " + out + " 2>&1").c_str());
-        return {WEXITSTATUS(rc), TESTS::readFile(out)};
-    }
     // The balance of customer PR as the balances report shows it and as its ledger card shows it.
     std::pair<std::string, std::string> balances(uint16_t pr) {
         const ARP3::BALANCES B = ARP3::YPOPCOLLECT();
