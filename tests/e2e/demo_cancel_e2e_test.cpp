@@ -32,11 +32,7 @@ TEST(DemoCancelEndToEnd, ASignedInvoiceWithAnAmountTypedOverItIsCancelledAsSigne
     ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
     t.text("100");
     t.keys("Enter");
-    t.keys("S-F1");
-    ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
-    t.keys("Escape");  // the detail lines; then the store and the print question
-    ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
-    t.text("N");
+    ASSERT_TRUE(DEMOE2E::storeAndPrint(t)) << t.screen();
     ASSERT_TRUE(t.waitFor("2....", 30000)) << t.screen();  // signed and printed: started over
     const std::string signedRecord = TESTS::readFile(tm);
     ASSERT_EQ(signedRecord.size(), TIM0::RTIM::SIZE);

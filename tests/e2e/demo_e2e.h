@@ -80,6 +80,17 @@ inline bool newInvoiceForAlexiou(TESTS::Tmux& t) {
     return true;
 }
 
+// Shift-F1 on a charge row of the invoice editor: the panel of detail lines left with Esc, then the
+// store and the print question answered yes. False when a screen did not come.
+inline bool storeAndPrint(TESTS::Tmux& t) {
+    t.keys("S-F1");
+    if (!t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) return false;
+    t.keys("Escape");
+    if (!t.waitFor("(Ν/Ο)")) return false;
+    t.text("N");
+    return true;
+}
+
 // From the invoices menu out of the main menu (its own key legend tells that it has the keys, as it
 // shows behind the invoices menu too) to the start screen, and the program ended there with End:
 // its exit code, or -1 when a screen did not come.

@@ -98,11 +98,7 @@ TEST(DemoEndToEnd, EachSignedTextIsItsPrintedCopyAndTheVatAnalysisNeedsNoRateTab
     t.text("100");  // line 1 carries VAT
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("124.00")) << t.screen();
-    t.keys("S-F1");  // no rate table opened before
-    ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
-    t.keys("Escape");  // the detail lines; then the store and the print question
-    ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
-    t.text("N");
+    ASSERT_TRUE(DEMOE2E::storeAndPrint(t)) << t.screen();  // no rate table opened before
     ASSERT_TRUE(t.waitFor("2....", 20000)) << t.screen();  // three copies signed and printed
     EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0) << t.screen();
 

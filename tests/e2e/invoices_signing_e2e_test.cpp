@@ -61,11 +61,7 @@ TEST(InvoicesEndToEnd, SignedCopiesPrintedThenCancelled) {
     ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
     t.text("100");
     t.keys("Enter");
-    t.keys("S-F1");
-    ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
-    t.keys("Escape");  // the detail lines; then the store and the print question
-    ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
-    t.text("N");
+    ASSERT_TRUE(DEMOE2E::storeAndPrint(t)) << t.screen();
     std::string out;
     for (int i = 0; i < 200 && count(out = TESTS::readFile(printed), "KVX00000001") < 2; ++i) usleep(50000);
     EXPECT_EQ(count(out, "KVX00000001"), 2) << out;

@@ -65,6 +65,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
     f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long n = 0;
+    while (io >> key >> n)
+        if (key == "rchar:") return n;
+    return -1;
+}
+
 int count(const std::string& s, const std::string& what) {
     int n = 0;
     for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;

@@ -34,6 +34,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 // How many times WHAT stands in S (overlapping places counted).
 int count(const std::string& s, const std::string& what);
+// The bytes this process has read so far (-1 where the system does not count them).
+long long bytesRead();
 // The files of a folder (not its subfolders), by name, with their bytes; with dataOnly, without the
 // in-use claims of the numbers open at the workstations ("NUDI.DAT", "NUTI.DAT", "NUAP.DAT").
 std::map<std::string, std::string> folderFiles(const std::string& dir, bool dataOnly = false);

@@ -14,15 +14,7 @@
 
 namespace {
 
-// The bytes this process has read so far (-1 where the system does not count them).
-long long bytesRead() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long n = 0;
-    while (io >> key >> n)
-        if (key == "rchar:") return n;
-    return -1;
-}
+using TESTS::bytesRead;
 
 class ProposalReads : public TESTS::DocStores {
 protected:

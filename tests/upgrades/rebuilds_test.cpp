@@ -322,15 +322,7 @@ TEST_F(Upgrades, ACustomerFileBothSizesFitIsConvertedOnlyWhenItReadsAsOld) {
     EXPECT_EQ(read("XMF.BBB"), old);
 }
 
-// The bytes this process has read so far.
-long long bytesRead() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long n = 0;
-    while (io >> key >> n)
-        if (key == "rchar:") return n;
-    return -1;
-}
+using TESTS::bytesRead;
 
 // A current customer file of a size both layouts fit is told from its first record: the company
 // choice does not read the whole file (5040 customers, 1.5 MB) to leave it as it is.
