@@ -236,6 +236,9 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
         else
             off.count[f.FILE] += f.COUNT;
     }
+    // No cancellation number on two documents, none above the last one kept.
+    const std::vector<std::string> cancellations = TIM::CHECKCANCELLATIONS();
+    for (const auto& e : cancellations) std::printf("ERROR: %s\n", e.c_str());
     for (const auto& [file, n] : off.count)
         std::printf("note: %s is full: %s left off its lists (stored and found by number): %lld\n", file.c_str(),
                     file.rfind("DI", 0) == 0 ? "declarations" : "documents", (long long)n);
@@ -289,7 +292,7 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
             }
 
     const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
-                       counts == 0 && ends == 0;
+                       counts == 0 && ends == 0 && cancellations.empty();
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;

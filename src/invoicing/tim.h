@@ -130,6 +130,10 @@ struct TIMOS {
     void CUSTOMS();                // the customs amount FX[5] (F7)
     void MANUALMARK();             // a fiscal mark by hand (Shift-F4)
     bool CANCEL();                 // the cancellation of a signed document; true when printed
+    // A cancellation that took number TAKEN (0: none) and ended without storing the document with
+    // it: nothing of it stays in memory (AKNUM and AKPAIP as stored), and the number goes back where
+    // it never went out (OUT false: GIVEBACKAKNUM), else it stays a gap, told on mask 42.
+    void DROPAKNUM(int32_t taken, bool out);
     void SHOWCANCELLED();          // a cancelled document shown crossed out, until Esc
 };
 
@@ -181,9 +185,33 @@ JOURNALS::RECOVERY RECOVERLOCKED();
 // the clerk may have changed since a document was stored.
 JOURNALS::FILEFAULT STORESFAULT();
 
-// The number of the last cancellation document ("AKAR.DAT", 0 when missing), and its rewrite.
+// The cancellation numbers, one numbering for invoices and credit notes of every series. "AKAR.DAT"
+// keeps the last number taken (one LONGINT). A number is taken once the clerk has said yes to the
+// cancellation's print (TAKEAKNUM) and kept before anything carries it; the store that gives the
+// document its number keeps it again in the same commit (KTT), so that a number stored is a
+// number used whatever stopped the workstation, and one printed or sent for signing is never given
+// again.
+constexpr const char* AKARFILE = "AKAR.DAT";
+// The value "AKAR.DAT" holds; nullopt when it is missing or damaged (not 4 bytes, negative).
+std::optional<int32_t> KEPTAKAR();
+// The highest cancellation number the records of "TM.DAT" and "SM.DAT" carry (0 when none): a walk
+// through every document, made only where "AKAR.DAT" is lost.
+int32_t HIGHESTAKNUM();
+// The last cancellation number: "AKAR.DAT", else (lost or damaged) HIGHESTAKNUM.
 int32_t AKAR();
+// "AKAR.DAT" written whole with N (flushed, the folder too).
 void SETAKAR(int32_t n);
+// Inside the commit of the store that gives a document cancellation number N: "AKAR.DAT" := the
+// higher of AKAR() and N, written whole among the store's journaled writes.
+void KEEPAKNUM(int32_t n);
+// Takes the next cancellation number for this workstation: under "FTIM", once every stopped store
+// of the invoices and credit notes is completed (and told), "AKAR.DAT" := AKAR() + 1. 0, told on
+// mask 42, when the invoices' stores are held back by a file missing or damaged.
+int32_t TAKEAKNUM();
+// Gives number N back where nothing carries it (a cancellation stopped before anything was printed
+// or sent for signing): "AKAR.DAT" := N - 1, under "FTIM", only while it still holds N (no later
+// number taken meanwhile); otherwise N stays a gap.
+void GIVEBACKAKNUM(int32_t n);
 
 // ---- The editor's screen (the form of mask 8) ---------------------------------------------------------
 // The whole form from the document in memory; the total SU is recomputed.
@@ -291,5 +319,9 @@ struct JOURNALCHECK {
     std::vector<std::string> ERRORS, WARNINGS;
 };
 JOURNALCHECK CHECKJOURNALS();
+// The cancellation numbers, as the store checker reports them (each line names its file first):
+// two documents (invoices and credit notes alike, freed records aside) holding one cancellation
+// number, and "AKAR.DAT" keeping a last number below the highest a document holds.
+std::vector<std::string> CHECKCANCELLATIONS();
 
 }  // namespace TIM

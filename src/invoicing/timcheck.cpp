@@ -408,3 +408,46 @@ JOURNALCHECK CHECKJOURNALS() {
 }
 
 }  // namespace TIM
+
+namespace TIM {
+
+std::vector<std::string> CHECKCANCELLATIONS() {
+    std::vector<std::string> out;
+    // Each cancellation number with the first document found carrying it; the highest.
+    std::map<int32_t, std::string> given;
+    int32_t highest = 0;
+    for (const bool credit : {false, true}) {
+        const std::string recFile = credit ? "SM.DAT" : "TM.DAT";
+        PLAT::File f;
+        if (!f.open(UMAS::PATH + recFile, PLAT::File::READ, false)) continue;
+        // A freed record keeps what a deleted document held; a signed document is never deleted.
+        std::set<uint16_t> freeRecs;
+        const std::vector<uint16_t> stack = words(credit ? "SD.DAT" : "TD.DAT");
+        for (size_t i = 1; !stack.empty() && i <= stack[0] && i < stack.size(); ++i) freeRecs.insert(stack[i]);
+        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
+        for (int64_t r = 0; r < records; ++r) {
+            if (r < NONE && freeRecs.count(uint16_t(r))) continue;
+            uint8_t b[TIM0::RTIM::SIZE];
+            f.readAt(r * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
+            const TIM0::RTIM d = TIM0::RTIM::decode(b);
+            if (d.AKNUM == 0) continue;
+            std::string doc = std::string(credit ? "credit note " : "invoice ") + UMAS::trim(d.SEIRA);
+            if (!UMAS::trim(d.SEIRA).empty()) doc += " ";
+            doc += UMAS::trim(d.TM);
+            const std::string at = recFile + " record " + std::to_string(r) + " (" + doc + ")";
+            if (const auto [it, first] = given.emplace(d.AKNUM, at); !first)
+                out.push_back(recFile + ": record " + std::to_string(r) + " (" + doc + ") holds cancellation number " +
+                              std::to_string(d.AKNUM) + ", given also to " + it->second);
+            highest = std::max(highest, d.AKNUM);
+        }
+    }
+    // A lost "AKAR.DAT" is worked out from the documents; one that keeps less than they carry
+    // would give a number again.
+    if (const std::optional<int32_t> kept = KEPTAKAR(); kept && *kept < highest)
+        out.push_back(std::string(AKARFILE) + ": keeps " + std::to_string(*kept) +
+                      " as the last cancellation number, below " + std::to_string(highest) +
+                      " that a document holds: the next cancellations would take numbers given already");
+    return out;
+}
+
+}  // namespace TIM

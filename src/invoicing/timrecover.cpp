@@ -1,5 +1,8 @@
 // The file work of the invoice and credit-note stores and deletions, and the completion of one that
 // was stopped midway (from the journal, or from the journal of stage marks of an older version).
+#include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -12,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace TIM {
 
@@ -224,6 +228,31 @@ JOURNALS::RECOVERY RECOVER() {
     UMAS::UNLOC("FTIM");
     return r;
 }
+
+namespace {
+
+// A stopped store that keeps a cancellation's number finds "AKAR.DAT" gone or otherwise than it can
+// have left it: its completion writes the file again whole, with the highest of the number the
+// store keeps, the file's value where it reads as one and the numbers the documents carry, so
+// that no number is ever given twice and the stopped store is completed all the same.
+bool isAkar(const std::string& file) { return strcasecmp(file.c_str(), AKARFILE) == 0; }
+
+std::string akarRemade() {
+    int32_t n = std::max(AKAR(), HIGHESTAKNUM());
+    if (auto j = PLAT::readWhole(UMAS::PATH + TJOURNAL)) {
+        const PLAT::JournalRecord r = PLAT::decodeJournal(*j);
+        for (const PLAT::JournalOp& op : r.ops)
+            if (op.kind == PLAT::JournalOp::WHOLE && isAkar(op.file) && op.bytes.size() == 4)
+                n = std::max(n, PLAT::getL(reinterpret_cast<const uint8_t*>(op.bytes.data())));
+    }
+    std::string b(4, '\0');
+    PLAT::putL(reinterpret_cast<uint8_t*>(b.data()), n);
+    return b;
+}
+
+const bool AKAR_REMADE = PLAT::remadeByCompletion(TJOURNAL, {isAkar, akarRemade});
+
+}  // namespace
 
 // The invoices' completion, for the stores of every kind that settle the journals first.
 const bool JOURNALKIND = JOURNALS::REGISTER(JOURNALS::INVOICES, {RECOVERLOCKED, APODI::TELLRECOVERY, APODI::RECOVERYLINES});

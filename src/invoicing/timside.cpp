@@ -134,12 +134,23 @@ bool TIMOS::CANCEL() {
     DRAWFORM(*this);
     if (PAIPS[1] == 0) return false;
     if (dropped) APODI::NOTICE42(" ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ.", "Ακυρώνεται όπως σημάνθηκε. ESC");
-    AKNUM = AKAR() + 1;
-    if (!PRINTPARAST(1)) return false;
+    // The number is taken by the print, once the clerk has said yes (PRINTPARAST); a print not
+    // made leaves nothing of the cancellation in memory.
+    if (!PRINTPARAST(1)) {
+        AKNUM = R0.AKNUM;
+        AKPAIP = R0.AKPAIP;
+        return false;
+    }
     // A series without signing stores nothing while it prints: the document is stored with its
-    // cancellation here, so that it counts as cancelled everywhere.
-    if (R0.AKNUM != AKNUM) KTT(false, false);
-    if (AKNUM > AKAR()) SETAKAR(AKNUM);
+    // cancellation here, so that it counts as cancelled everywhere; its number, printed, stays
+    // used even where the store is refused.
+    if (R0.AKNUM != AKNUM) {
+        const int32_t printed = AKNUM;
+        if (!KTT(false, false) || R0.AKNUM != printed) {
+            DROPAKNUM(printed, true);
+            return false;
+        }
+    }
     return true;
 }
 

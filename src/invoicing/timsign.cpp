@@ -1,6 +1,10 @@
 // Printing an invoice copy by copy on its series' printer, each copy of a signing series first given
 // its fiscal mark (a new signature, a signature fetched again, or the mark of a faulty device),
 // the mark stored at once.
+#include <algorithm>
+#include <optional>
+
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "invoicing/apodi.h"
@@ -83,20 +87,75 @@ struct Progress {
     }
 };
 
+// Cancellation number N was printed or sent for signing, and the document could not be stored with
+// it: the number is never given again, and the clerk is told of the gap.
+void gapNotice(int32_t n) {
+    APODI::MESSAGE42(padTo(PLAT::gr(" ΑΚΥΡΩΤΙΚΟ ") + std::to_string(n) + PLAT::gr(" ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ."), 36),
+                     padTo(PLAT::gr("Ο αριθμός μένει κενός. Πατήστε ESC"), 36));
+}
+
 const char* const PORTS[7] = {"", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "USB"};
 
 }  // namespace
 
+std::optional<int32_t> KEPTAKAR() {
+    auto b = PLAT::readWhole(UMAS::PATH + AKARFILE);
+    if (!b || b->size() != 4) return std::nullopt;
+    const int32_t v = PLAT::getL(reinterpret_cast<const uint8_t*>(b->data()));
+    if (v < 0) return std::nullopt;
+    return v;
+}
+
+int32_t HIGHESTAKNUM() {
+    int32_t high = 0;
+    for (const char* name : {"TM.DAT", "SM.DAT"}) {
+        PLAT::File f;
+        if (!f.open(UMAS::PATH + name, PLAT::File::READ, false)) continue;
+        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
+        for (int64_t r = 0; r < records; ++r) {
+            uint8_t b[4];
+            f.readAt(r * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM), b, sizeof b);
+            high = std::max(high, PLAT::getL(b));
+        }
+    }
+    return high;
+}
+
 int32_t AKAR() {
-    auto b = PLAT::readWhole(UMAS::PATH + "AKAR.DAT");
-    if (!b || b->size() < 4) return 0;
-    return PLAT::getL(reinterpret_cast<const uint8_t*>(b->data()));
+    // Only a lost or damaged file costs a walk through the documents.
+    if (const std::optional<int32_t> kept = KEPTAKAR()) return *kept;
+    return HIGHESTAKNUM();
 }
 
 void SETAKAR(int32_t n) {
     std::string b(4, '\0');
     PLAT::putL(reinterpret_cast<uint8_t*>(b.data()), n);
-    PLAT::writeWholeAtomic(UMAS::PATH + "AKAR.DAT", b);
+    PLAT::writeWholeAtomic(UMAS::PATH + AKARFILE, b);
+}
+
+void KEEPAKNUM(int32_t n) { SETAKAR(std::max(AKAR(), n)); }
+
+int32_t TAKEAKNUM() {
+    // Every stopped store of the invoices and credit notes is completed first: a cancellation it
+    // stored has its number kept by then.
+    JOURNALS::Settled settled(JOURNALS::INVOICES);
+    const JOURNALS::FILEFAULT fault = settled.fault(JOURNALS::INVOICES);
+    int32_t n = 0;
+    if (!fault) {
+        n = AKAR() + 1;
+        SETAKAR(n);
+    }
+    settled.release();
+    settled.tell();
+    if (fault) APODI::REFUSE(fault, "ΔΕΝ ΓΙΝΕΤΑΙ ΑΚΥΡΩΣΗ. Πατήστε ESC.");
+    return n;
+}
+
+void GIVEBACKAKNUM(int32_t n) {
+    JOURNALS::Settled settled(JOURNALS::INVOICES);
+    if (!settled.fault(JOURNALS::INVOICES) && KEPTAKAR() == n) SETAKAR(n - 1);
+    settled.release();
+    settled.tell();
 }
 
 bool TIMOS::PRINTPARAST(int KIND) {
@@ -185,6 +244,19 @@ bool TIMOS::PRINTPARAST(int KIND) {
         SCR::PRINT(2, 23, padTo(PLAT::gr("    Το παραστατικό εκτυπώνεται ... "), 42));
     }
 
+    // A first cancellation takes its number here, once the clerk has said yes and before anything
+    // carries it. OUT tells whether the number has gone out since (printed, or sent for signing).
+    int32_t taken = 0;
+    bool out = false;
+    if (KIND == 1 && R0.AKNUM == 0) {
+        taken = TAKEAKNUM();
+        if (taken == 0) {
+            restore();
+            return false;
+        }
+        AKNUM = taken;
+    }
+
     Progress box;
     box.open();
     PRNS::PRNM P = nullptr;
@@ -216,8 +288,6 @@ bool TIMOS::PRINTPARAST(int KIND) {
                     *held = before;
                     return false;
                 }
-                // The cancellation's number is used up once the document holds it.
-                if (KIND == 1 && AKNUM > AKAR()) SETAKAR(AKNUM);
                 return true;
             };
             std::string device;
@@ -232,6 +302,7 @@ bool TIMOS::PRINTPARAST(int KIND) {
                 rc = -1;
             } else if (mark == 0) {
                 box.row(11, PLAT::gr("Αίτηση σήμανσης στην ΕΑΦΔΣΣ"));
+                out = true;
                 const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";
                 EKTY(KIND, SR, fname, PRNS::PRNNONE, PRNS::TABNONE, FORMIX::EAFDSSREC{});
                 FORMIX::FORMIXSN.clear();
@@ -245,6 +316,7 @@ bool TIMOS::PRINTPARAST(int KIND) {
                 }
             } else {
                 box.row(11, PLAT::gr("Αναζήτηση σήμανσης στην ΕΑΦΔΣΣ"));
+                out = true;
                 FORMIX::FORMIXSN.clear();
                 rc = FORMIX::GETOLDSIGNATURE(mark, FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER,
                                              DRV.CODESERVER, DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY,
@@ -258,9 +330,11 @@ bool TIMOS::PRINTPARAST(int KIND) {
                 // A stop among the copies (Esc during the wait, a failed request or store) leaves
                 // the copies before it printed and signed.
                 if (n > 1) notPrinted(n, copies);
+                DROPAKNUM(taken, out);
                 return false;
             }
         }
+        out = true;
         EKTY(KIND, SR, port, P, T, DRV);
         // Esc pressed while the copy's signature was on its way: the device signed it all the same,
         // so the copy is stored with its mark and printed, and the print stops after it.
@@ -268,12 +342,23 @@ bool TIMOS::PRINTPARAST(int KIND) {
             box.close();
             restore();
             notPrinted(n + 1, copies);
+            DROPAKNUM(taken, out);
             return false;
         }
     }
     box.close();
     restore();
     return true;
+}
+
+void TIMOS::DROPAKNUM(int32_t taken, bool out) {
+    if (taken == 0 || R0.AKNUM == taken) return;
+    AKNUM = R0.AKNUM;
+    AKPAIP = R0.AKPAIP;
+    if (out)
+        gapNotice(taken);
+    else
+        GIVEBACKAKNUM(taken);
 }
 
 }  // namespace TIM

@@ -488,12 +488,16 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     // One commit through the journal: the record, index, stack, counter, series file and
     // "DAPANES.TXT", the chains, then the posting: the old version reversed, the new one posted
     // (credit notes the other way round). "FTIM" is held throughout, "FPAR" and "FPEL" inside it.
+    // The store that gives the document its cancellation number keeps it in "AKAR.DAT" in the
+    // same commit.
+    const int32_t cancels = image.AKNUM != R0.AKNUM ? image.AKNUM : 0;
     const double sign = TYPOSPARAST == 2 ? -1.0 : 1.0;
     const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::INVOICES, {"FPAR", "FPEL"}, check, [&] {
         APODI::XN = j.XN;
         R0 = image;
         APODI::COMMIT(TJOURNAL, j.DOC(false), [&] {
             links = APPLYSTORE(j, false, &*days, &*custs);
+            if (cancels > 0) KEEPAKNUM(cancels);
             if (wasPosted) posted = APODI::MAIN(APODI::BPR, -sign * oldPost, 0);
             if (postNew) posted = APODI::MAIN(APODI::PR, sign * newPost, 0) && posted;
         });

@@ -392,6 +392,56 @@ TEST_F(InvoiceSigning, CancellationWithoutAkar) {
     EXPECT_EQ(count(printed, gr("  ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: ")), 2);
 }
 
+// A cancellation whose store is refused: signed by the device (its number gone out), it leaves a
+// gap that is told and never given again; with the device declared faulty (nothing sent, nothing
+// printed) its number goes back. Either way nothing of it stays in memory.
+class CancelNotStored : public InvoiceSigning, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelNotStored, AGapOnlyWhereItsNumberWentOut) {
+    const bool faulty = GetParam();
+    series(1);
+    FORMIX::FORMIXBAD = faulty ? 1 : 0;
+    FORMIX::FORMIXSN = "KVX00000001";
+    if (!faulty) startServer();
+    TIM::TIMOS t;
+    newInvoice(t, 1);
+    ASSERT_TRUE(print(t, 0, faulty ? "NN" : "N"));
+    spooled();
+    const std::string th = company(0) + "/TH.DAT";
+    const std::string kept = TESTS::readFile(th);
+    fs::remove(th);
+    std::vector<std::string> notices;
+    con->onIdle = [&] {
+        notices.push_back(PLAT::cp737ToUtf8(con->text(3, 22, 36)));
+        con->ch(27);
+    };
+    con->keys(faulty ? "NN" : "N");
+    EXPECT_FALSE(t.CANCEL());
+    con->onIdle = nullptr;
+    EXPECT_EQ(con->pending(), 0u);
+    EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    EXPECT_EQ(t.AKNUM, 0);
+    EXPECT_EQ(t.AKPAIP, 0);
+    EXPECT_EQ(record(0).AKNUM, 0);
+    EXPECT_EQ(spooled(), "");
+    ASSERT_EQ(notices.size(), faulty ? 1u : 2u);
+    EXPECT_NE(notices[0].find("ΑΡΧΕΙΟ TH.DAT ΔΕΝ ΥΠΑΡΧΕΙ"), std::string::npos) << notices[0];
+    if (!faulty) {
+        EXPECT_NE(notices[1].find("ΑΚΥΡΩΤΙΚΟ 1 ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ."), std::string::npos) << notices[1];
+    }
+    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(faulty ? 0 : 1));
+
+    // With the file back: the next number, or the same one given back.
+    TESTS::writeFile(th, kept);
+    ASSERT_TRUE(print(t, 1, faulty ? "NN" : "N"));
+    EXPECT_EQ(record(0).AKNUM, faulty ? 1 : 2);
+    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(faulty ? 1 : 2));
+    EXPECT_TRUE(TIM::CHECKCANCELLATIONS().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignedOrFaulty, CancelNotStored, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DeviceFaulty" : "Signed"; });
+
 TEST_F(InvoiceSigning, ASeriesWithoutSigningAndAChangedSignedDocument) {
     signing = 0;
     series(0);  // no copies set: one copy
