@@ -166,7 +166,8 @@ protected:
         if (!gaps) {
             EXPECT_EQ(gap, 0) << "a printed cancellation's number on no document";
         }
-        EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(std::max(highest, gap)));
+        // (None taken yet: no file.)
+        EXPECT_EQ(TIM::KEPTAKAR().value_or(0), std::max(highest, gap));
         for (const std::string& e : TIM::CHECKCANCELLATIONS()) ADD_FAILURE() << e;
     }
 };
@@ -251,6 +252,8 @@ struct DeclinedCase {
     const char* name;
     After after;
 };
+
+void PrintTo(const DeclinedCase& c, std::ostream* o) { *o << c.name; }
 
 class Declined : public CancelNumbers, public ::testing::WithParamInterface<DeclinedCase> {};
 
@@ -405,8 +408,15 @@ TEST_F(CancelNumbers, EveryStateOfACancellationThenAnotherOne) {
     const CRASH::Folder all = CRASH::snapshot(dir);
     PLAT::recordFileEvents(true);
     ASSERT_TRUE(cancel(0, 1));
-    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
     PLAT::recordFileEvents(false);
+    // The named locks and the in-use claims are taken over from a stopped workstation whatever
+    // their bytes: their states are left out.
+    std::erase_if(events, [](const PLAT::FileEvent& e) {
+        const std::string base = e.path.substr(e.path.find_last_of('/') + 1);
+        return base == "FTIM.DAT" || base == "FPAR.DAT" || base == "FPEL.DAT" || base == "FAPO.DAT" ||
+               base == "FDIA.DAT" || base == "NUTI.DAT";
+    });
     std::set<std::string> touched;
     for (const PLAT::FileEvent& e : events)
         for (const std::string& p : {e.path, e.path2})
@@ -417,7 +427,11 @@ TEST_F(CancelNumbers, EveryStateOfACancellationThenAnotherOne) {
     const std::string akar = dir + "/AKAR.DAT";
     const size_t count = CRASH::forEachState(before, events, dir, [&](const CRASH::State& s) {
         if (HasFailure()) return;
-        CRASH::restore(dir, all);
+        // The folder as before but for the files the state holds otherwise.
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string p = dir + "/" + e.path().filename().string();
+            if (!all.count(p) && !s.files.count(p)) fs::remove(p);
+        }
         for (const std::string& p : touched) {
             if (s.files.count(p))
                 TESTS::writeFile(p, s.files.at(p));
