@@ -420,7 +420,8 @@ TEST_F(CancelNumbers, EveryStateOfACancellationThenAnotherOne) {
     std::set<std::string> touched;
     for (const PLAT::FileEvent& e : events)
         for (const std::string& p : {e.path, e.path2})
-            if (p.rfind(dir + "/", 0) == 0) touched.insert(p);
+            if (p.rfind(dir + "/", 0) == 0 && p.size() > dir.size() + 1 && e.kind != PLAT::FileEvent::FLUSHDIR)
+                touched.insert(p);
     CRASH::Folder before;
     for (const std::string& p : touched)
         if (all.count(p)) before[p] = all.at(p);

@@ -60,7 +60,8 @@ void CrashStates::everyState(const TESTS::DocCase& c) {
     std::set<std::string> touched;
     for (const PLAT::FileEvent& e : events)
         for (const std::string& p : {e.path, e.path2})
-            if (p.rfind(rel() + "/", 0) == 0) touched.insert(p);
+            if (p.rfind(rel() + "/", 0) == 0 && p.size() > rel().size() + 1 && e.kind != PLAT::FileEvent::FLUSHDIR)
+                touched.insert(p);
     auto only = [&](const CRASH::Folder& f) {
         CRASH::Folder o;
         for (const std::string& p : touched)
