@@ -396,6 +396,7 @@ TEST_F(CancelNumbers, ACancellationKilledAfterEachWriteThenAnotherOne) {
     }
     // Its number taken, printed, its store's journal, writes and flushes.
     EXPECT_GE(n, 8);
+    std::printf("[          ] a cancellation killed after each of %d writes\n", n - 1);
 }
 
 // Every state a stop or a power cut can leave in the cancellation of invoice 1 (its number taken,
