@@ -1282,12 +1282,15 @@ TEST_P(TypedOverSigned, OnlyItsMarksAndCustomsAmountAreStored) {
     std::string wantBytes(TIM0::RTIM::SIZE, '\0');
     want.encode(reinterpret_cast<uint8_t*>(wantBytes.data()));
     EXPECT_EQ(bytes(rec), wantBytes);
-    if (!stored) EXPECT_EQ(TESTS::folderFiles(company(0), true), before);
+    if (!stored) {
+        EXPECT_EQ(TESTS::folderFiles(company(0), true), before);
+    }
     EXPECT_EQ(TESTS::customerXR(first), firstXR);
     EXPECT_EQ(TESTS::customerXR(beta), betaXR);
     // The mark typed by hand leaves the form showing the document as stored, with its new mark.
-    if (c.key == Key::MARK)
+    if (c.key == Key::MARK) {
         EXPECT_EQ(form, std::string("ΓΕΩΡ|REF1     |10000|") + " Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:     9 ");
+    }
     const TIM::CHECKED checked = TIM::CHECKSTORES();
     for (const auto& p : checked.PROBLEMS) ADD_FAILURE() << p;
 }
