@@ -114,8 +114,10 @@ void TIMOS::MANUALMARK() {
         clearLine();
         return;
     }
-    // The mark is the document's once the document is stored with it. A store not made (the clerk
-    // kept the stored customer at the question, or the store was refused) leaves the form as it was.
+    // The mark is the document's once the document is stored with it. A document stored signed
+    // takes the new mark as it was signed: what was typed over it is dropped and told (KTT). A store
+    // not made (the clerk kept the stored customer at the question, or the store was refused)
+    // leaves the form as it was.
     const int32_t was = PAIPS[1];
     PAIPS[1] = v;
     if (!KTT(false, false) && ALLA()) {

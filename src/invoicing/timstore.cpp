@@ -258,6 +258,28 @@ bool differs(const TIM0::RTIM& c, const TIM0::RTIM& o) {
     return c.PAIPS != o.PAIPS || c.AKPAIP != o.AKPAIP || c.AKNUM != o.AKNUM;
 }
 
+// The document as stored (R0) when it was stored signed: the image a store of it may write. Only its
+// marks, its cancellation's number and mark, and the customs amount FX[5] are taken from memory;
+// everything else stays as signed, byte for byte.
+TIM0::RTIM signedImage(const TIM::TIMOS& t) {
+    TIM0::RTIM r = t.R0;
+    r.PAIPS = t.PAIPS;
+    r.AKNUM = t.AKNUM;
+    r.AKPAIP = t.AKPAIP;
+    r.FX[5] = TIM0::STORED(TIM0::FX[5], TIM0::EURODOC(r.HM));
+    return r;
+}
+
+// Whether the form holds something typed over the stored document beyond what a signed document
+// may take (its marks, its cancellation's number and mark, the customs amount).
+bool typedOver(const TIM::TIMOS& t) {
+    TIM0::RTIM now = t.IMAGE();
+    now.PAIPS = t.R0.PAIPS;
+    now.AKNUM = t.R0.AKNUM;
+    now.AKPAIP = t.R0.AKPAIP;
+    return differs(now, t.R0);
+}
+
 }  // namespace
 
 bool TIMOS::ALLA() const { return differs(IMAGE(), R0); }
@@ -378,6 +400,24 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     DECLINED = false;
     TIM0::FILLROW1();
     SPAC();
+    // A document stored signed is stored again only as it was signed, with what a signed document
+    // may take: its marks, its cancellation's number and mark, the customs amount. Whatever else
+    // was typed over it never reaches the record nor a customer's total: the clerk's store is
+    // refused below; a store that gives it a mark (typed by hand, or a copy's signature) drops it
+    // and tells so, and the form shows the document as stored.
+    const bool sealed = APODI::BOO && R0.PAIPS[1] != 0;
+    if (sealed && !CHECKPAIP && typedOver(*this)) {
+        const std::array<int32_t, 5> marks = PAIPS;
+        const int32_t aknum = AKNUM, akpaip = AKPAIP;
+        const double fx5 = TIM0::FX[5];
+        ASSTORED();
+        PAIPS = marks;
+        AKNUM = aknum;
+        AKPAIP = akpaip;
+        TIM0::FX[5] = fx5;
+        DRAWFORM(*this);
+        APODI::NOTICE42(" ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ.", "Καταχωρείται όπως σημάνθηκε. ESC");
+    }
     const bool changed = ALLA();
     const bool euro = TIM0::EURODOC(TIM0::HM);
     const bool fx5 = TIM0::STORED(TIM0::FX[5], euro) != R0.FX[5];
@@ -399,7 +439,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     for (int i = 1; i <= 19; ++i) TIM0::STORED(TIM0::XR[size_t(i)], euro, ok);
     for (int i = 1; i <= 14; ++i) TIM0::STORED(TIM0::DX[size_t(i)], euro, ok);
     for (int i = 1; i <= 8; ++i) TIM0::STORED(TIM0::FX[size_t(i)], euro, ok);
-    TIM0::RTIM image = IMAGE();
+    TIM0::RTIM image = sealed ? signedImage(*this) : IMAGE();
     if (ok) {
         // The VAT of every line and the drachma posting of the stored form must fit a LONGINT.
         for (int K = 1; K <= 18; ++K)
@@ -413,8 +453,11 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     // company choice) the posting stays as it always was, so that bringing it in line later takes
     // each cancelled document out once; that is settled under "FTIM", in the store's check.
     const bool cancelled = TIM0::CANCELLED(image);
-    bool postNew = !cancelled;
-    bool wasPosted = APODI::BOO && !TIM0::CANCELLED(R0);
+    // A signed document's posting moves only with its cancellation: a store of it that leaves it
+    // as cancelled or uncancelled as it was posts nothing.
+    const bool samePosting = sealed && cancelled == TIM0::CANCELLED(R0);
+    bool postNew = !cancelled && !samePosting;
+    bool wasPosted = APODI::BOO && !TIM0::CANCELLED(R0) && !samePosting;
     bool rateOk = true;
     const double newPost = APODI::DRACHMAS(su, image.HM, rateOk);
     double oldPost = 0;
@@ -443,7 +486,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         custs.emplace(PECHAIN());
         if (auto fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
             return {fault};
-        if (!CANCELLEDUNPOSTED()) {
+        if (!CANCELLEDUNPOSTED() && !samePosting) {
             postNew = true;
             wasPosted = APODI::BOO;
         }

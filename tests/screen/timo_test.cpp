@@ -1119,6 +1119,194 @@ TEST_F(InvoiceEditor, Row8HoldsTheInvoicesNumberAndTabProposesTheNextStatement) 
 
 }  // namespace
 
+// ---- A signed document with something typed over it, by every key that stores or leaves ----------
+
+namespace {
+
+enum class Signed { INVOICE, CREDIT_NOTE, BY_HAND };
+enum class Over { AMOUNT, TEXT, CUSTOMER, CUSTOMS };
+enum class Key { MARK, F1, SHIFT_F1, LEAVE };
+
+struct TypedOverCase {
+    Signed doc;
+    Over over;
+    Key key;
+};
+
+std::string typedOverName(const ::testing::TestParamInfo<TypedOverCase>& i) {
+    static const char* const DOCS[] = {"SignedInvoice", "SignedCreditNote", "MarkedByHand"};
+    static const char* const OVERS[] = {"Amount", "Text", "Customer", "CustomsAmount"};
+    static const char* const KEYS[] = {"MarkByHand", "F1", "ShiftF1", "Leaving"};
+    return std::string(DOCS[int(i.param.doc)]) + "_" + OVERS[int(i.param.over)] + "_" + KEYS[int(i.param.key)];
+}
+
+class TypedOverSigned : public InvoiceEditor, public ::testing::WithParamInterface<TypedOverCase> {};
+
+// Document 18 of 100.00 for ΓΕΩΡΓΙΟΥ, signed: an invoice or a credit note of a signing series
+// with its three copies' marks stored one by one as the signing print stores them, or an invoice of
+// a series without signing marked by hand (Shift-F4). Opened in the editor, 500 typed over the
+// amount, a reference text, customer ΒΗΤΑ or a customs amount (F7), then a mark typed by hand, F1,
+// Shift-F1 or Esc. Nothing typed over it but the customs amount ever reaches the record or a total:
+// the record is the signed one byte for byte but the mark typed and the customs amount where it was
+// stored, both customers' totals stay as signed. The mark typed by hand drops the rest and tells so,
+// the form then showing the document as stored; F1 and Shift-F1 are refused as before (Shift-F1's
+// reprint too); leaving a signed document asks nothing and stores nothing.
+TEST_P(TypedOverSigned, OnlyItsMarksAndCustomsAmountAreStored) {
+    const TypedOverCase& c = GetParam();
+    const uint8_t kind = c.doc == Signed::CREDIT_NOTE ? 2 : 0;
+    const uint8_t signing = c.doc == Signed::BY_HAND ? 0 : 1;
+    seedSeries(file("SEIRES.DAT"), 18, signing);
+    seedSeries(file("PSEIRES.DAT"), 18, signing);
+    PARAMS::SEIRES_CREATEFILES(1, PARAMS::SEIRESTABLE{});
+    const uint16_t first = TESTS::addCustomer("ΓΕΩΡΓΙΟΥ");
+    const uint16_t beta = TESTS::addCustomer("ΒΗΤΑ");
+    const std::string rec = kind == 2 ? "SM.DAT" : "TM.DAT";
+    {
+        TIM::TIMOS t(kind);  // no keyboard: never asks
+        ASSERT_FALSE(TESTS::openDoc(t, 18));
+        TESTS::setCustomer("ΓΕΩ");
+        TIM0::XR[1] = 100;
+        TIM0::NO[1] = UMAS::padTo("REF1", 9);
+        ASSERT_TRUE(t.KTT(true, false));
+        if (c.doc == Signed::BY_HAND) {
+            con->key(SC::SF9);
+            typed("7");
+            enter();
+            t.MANUALMARK();
+        } else {
+            // Each copy's mark stored as it is signed; the copies after the first store the document
+            // as signed, its posting untouched.
+            for (int n = 1; n <= 3; ++n) {
+                t.PAIPS[size_t(n)] = 40 + n;
+                ASSERT_TRUE(t.KTT(false, false));
+            }
+        }
+        ASSERT_NE(t.PAIPS[1], 0);
+        UMAS::releaseAllLocks();
+    }
+    const auto before = TESTS::folderFiles(company(0), true);
+    const std::string signedRecord = bytes(rec);
+    ASSERT_EQ(signedRecord.size(), TIM0::RTIM::SIZE);
+    const int32_t firstXR = TESTS::customerXR(first), betaXR = TESTS::customerXR(beta);
+    ASSERT_NE(firstXR, 0);
+
+    clear();
+    typed("18");
+    enter();
+    enter();  // the date
+    enter();  // the declaration
+    if (c.over == Over::CUSTOMER) {
+        clear();
+        typed("β");
+        enter();
+    }
+    enter();  // the customer confirmed: the reference of line 1
+    switch (c.over) {
+    case Over::AMOUNT:
+        enter();
+        clear();
+        typed("500");
+        enter();
+        break;
+    case Over::TEXT:
+        clear();
+        typed("ΑΛΛΟ");
+        enter();
+        break;
+    case Over::CUSTOMER: break;
+    case Over::CUSTOMS:
+        con->key(SC::F7);
+        clear();
+        typed("12.50");
+        enter();
+        break;
+    }
+    std::vector<std::string> steps;  // the rest of the keys, once nothing is shown to answer
+    switch (c.key) {
+    case Key::MARK:
+        con->key(SC::SF4);
+        con->key(SC::SF9);
+        typed("9");
+        enter();
+        break;
+    case Key::F1: con->key(SC::F1); break;
+    case Key::SHIFT_F1:
+        con->key(SC::F1, PLAT::MOD_SHIFT);
+        steps.push_back("details");
+        break;
+    case Key::LEAVE: break;
+    }
+    steps.push_back("leave");
+    // What is told on rows 22 and 23 is noted and answered; otherwise the next step.
+    std::vector<std::string> told;
+    std::string form;
+    auto list = std::make_shared<std::deque<std::string>>(steps.begin(), steps.end());
+    con->onIdle = [&, list] {
+        const std::string rows = at(1, 22, 80) + at(1, 23, 80);
+        for (const char* notice : {"ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ.", "ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ.", "ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ"})
+            if (rows.find(notice) != std::string::npos) {
+                told.push_back(notice);
+                esc();
+                return;
+            }
+        if (rows.find("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ") != std::string::npos) {
+            told.push_back("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ");
+            con->ch('O');
+            return;
+        }
+        if (list->empty()) return;
+        if (list->front() == "leave") {
+            // The amount of line 1 as shown, in its field (dotted) when the cursor is on it.
+            std::string amount = at(69, 5, 10);
+            std::erase_if(amount, [](char ch) { return ch == ' ' || ch == '.'; });
+            form = at(39, 2, 4) + "|" + at(55, 5, 9) + "|" + amount + "|" + at(2, 23, 28);
+        }
+        list->pop_front();
+        esc();
+    };
+    run(kind);
+    EXPECT_TRUE(list->empty());
+
+    const bool others = c.over != Over::CUSTOMS;
+    const bool stored = c.key == Key::MARK || (!others && (c.key == Key::F1 || c.key == Key::SHIFT_F1));
+    std::vector<std::string> expected;
+    if (c.key == Key::MARK && others) expected = {"ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ."};
+    if ((c.key == Key::F1 || c.key == Key::SHIFT_F1) && others) expected = {"ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ."};
+    if (c.key == Key::SHIFT_F1) expected.push_back(others ? "ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ" : "ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ");
+    EXPECT_EQ(told, expected);
+
+    // The record: the signed one but the mark typed and the customs amount stored.
+    TIM0::RTIM want = TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(signedRecord.data()));
+    if (c.key == Key::MARK) want.PAIPS[1] = 9;
+    if (stored && !others) want.FX[5] = 1250;
+    std::string wantBytes(TIM0::RTIM::SIZE, '\0');
+    want.encode(reinterpret_cast<uint8_t*>(wantBytes.data()));
+    EXPECT_EQ(bytes(rec), wantBytes);
+    if (!stored) {
+        EXPECT_EQ(TESTS::folderFiles(company(0), true), before);
+    }
+    EXPECT_EQ(TESTS::customerXR(first), firstXR);
+    EXPECT_EQ(TESTS::customerXR(beta), betaXR);
+    // The mark typed by hand leaves the form showing the document as stored, with its new mark.
+    if (c.key == Key::MARK) {
+        EXPECT_EQ(form, std::string("ΓΕΩΡ|REF1     |10000|") + " Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:     9 ");
+    }
+    const TIM::CHECKED checked = TIM::CHECKSTORES();
+    for (const auto& p : checked.PROBLEMS) ADD_FAILURE() << p;
+}
+
+std::vector<TypedOverCase> typedOverCases() {
+    std::vector<TypedOverCase> v;
+    for (Signed d : {Signed::INVOICE, Signed::CREDIT_NOTE, Signed::BY_HAND})
+        for (Over o : {Over::AMOUNT, Over::TEXT, Over::CUSTOMER, Over::CUSTOMS})
+            for (Key k : {Key::MARK, Key::F1, Key::SHIFT_F1, Key::LEAVE}) v.push_back({d, o, k});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, TypedOverSigned, ::testing::ValuesIn(typedOverCases()), typedOverName);
+
+}  // namespace
+
 // ---- A stored document given another customer, by every path that stores it ----------------------
 
 namespace {
@@ -1142,7 +1330,8 @@ constexpr const char* LONGNAME = "ΓΕΩΡΓΑΚΗΣ Α.Ε. ΤΕΧΝΙΚΗ ΕΤ�
 // the record, the index, the chains, the counters and both customers' totals stay byte for byte,
 // nothing is printed, and the form keeps what was typed (a mark typed by hand is not kept). Ν
 // stores it with ΒΗΤΑ, the totals moving from one customer to the other. The cancellation of a
-// signed document takes it as stored, its customer's change dropped and told.
+// signed document, and a mark typed again over it, take it as stored, its customer's change
+// dropped and told (the mark typed again is stored).
 TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
     const AnotherCustomerCase& c = GetParam();
     const bool signedDoc = c.answer == 0;
@@ -1235,7 +1424,7 @@ TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
     run();
 
     EXPECT_EQ(asked, 1);
-    if (c.path == Path::CANCEL_SIGNED) {
+    if (c.path == Path::CANCEL_SIGNED || c.path == Path::MARK_SIGNED) {
         EXPECT_NE(question.find("ΟΙ ΑΛΛΑΓΕΣ ΔΕΝ ΚΡΑΤΗΘΗΚΑΝ."), std::string::npos) << question;
     } else if (signedDoc) {
         EXPECT_NE(question.find("ΔΕΝ ΓΙΝΕΤΑΙ ΑΛΛΑΓΗ ΣΤΟΙΧΕΙΩΝ"), std::string::npos) << question;
@@ -1246,6 +1435,20 @@ TEST_P(AnotherCustomer, IsStoredOnlyAfterTheQuestion) {
     }
     EXPECT_FALSE(printed());
     EXPECT_FALSE(TESTS::exists(file("AKAR.DAT")));
+    if (c.path == Path::MARK_SIGNED) {
+        // The signed record but its mark; the form shows it as stored.
+        TIM0::RTIM r = record(0);
+        EXPECT_EQ(r.PAIPS[1], 43);
+        r.PAIPS[1] = 42;
+        std::string b(TIM0::RTIM::SIZE, '\0');
+        r.encode(reinterpret_cast<uint8_t*>(b.data()));
+        EXPECT_EQ(b, before.at("TM.DAT"));
+        EXPECT_EQ(TESTS::customerXR(first), firstXR);
+        EXPECT_EQ(TESTS::customerXR(beta), 0);
+        EXPECT_EQ(form, "ΓΕΩΡ");
+        EXPECT_EQ(mark, " Α/Α ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ:    43 ");
+        return;
+    }
     if (!kept) {
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(TESTS::customerXR(first), firstXR);
