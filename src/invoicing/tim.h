@@ -264,8 +264,10 @@ namespace TIM {
 // document is on the chain of its day (when its day has a head) and of its customer (when the
 // customer has a head; an invoice of a deleted customer may be on none, as the deletion leaves it),
 // and no other document is on a chain. POSTED holds, per customer, the sum
-// of what the documents post (invoices minus credit notes, in drachmas at UMAS::EURO). Each problem
-// names its file first; FILES holds those files in the same order.
+// of what the documents post (invoices minus credit notes, in drachmas at UMAS::EURO), the cancelled
+// ones left out; CANCELLED what the cancelled ones post by the earlier versions' rule, which left
+// them in their customer's total (counted where the company's totals hold them, TIM::HOLDINGOF).
+// Each problem names its file first; FILES holds those files in the same order.
 //
 // A document missing from the chain of its day or customer in a chain file that is full (65536
 // nodes), where that chain holds documents already and no empty node, was left off the list by its
@@ -289,6 +291,14 @@ struct CHECKED {
     // left documents off, in the order the files were checked.
     std::vector<FINDING> FINDINGS;
     std::map<uint16_t, int64_t> POSTED;
+    // Per customer, its cancelled documents: what they post and how many they are.
+    struct CANCELLEDDOCS {
+        int64_t POSTS = 0;
+        int32_t COUNT = 0;
+    };
+    std::map<uint16_t, CANCELLEDDOCS> CANCELLED;
+    // A euro document met a rate of 0 (UMAS::EURO): what it posts is not known.
+    bool RATELESS = false;
     int64_t DOCUMENTS = 0;
     // The documents left off the full chain file FILE (0 when none).
     int64_t OFFLIST(const std::string& FILE) const;
@@ -300,8 +310,9 @@ CHECKED CHECKFILES();
 // number, the chains "AH" and "APE"); POSTED the paid totals the receipts post.
 CHECKED CHECKRECEIPTS();
 // The customers' totals of "MF.DAT" against the postings: the debit totals XR against the invoices'
-// (DEBITS), the credit totals PI against the receipts' (CREDITS). Totals at 2000000000 or more,
-// which stop growing, are not compared.
+// (DEBITS), the cancelled documents counted for the customers whose totals hold them
+// (TIM::HOLDINGOF), the credit totals PI against the receipts' (CREDITS). Totals at 2000000000 or
+// more, which stop growing, are not compared.
 CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool DEBITS, bool CREDITS);
 // All of it: the invoice, credit-note and receipt files and the customers' totals.
 CHECKED CHECKSTORES();

@@ -240,17 +240,22 @@ void checkKind(bool credit, CHECKED& out) {
     if (!credit && PLAT::fileExists(ARP0::fileName(0, "PD")))
         for (uint16_t n : ARP0::deletedNumbers(0)) deleted.insert(n);
     checkChains(credit ? "SH" : "TH", credit ? "SPE" : "TPE", records, live, keys, out, deleted);
-    // A cancelled document posts nothing, once the company's totals were brought out of the
-    // cancelled documents; before, the earlier versions' postings stand.
-    const bool unposted = CANCELLEDUNPOSTED();
+    // A cancelled document posts nothing once the company's totals were brought out of the
+    // cancelled documents; before, the earlier versions' postings stand: kept apart.
     for (const auto& [r, at] : live) {
         const TIM0::RTIM d = TIM0::RTIM::decode(base + size_t(r) * TIM0::RTIM::SIZE);
         ++out.DOCUMENTS;
-        if (unposted && TIM0::CANCELLED(d)) continue;
         bool ok = true;
         const double dr = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
+        if (!ok) out.RATELESS = true;
         const int64_t v = int64_t(TIM0::ROUND(dr));
-        out.POSTED[d.PR] += credit ? -v : v;
+        if (TIM0::CANCELLED(d)) {
+            CHECKED::CANCELLEDDOCS& c = out.CANCELLED[d.PR];
+            c.POSTS += credit ? -v : v;
+            ++c.COUNT;
+        } else {
+            out.POSTED[d.PR] += credit ? -v : v;
+        }
     }
 }
 
@@ -314,13 +319,16 @@ CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool debit
         auto it = m.find(uint16_t(k));
         return it == m.end() ? int64_t(0) : it->second;
     };
+    // The cancelled documents count where the customer's total still holds them.
+    const HOLDING holding = debits ? HOLDINGOF(invoices) : HOLDING{};
     for (int64_t k = 0; k < n; ++k) {
         const ARP0::RR0 r = ARP0::RR0::decode(reinterpret_cast<const uint8_t*>(img->data()) + k * int64_t(ARP0::RR0::SIZE));
         // Totals at 2000000000 or more stop growing: they are no longer the documents' sum.
         if (r.XR >= 2000000000 || r.PI >= 2000000000) continue;
-        if (debits && r.XR != at(invoices.POSTED, k))
+        const int64_t posts = at(invoices.POSTED, k) + holding.HELDBY(uint16_t(k));
+        if (debits && r.XR != posts)
             fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the debit total " + std::to_string(r.XR) +
-                                     ", its invoices and credit notes post " + std::to_string(at(invoices.POSTED, k)));
+                                     ", its invoices and credit notes post " + std::to_string(posts));
         if (credits && r.PI != at(receipts.POSTED, k))
             fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the credit total " + std::to_string(r.PI) +
                                      ", its receipts post " + std::to_string(at(receipts.POSTED, k)));
@@ -329,7 +337,12 @@ CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool debit
         for (const auto& [k, v] : m)
             if (int64_t(k) >= n && v != 0) fault(out, "MF.DAT", std::string(what) + " post to customer " + std::to_string(k) + ", beyond the file");
     };
-    if (debits) beyond(invoices.POSTED, "invoices");
+    if (debits) {
+        std::map<uint16_t, int64_t> all = invoices.POSTED;
+        for (const auto& [k, c] : invoices.CANCELLED)
+            if (holding.HOLDS(k)) all[k] += c.POSTS;
+        beyond(all, "invoices");
+    }
     if (credits) beyond(receipts.POSTED, "receipts");
     return out;
 }

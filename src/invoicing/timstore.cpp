@@ -449,9 +449,10 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     const double su = TIM0::TOTAL(image);
     // A cancelled document counts in no customer's totals: the store that cancels it reverses its
     // posting, and any later store of it (the mark of a reprinted cancellation) posts nothing.
-    // In a company whose totals still hold its cancelled documents (not yet brought in line at a
-    // company choice) the posting stays as it always was, so that bringing it in line later takes
-    // each cancelled document out once; that is settled under "FTIM", in the store's check.
+    // Where the customer's total still holds its cancelled documents (a company not yet brought in
+    // line at a company choice) the posting stays as it always was, so that bringing it in line
+    // later takes each cancelled document out once; that is settled under "FTIM", in the store's
+    // check (CANCELLEDUNPOSTED).
     const bool cancelled = TIM0::CANCELLED(image);
     // A signed document's posting moves only with its cancellation: a store of it that leaves it
     // as cancelled or uncancelled as it was posts nothing.
@@ -486,7 +487,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         custs.emplace(PECHAIN());
         if (auto fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
             return {fault};
-        if (!CANCELLEDUNPOSTED() && !samePosting) {
+        if (!CANCELLEDUNPOSTED(APODI::BOO ? APODI::BPR : APODI::PR) && !samePosting) {
             postNew = true;
             wasPosted = APODI::BOO;
         }
@@ -582,7 +583,7 @@ bool TIMOS::DEL() {
         JOURNALS::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
         if (fault) return {fault};
-        if (!CANCELLEDUNPOSTED()) wasPosted = true;
+        if (!CANCELLEDUNPOSTED(APODI::BPR)) wasPosted = true;
         j = TIMJ{};
         j.KIND = TYPOSPARAST;
         j.FSEIR = FSEIR;

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "common/umas.h"
+#include "customers/arp0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
@@ -17,57 +19,32 @@ namespace TIM {
 
 namespace {
 
-constexpr uint16_t NONE = 65000;
-
-// One reversal: the amount MAIN adds to the customer's debit total.
-struct Reversal {
-    uint16_t PR = NONE;
-    double X = 0;
-};
-
-// The cancelled documents stored in kind K (the records its number indexes name, each once) and
-// their reversals; false when a euro document meets a rate of 0.
-bool cancelledOf(DOCFILES::KIND k, std::vector<Reversal>& out) {
-    const std::string rec = UMAS::PATH + DOCFILES::FILES(k).REC;
-    if (!PLAT::fileExists(rec)) return true;
-    PLAT::File f(rec, PLAT::File::READ);
-    const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
-    if (records <= 0) return true;
-    std::vector<bool> live(size_t(records), false);
-    for (const std::string& ix : DOCFILES::INDEXES(k)) {
-        const auto img = PLAT::readWhole(UMAS::PATH + ix);
-        if (!img) continue;
-        const auto* p = reinterpret_cast<const uint8_t*>(img->data());
-        for (size_t i = 0; i + 1 < img->size(); i += 2) {
-            const uint16_t w = PLAT::getW(p + i);
-            if (w < NONE && int64_t(w) < records) live[w] = true;
-        }
-    }
-    // Credit notes post with the other sign: their reversal adds.
-    const double sign = k == DOCFILES::KIND::CREDITS ? 1.0 : -1.0;
-    constexpr int64_t BATCH = 512;
-    std::vector<uint8_t> buf(size_t(BATCH) * TIM0::RTIM::SIZE);
-    for (int64_t from = 0; from < records; from += BATCH) {
-        const int64_t n = std::min(BATCH, records - from);
-        bool any = false;
-        for (int64_t r = from; r < from + n && !any; ++r) any = live[size_t(r)];
-        if (!any) continue;
-        f.readAt(from * int64_t(TIM0::RTIM::SIZE), buf.data(), size_t(n) * TIM0::RTIM::SIZE);
-        for (int64_t r = from; r < from + n; ++r) {
-            if (!live[size_t(r)]) continue;
-            const TIM0::RTIM d = TIM0::RTIM::decode(buf.data() + size_t(r - from) * TIM0::RTIM::SIZE);
-            if (!TIM0::CANCELLED(d)) continue;
-            bool ok = true;
-            const double post = APODI::DRACHMAS(TIM0::TOTAL(d), d.HM, ok);
-            if (!ok) return false;
-            out.push_back({d.PR, sign * post});
-        }
-    }
-    return true;
-}
-
 bool remembered() {
     return DOCFILES::LEFT(DOCFILES::LASTSIZES(DOCFILES::KIND::INVOICES), UNPOSTEDMARK) >= 0;
+}
+
+bool marked() { return PLAT::fileExists(UMAS::PATH + UNPOSTEDMARK) || remembered(); }
+
+// HOLDINGOF where the mark is known to be missing.
+HOLDING fromData(const CHECKED& invoices) {
+    HOLDING h;
+    const auto img = PLAT::readWhole(ARP0::fileName(0, "MF"));
+    if (!img) return h;
+    const int64_t n = int64_t(img->size() / ARP0::RR0::SIZE);
+    for (const auto& [pr, c] : invoices.CANCELLED) {
+        if (c.POSTS == 0 || int64_t(pr) >= n) continue;
+        const ARP0::RR0 r = ARP0::RR0::decode(reinterpret_cast<const uint8_t*>(img->data()) + int64_t(pr) * int64_t(ARP0::RR0::SIZE));
+        if (r.XR >= 2000000000 || r.PI >= 2000000000) continue;
+        const auto p = invoices.POSTED.find(pr);
+        const int64_t without = p == invoices.POSTED.end() ? 0 : p->second;
+        if (r.XR == without + c.POSTS)
+            h.HELD[pr] = c.POSTS;
+        else if (r.XR == without)
+            h.OUT.insert(pr);
+        else
+            h.ASTRAY.insert(pr);
+    }
+    return h;
 }
 
 void writeMark() {
@@ -79,35 +56,77 @@ void writeMark() {
 
 }  // namespace
 
-bool CANCELLEDUNPOSTED() { return PLAT::fileExists(UMAS::PATH + UNPOSTEDMARK) || remembered(); }
+bool HOLDING::HOLDS(uint16_t PR) const {
+    if (MARKED) return false;
+    if (HELD.count(PR)) return true;
+    if (OUT.count(PR) || ASTRAY.count(PR)) return false;
+    return OUT.empty() && ASTRAY.empty();
+}
+
+int64_t HOLDING::HELDBY(uint16_t PR) const {
+    const auto it = HELD.find(PR);
+    return it == HELD.end() ? 0 : it->second;
+}
+
+HOLDING HOLDINGOF(const CHECKED& invoices) {
+    if (marked()) return HOLDING{true, {}, {}, {}};
+    return fromData(invoices);
+}
+
+HOLDING CANCELLEDHOLDING() {
+    if (marked()) return HOLDING{true, {}, {}, {}};
+    return fromData(CHECKFILES());
+}
+
+bool CANCELLEDUNPOSTED() {
+    const HOLDING h = CANCELLEDHOLDING();
+    return h.MARKED || !h.OUT.empty() || !h.ASTRAY.empty();
+}
+
+bool CANCELLEDUNPOSTED(uint16_t PR) { return !CANCELLEDHOLDING().HOLDS(PR); }
 
 UNPOSTING UNPOSTCANCELLED() {
     UNPOSTING u;
     // The cost of every company choice after the first: one look for the mark.
     if (PLAT::fileExists(UMAS::PATH + UNPOSTEDMARK)) return u;
-    std::vector<Reversal> reversals;
+    HOLDING holding;
+    std::map<uint16_t, int32_t> counts;  // the cancelled documents of each customer HELD
+    int32_t unpostable = 0;
     bool already = false, lost = false;
     auto check = [&]() -> JOURNALS::Refusal {
         // Under "FTIM", every stopped store of the invoices completed: another workstation may have
         // made it meanwhile.
-        reversals.clear();
+        holding = HOLDING{};
+        counts.clear();
+        unpostable = 0;
         already = PLAT::fileExists(UMAS::PATH + UNPOSTEDMARK);
         lost = !already && remembered();
         if (already) return {{}, ""};
         if (lost) return {};
         if (const JOURNALS::FILEFAULT f = DOCFILES::STOREFAULT(DOCFILES::W_INVOICES | DOCFILES::W_CREDITS)) return {f};
-        for (DOCFILES::KIND k : {DOCFILES::KIND::INVOICES, DOCFILES::KIND::CREDITS})
-            if (!cancelledOf(k, reversals)) return {{}, " ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ."};
-        if (!reversals.empty() && !PLAT::fileExists(UMAS::PATH + "MF.DAT")) return {{"MF.DAT", true}};
+        // The documents as the checker finds them, and each customer's total against them.
+        const CHECKED invoices = CHECKFILES();
+        if (invoices.RATELESS) return {{}, " ΙΣΟΤΙΜΙΑ ΕΥΡΩ ΜΗΔΕΝ."};
+        if (!invoices.CANCELLED.empty() && !PLAT::fileExists(ARP0::fileName(0, "MF"))) return {{"MF.DAT", true}};
+        holding = fromData(invoices);
+        // The cancelled documents of a customer whose total tells nothing of them, in a company whose
+        // totals hold them: no record, or a total that stopped growing, takes their reversal.
+        for (const auto& [pr, c] : invoices.CANCELLED)
+            if (holding.HELD.count(pr))
+                counts[pr] = c.COUNT;
+            else if (c.POSTS != 0 && holding.HOLDS(pr))
+                unpostable += c.COUNT;
         return {};
     };
-    int32_t unpostable = 0;
+    int32_t reversed = 0, failed = 0;
     const JOURNALS::Refusal refused = JOURNALS::STORE(JOURNALS::INVOICES, {"FPEL"}, check, [&] {
-        unpostable = 0;
+        reversed = failed = 0;
         const JOURNALS::COMPLETED doc{PLAT::gr("ΑΦΑΙΡΕΣΗ ΑΚΥΡΩΜΕΝΩΝ"), false, "MF.DAT"};
         APODI::COMMIT(TJOURNAL, doc, [&] {
-            for (const Reversal& r : reversals)
-                if (!APODI::MAIN(r.PR, r.X, 0)) ++unpostable;
+            // One write of each customer's record: a store stopped and set aside leaves each total
+            // with all of its cancelled documents or none, and the next choice finds which.
+            for (const auto& [pr, posts] : holding.HELD)
+                (APODI::MAIN(pr, -double(posts), 0) ? reversed : failed) += counts[pr];
             writeMark();
         });
     });
@@ -117,9 +136,10 @@ UNPOSTING UNPOSTCANCELLED() {
         return u;
     }
     u.DONE = true;
-    u.REMARKED = lost;
-    u.DOCUMENTS = int32_t(reversals.size());
-    u.UNPOSTABLE = unpostable;
+    u.REMARKED = lost || (holding.HELD.empty() && !holding.OUT.empty());
+    u.ASTRAY = int32_t(holding.ASTRAY.size());
+    u.DOCUMENTS = reversed + failed + unpostable;
+    u.UNPOSTABLE = failed + unpostable;
     return u;
 }
 
@@ -145,6 +165,10 @@ UNPOSTINGLINES TOLD(const UNPOSTING& u) {
         out.PROBLEMS.push_back(PLAT::gr("MF.DAT: ") + std::to_string(u.UNPOSTABLE) +
                                PLAT::gr(u.UNPOSTABLE == 1 ? " ΑΚΥΡΩΜΕΝΟ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ"
                                                            : " ΑΚΥΡΩΜΕΝΑ ΧΩΡΙΣ ΠΕΛΑΤΗ ΠΟΥ ΝΑ ΕΝΗΜΕΡΩΝΕΤΑΙ"));
+    if (u.ASTRAY > 0)
+        out.PROBLEMS.push_back(PLAT::gr("MF.DAT: ") + std::to_string(u.ASTRAY) +
+                               PLAT::gr(u.ASTRAY == 1 ? " ΠΕΛΑΤΗΣ ΜΕ ΥΠΟΛΟΙΠΟ ΑΣΥΜΦΩΝΟ ΜΕ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ: ΔΕΝ ΑΛΛΑΞΕ"
+                                                      : " ΠΕΛΑΤΕΣ ΜΕ ΥΠΟΛΟΙΠΟ ΑΣΥΜΦΩΝΟ ΜΕ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ: ΔΕΝ ΑΛΛΑΞΑΝ"));
     return out;
 }
 

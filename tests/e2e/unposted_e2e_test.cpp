@@ -90,4 +90,61 @@ TEST(UnpostedEndToEnd, AnOlderCompanysCancelledInvoiceLeavesTheTotalOnceAndIsTol
     EXPECT_EQ(WEXITSTATUS(rc), 0) << TESTS::readFile(out);
 }
 
+// On the demo, made by this version with its mark as a plain file: invoice 1 for ΑΛΕΞΙΟΥ signed and
+// cancelled (its posting taken out of the total by the cancellation), the program left, the mark
+// deleted and nothing else. The next company choice finds the total without the cancelled invoice:
+// it writes the mark again and says so, and leaves ΑΛΕΞΙΟΥ's record byte for byte as the
+// cancellation left it.
+TEST(UnpostedEndToEnd, TheDemosMarkLostAfterACancellationLeavesTheCustomerAsTheCancellationLeftIt) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.path() + "/DATABASE/ARXEIO0";
+    const std::string mf = TESTS::readFile(dir + "/MF.DAT");
+    {
+        const DEMOE2E::SigningServer server({"--settings", "DATABASE/ARXEIO0/formi_01.txt", "--now", "10/12/26 09:05"});
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+        t.text("100");
+        t.keys("Enter");
+        ASSERT_TRUE(DEMOE2E::storeAndPrint(t)) << t.screen();
+        ASSERT_TRUE(t.waitFor("2....", 30000)) << t.screen();  // signed and printed: started over
+        ASSERT_NE(TESTS::readFile(dir + "/MF.DAT"), mf) << "the invoice posted";
+        // Opened again and cancelled from its charge line.
+        t.keys("C-y");
+        t.text("1");
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ")) << t.screen();
+        for (int i = 0; i < 4; ++i) t.keys("Enter");  // the date, the declaration, the customer, the reference
+        t.keys("S-F10");
+        ASSERT_TRUE(t.waitFor("ΑΚΥΡΩΤΙΚΟ ΤΠΥ")) << t.screen();
+        t.text("N");
+        ASSERT_TRUE(t.waitFor("2....", 30000)) << t.screen();  // printed: started over
+        EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0) << t.screen();
+    }
+    const std::string tm = TESTS::readFile(dir + "/TM.DAT");
+    ASSERT_EQ(tm.size(), TIM0::RTIM::SIZE);
+    ASSERT_EQ(TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(tm.data())).AKNUM, 1);
+    const std::string cancelled = TESTS::readFile(dir + "/MF.DAT");
+    EXPECT_EQ(cancelled, mf) << "the cancellation took the invoice out of ΑΛΕΞΙΟΥ's total";
+    ASSERT_TRUE(std::filesystem::remove(dir + "/OKAKYR.DAT"));
+
+    {
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        const std::string told = choose(t, "ΕΝΗΜΕΡΩΣΗ ΑΡΧΕΙΩΝ");
+        ASSERT_FALSE(told.empty()) << t.screen();
+        EXPECT_NE(told.find("ΑΡΧΕΙΟ OKAKYR.DAT ΞΑΝΑΓΡΑΦΤΗΚΕ"), std::string::npos) << told;
+        EXPECT_EQ(told.find("ΑΦΑΙΡΕΘΗΚΑΝ"), std::string::npos) << told;
+        t.keys("Enter");
+        ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+        EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), cancelled);
+        EXPECT_EQ(TESTS::readFile(dir + "/OKAKYR.DAT"), std::string(4, '\0'));
+        EXPECT_EQ(endFromMainMenu(t), 0) << t.screen();
+    }
+    const std::string out = work.path() + "/checker.out";
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << TESTS::readFile(out);
+}
+
 }  // namespace

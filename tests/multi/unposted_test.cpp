@@ -75,6 +75,32 @@ protected:
         std::snprintf(card, sizeof card, "%10.2f", C.SX - C.SP);
         return {shown, card};
     }
+    // Document NUMBER of KIND signed and cancelled by this version's stores: its posting taken out
+    // of its customer's total by the cancellation's store.
+    void cancelledHere(uint8_t kind, int number, int32_t aknum) {
+        TIM::TIMOS t(kind);
+        ASSERT_TRUE(TESTS::openDoc(t, number));
+        t.PAIPS[1] = 1000 + aknum;
+        ASSERT_TRUE(t.KTT(false, false));
+        t.AKNUM = aknum;
+        t.AKPAIP = 2000 + aknum;
+        ASSERT_TRUE(t.KTT(false, false));
+        UMAS::releaseAllLocks();
+    }
+    // The conversion at the company choice run in a child killed after its n-th write, counted
+    // from the first write of the invoices' journal: true when it was stopped.
+    bool conversionStoppedAfter(int n) {
+        const int status = TESTS::runInChild([&] {
+            PLAT::setThrowOnExit(false);
+            UMAS::EURO = 340.75;
+            PLAT::killAfterWrites(n, TIM::TJOURNAL);
+            TIM::UNPOSTCANCELLED();
+            PLAT::killAfterWrites(0);
+            return 0;
+        });
+        EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << n;
+        return WIFSIGNALED(status);
+    }
     // The lines of the company choice's box of conversions made.
     std::vector<std::string> doneLines() const {
         std::vector<std::string> out;
@@ -161,8 +187,11 @@ TEST_F(Unposted, TheCheckerJudgesTheTotalsByTheCompanysRule) {
         int32_t shift;  // from the totals as the company's rule wants them
         int rc;
     };
-    for (const Case& c : {Case{"older, sound", false, 0, 0}, Case{"older, cancelled left out", false, -inv, 1},
-                          Case{"in line, sound", true, -inv, 0}, Case{"in line, cancelled counted", true, 0, 1}}) {
+    // Without the mark a total is judged by what it holds: with the cancelled invoice (a company
+    // never brought in line) or without it (one whose mark was lost), never a third figure.
+    for (const Case& c : {Case{"older, sound", false, 0, 0}, Case{"no mark, cancelled left out", false, -inv, 0},
+                          Case{"no mark, neither", false, 1, 1}, Case{"in line, sound", true, -inv, 0},
+                          Case{"in line, cancelled counted", true, 0, 1}}) {
         SCOPED_TRACE(c.what);
         if (c.converted)
             TIM::MAKEUNPOSTEDMARK(dir());
@@ -309,6 +338,144 @@ TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
     }
     EXPECT_GT(stops, 0);
     EXPECT_GT(pending, 0);
+}
+
+// Whatever made the company (this version, whose mark is a plain file, or a conversion through the
+// invoices' journal) and whatever small file is lost with the mark (the journal's count file, or
+// the conversion's own record, damaged and set aside), the next company choice finds from the
+// customers' totals whether they still hold their cancelled documents: no total changes, the
+// mark is written again, and the balances, the ledger card and the store checker agree.
+TEST_F(Unposted, ALostMarkNeverChangesACustomersTotal) {
+    enum class Made { HERE, CONVERTED };
+    enum class Lost { MARK, MARK_AND_COUNT, RECORD_SET_ASIDE };
+    struct Cancelled {
+        const char* what;
+        uint8_t kind;
+        int number;
+    };
+    const Cancelled cancelled[] = {{"a cancelled invoice", 0, 173}, {"a cancelled credit note", 2, 11}, {"nothing cancelled", 0, 0}};
+    const auto fixture = OLD::snapshot(dir());
+    const std::string mfFile = dir() + "/MF.DAT";
+    for (const Made made : {Made::HERE, Made::CONVERTED})
+        for (const Cancelled& c : cancelled) {
+            OLD::restore(fixture, dir());
+            if (made == Made::HERE) {
+                if (c.number) cancelledHere(c.kind, c.number, 1);
+            } else {
+                if (c.number) cancelledByOlder(c.kind, c.number, 1);
+                older();
+            }
+            // The folder before the company was brought in line (made here: as made; the mark is
+            // lost before the conversion that writes it again).
+            const auto unconverted = OLD::snapshot(dir());
+            if (made == Made::CONVERTED) start();
+            ASSERT_TRUE(marked());
+            expectSound("made");
+            const std::string mf = TESTS::readFile(mfFile);
+            const auto inLine = OLD::snapshot(dir());
+            for (const Lost lost : {Lost::MARK, Lost::MARK_AND_COUNT, Lost::RECORD_SET_ASIDE}) {
+                const std::string what = std::string(made == Made::HERE ? "made here, " : "converted, ") + c.what +
+                                         (lost == Lost::MARK ? ", the mark lost" : lost == Lost::MARK_AND_COUNT ? ", the mark and the count file lost" : ", the conversion's record set aside");
+                SCOPED_TRACE(what);
+                // Each state to be judged: the folder, then the company choice on it.
+                auto judge = [&](const std::string& state) {
+                    start();
+                    EXPECT_TRUE(marked()) << state;
+                    EXPECT_EQ(TESTS::readFile(mfFile), mf) << state;
+                    for (const std::string& l : toldLines()) EXPECT_EQ(l.find("ΑΚΥΡΩΜΕΝ"), std::string::npos) << state << ": " << l;
+                    expectSound(what + state);
+                    for (uint16_t pr : {A, B}) {
+                        const auto [shown, card] = balances(pr);
+                        EXPECT_EQ(shown, card) << state << ", customer " << pr;
+                    }
+                    // Once marked again, the next choice writes nothing.
+                    const auto files = data();
+                    start();
+                    EXPECT_TRUE(data() == files) << state;
+                    EXPECT_TRUE(doneLines().empty()) << state;
+                };
+                if (lost != Lost::RECORD_SET_ASIDE) {
+                    OLD::restore(inLine, dir());
+                    older();
+                    if (lost == Lost::MARK_AND_COUNT) std::filesystem::remove(PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).countFile());
+                    judge("");
+                    continue;
+                }
+                // The conversion (made here: the mark's writing again) stopped after each of its
+                // writes in turn; every stop that left its record pending has a byte of it damaged.
+                int damaged = 0;
+                for (int n = 1; n < 100; ++n) {
+                    OLD::restore(unconverted, dir());
+                    older();
+                    if (!conversionStoppedAfter(n)) break;
+                    const std::string journal = dir() + "/" + TIM::TJOURNAL;
+                    if (PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state != PLAT::Journal::State::PENDING) continue;
+                    std::string j = TESTS::readFile(journal);
+                    j[j.size() / 2] = char(j[j.size() / 2] ^ 0x10);
+                    TESTS::writeFile(journal, j);
+                    ++damaged;
+                    judge(", stopped after write " + std::to_string(n));
+                    if (HasFailure()) break;
+                }
+                EXPECT_GT(damaged, 0);
+            }
+            if (HasFailure()) return;
+        }
+}
+
+// The mark lost alone or with the count file: where the totals are found without their cancelled
+// documents the clerk is told the mark was written again, and nothing else.
+TEST_F(Unposted, AMarkLostWithTheCountFileIsWrittenAgainAndTold) {
+    cancelledHere(0, 173, 1);
+    const std::string mf = TESTS::readFile(dir() + "/MF.DAT");
+    older();
+    std::filesystem::remove(PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).countFile());
+    EXPECT_TRUE(TIM::CANCELLEDUNPOSTED());
+    EXPECT_TRUE(TIM::CANCELLEDUNPOSTED(A));
+    start();
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(TESTS::readFile(dir() + "/MF.DAT"), mf);
+    EXPECT_EQ(doneLines(), std::vector<std::string>{"ΑΡΧΕΙΟ OKAKYR.DAT ΞΑΝΑΓΡΑΦΤΗΚΕ (ΤΑ ΥΠΟΛΟΙΠΑ ΕΙΧΑΝ ΗΔΗ ΕΝΗΜΕΡΩΘΕΙ)"});
+}
+
+// A total that is neither with nor without its cancelled documents tells nothing: it stays as it
+// is and the clerk is told, while the customers whose totals still hold theirs are brought in line;
+// the stores post nothing for a cancelled document of the customer astray (a rule that never takes
+// one out twice), and the checker names its total.
+TEST_F(Unposted, ATotalThatTellsNothingIsLeftAndTold) {
+    cancelledByOlder(0, 173, 1);  // of ΑΛΦΑ
+    cancelledByOlder(0, 5, 2);    // of ΒΗΤΑ
+    older();
+    const int32_t b = customer(B).XR - posting(0, 5);
+    ARP0::RR0 a = customer(A);
+    a.XR += 7;
+    ARP0::writeRecord(0, A, a);
+    EXPECT_FALSE(TIM::CANCELLEDUNPOSTED(B));
+    EXPECT_TRUE(TIM::CANCELLEDUNPOSTED(A));
+    const TIM::UNPOSTING u = TIM::UNPOSTCANCELLED();
+    EXPECT_TRUE(u.DONE);
+    EXPECT_EQ(u.ASTRAY, 1);
+    EXPECT_EQ(customer(A).XR, a.XR);
+    EXPECT_EQ(customer(B).XR, b);
+    const TIM::UNPOSTINGLINES l = TIM::TOLD(u);
+    ASSERT_EQ(l.DONE.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.DONE[0]), "MF.DAT: ΑΦΑΙΡΕΘΗΚΑΝ ΑΠΟ ΤΑ ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ 1 ΑΚΥΡΩΜΕΝΟ ΠΑΡΑΣΤΑΤΙΚΟ");
+    ASSERT_EQ(l.PROBLEMS.size(), 1u);
+    EXPECT_EQ(PLAT::cp737ToUtf8(l.PROBLEMS[0]), "MF.DAT: 1 ΠΕΛΑΤΗΣ ΜΕ ΥΠΟΛΟΙΠΟ ΑΣΥΜΦΩΝΟ ΜΕ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ: ΔΕΝ ΑΛΛΑΞΕ");
+    // The mark lost again: nothing changes a second time.
+    older();
+    const auto files = data();
+    start();
+    EXPECT_EQ(customer(A).XR, a.XR);
+    EXPECT_EQ(customer(B).XR, b);
+    auto now = data();
+    now.erase(TIM::UNPOSTEDMARK);
+    auto was = files;
+    was.erase(TIM::UNPOSTEDMARK);
+    EXPECT_TRUE(now == was);
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("MF.DAT: customer " + std::to_string(A)), std::string::npos) << out;
 }
 
 }  // namespace
