@@ -90,22 +90,22 @@ void readInFolder(const std::string& bytes, const PLAT::JournalRecord& r) {
 }
 
 // A pending record the bytes hold whole, damaged by the disk after its store began (a byte of it
-// changed, its first byte or its first sector zeroed), whatever lies behind it, beside a count file
-// that has not counted its store: never read as clear, nor applied. (Where its binding is the only
-// one of its folder in the bytes, and no clear record of its folder follows: a store's bytes never
-// hold a binding, and a clear record after it is the store counted.)
+// changed, its first byte or its first sector zeroed), whatever older bytes lie behind it (bindings
+// of earlier stores among them), beside a count file that has not counted its store: never read as
+// clear, nor applied. (Where its own binding is the only one of its folder within it, and no clear
+// record of its store counted follows: a store's bytes never hold a binding, and a clear record
+// after it tells the store counted.)
 void damagedUncounted(const std::string& bytes, const PLAT::JournalRecord& r) {
     using PLAT::Journal;
     if (r.state != Journal::State::PENDING || !r.bound) return;
-    auto count = [&](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
-        return n;
-    };
-    if (count("KVXB" + r.folderId) != 1 || count("KVXC" + r.folderId) != 0) return;
     uint32_t len = 0;
     for (size_t i = 0; i < 4; ++i) len |= uint32_t(uint8_t(bytes[5 + i])) << (8 * i);
     const size_t end = 13 + size_t(len);
+    const std::string own = bytes.substr(0, end), binding = "KVXB" + r.folderId;
+    if (own.find(binding) != own.rfind(binding)) return;
+    std::string counted = "KVXC" + r.folderId;
+    for (size_t i = 0; i < 8; ++i) counted.push_back(char(((r.storeCount + 1) >> (8 * i)) & 0xFF));
+    if (bytes.find(counted) != std::string::npos) return;
     std::string changed = bytes, first = bytes, sector = bytes;
     const size_t at = PLAT::crc32(bytes.data(), bytes.size()) % end;
     changed[at] = char(changed[at] ^ 0x5A);

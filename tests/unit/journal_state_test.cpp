@@ -584,7 +584,9 @@ TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsS
                 j.lastSizes();
                 j.lastMarks();
                 j.firstRestored();
-                if (r.state != State::PENDING) EXPECT_FALSE(j.complete(r));
+                if (r.state != State::PENDING) {
+                    EXPECT_FALSE(j.complete(r));
+                }
             }
             return r.state;
         };
