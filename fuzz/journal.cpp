@@ -9,7 +9,8 @@
 // of the first binding they hold with the count of a store finished, of one not counted, and none
 // (Journal::read and what the stores and the company choice ask of a journal): nothing ends the
 // reading, a journal that is not whole is never pending, and one whose store is not counted is never
-// read as clear where its record is not whole.
+// read as clear where its record is not whole, nor where it is whole but damaged afterwards (a byte
+// changed, its first byte or first sector zeroed), whatever bytes of older records lie behind it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +89,36 @@ void readInFolder(const std::string& bytes, const PLAT::JournalRecord& r) {
     }
 }
 
+// A pending record the bytes hold whole, damaged by the disk after its store began (a byte of it
+// changed, its first byte or its first sector zeroed), whatever older bytes lie behind it (bindings
+// of earlier stores among them), beside a count file that has not counted its store: never read as
+// clear, nor applied. (Where its own binding is the only one of its folder within it, and no clear
+// record of its store counted follows: a store's bytes never hold a binding, and a clear record
+// after it tells the store counted.)
+void damagedUncounted(const std::string& bytes, const PLAT::JournalRecord& r) {
+    using PLAT::Journal;
+    if (r.state != Journal::State::PENDING || !r.bound) return;
+    uint32_t len = 0;
+    for (size_t i = 0; i < 4; ++i) len |= uint32_t(uint8_t(bytes[5 + i])) << (8 * i);
+    const size_t end = 13 + size_t(len);
+    const std::string own = bytes.substr(0, end), binding = "KVXB" + r.folderId;
+    if (own.find(binding) != own.rfind(binding)) return;
+    std::string counted = "KVXC" + r.folderId;
+    for (size_t i = 0; i < 8; ++i) counted.push_back(char(((r.storeCount + 1) >> (8 * i)) & 0xFF));
+    if (bytes.find(counted) != std::string::npos) return;
+    std::string changed = bytes, first = bytes, sector = bytes;
+    const size_t at = PLAT::crc32(bytes.data(), bytes.size()) % end;
+    changed[at] = char(changed[at] ^ 0x5A);
+    first[0] = 0;
+    std::fill_n(sector.begin(), std::min<size_t>(512, sector.size()), '\0');
+    put("J.SEQ", PLAT::encodeJournalCount({r.folderId, r.storeCount}));
+    for (const std::string* damaged : {&changed, &first, &sector}) {
+        put("J.DAT", *damaged);
+        Journal j(folder() + "J.DAT");
+        check(j.read().state == Journal::State::DAMAGED);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
     readInFolder(bytes, r);
+    damagedUncounted(bytes, r);
     if (const auto c = PLAT::decodeJournalCount(bytes)) {
         check(c->folderId.size() == 16);
         check(PLAT::encodeJournalCount(*c) == bytes);

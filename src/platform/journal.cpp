@@ -5,6 +5,7 @@
 #include "platform/journal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,9 @@ struct Settled {
     JournalRecord record;
     bool clearAfter = false;
     int64_t end = 0;
+    // The journal does not begin as a record of this layout, and its first byte is 0: an older
+    // version's clear journal, read CLEAR here; Journal::read asks the count file whether it is one.
+    bool olderForm = false;
 };
 
 // The binding's offset found last in each journal file, by the file and the pending record's head
@@ -102,7 +106,9 @@ Settled settled(const std::string& dos) {
     if (!f.open(dos, File::READ, false)) return s;
     std::string head(HEAD, '\0');
     head.resize(f.readSome(0, head.data(), HEAD));
-    if (head.size() == HEAD && head.compare(0, 4, "KVXJ") == 0 && head[4] == 1) {
+    // A head whose magic or state a byte of damage changed still tells where its binding and the
+    // clear record after it stand: the store they name was counted, whatever else became of it.
+    if (head.size() == HEAD && headLike(head) && head[4] != 0) {
         uint32_t len = 0;
         for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
         const int64_t after = int64_t(HEAD) + int64_t(len);
@@ -126,6 +132,7 @@ Settled settled(const std::string& dos) {
     const std::string first = recordAt(f, 0);
     s.record = decodeJournal(first);
     s.end = int64_t(first.size());
+    s.olderForm = !first.empty() && first[0] == 0 && !headLike(first);
     if (s.record.state != Journal::State::PENDING || !s.record.bound) return s;
     const std::string next = recordAt(f, int64_t(first.size()));
     JournalRecord clear = decodeJournal(next);
@@ -458,20 +465,111 @@ JournalRecord clearRecord(const std::map<std::string, int64_t>& sizes, bool boun
     return r;
 }
 
+// A reader of B for bindingOffset.
+std::function<size_t(int64_t, char*, size_t)> readerOf(const std::string& b) {
+    return [&b](int64_t off, char* buf, size_t want) {
+        const size_t from = size_t(std::min<int64_t>(off, int64_t(b.size())));
+        const size_t got = std::min(want, b.size() - from);
+        std::copy_n(b.data() + from, got, buf);
+        return got;
+    };
+}
+
+// Whether the record at the start of B, its head's state 0 (clear), is a pending record whose state
+// byte the disk changed: its heads, walked within its length, lead to a binding, and the parts after
+// that binding end where its length ends. (A clear record holds no such heads.)
+bool pendingShaped(const std::string& b) {
+    if (b.size() < HEAD) return false;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    const std::optional<int64_t> at = bindingOffset(readerOf(b), len);
+    if (!at || size_t(*at) + BIND_SIZE > b.size() || b.compare(size_t(*at), 4, "KVXB") != 0) return false;
+    const std::optional<size_t> e = partsEnd(b, size_t(*at) + BIND_SIZE);
+    return e && *e == HEAD + size_t(len);
+}
+
+// The bytes that judge a journal at DOS whose record at the start fails its check: that record as
+// far as its head gives its length (to the file's end at most), and the record after it, where a
+// store's clear record follows its pending one. Where the heads of a pending record, walked within
+// the file, put its binding past that length (the length damaged), the record as far as the
+// parts after its binding go. Bytes further on, left from longer records of earlier stores, are
+// never read: they tell nothing of the store at the start.
+std::string recordSpan(const std::string& dos) {
+    File f;
+    if (!f.open(dos, File::READ, false)) return {};
+    std::string b(HEAD, '\0');
+    b.resize(f.readSome(0, b.data(), HEAD));
+    if (b.size() < HEAD || !headLike(b)) return b;
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    const int64_t size = f.size();
+    const int64_t end = int64_t(HEAD) + int64_t(len);
+    int64_t upTo = std::min(end, size);
+    if (b[4] != 0) {
+        const std::optional<int64_t> at = bindingOffset([&](int64_t off, char* buf, size_t n) { return f.readSome(off, buf, n); },
+                                                        uint32_t(std::min<int64_t>(size - int64_t(HEAD), UINT32_MAX)));
+        if (at && *at + int64_t(BIND_SIZE) > upTo && *at + int64_t(BIND_SIZE) <= size) {
+            // The parts after it (its state and marks) are read to their end, a store's worth at most.
+            constexpr int64_t PARTS = 1 << 20;
+            std::string tail(size_t(std::min(size - *at, int64_t(BIND_SIZE) + PARTS)), '\0');
+            tail.resize(f.readSome(*at, tail.data(), tail.size()));
+            if (tail.compare(0, 4, "KVXB") == 0) {
+                const std::optional<size_t> e = partsEnd(tail, BIND_SIZE);
+                upTo = *at + int64_t(e ? *e : BIND_SIZE);
+            }
+        }
+    }
+    b.resize(size_t(upTo));
+    b.resize(HEAD + f.readSome(int64_t(HEAD), b.data() + HEAD, b.size() - HEAD));
+    if (b[4] == 0 && !pendingShaped(b)) {
+        // A clear record torn in its writing in place over the pending record, as earlier versions
+        // wrote it: that pending record lies under it and past it, as far as the file goes.
+        b.resize(size_t(size));
+        b.resize(HEAD + f.readSome(int64_t(HEAD), b.data() + HEAD, b.size() - HEAD));
+        return b;
+    }
+    if (int64_t(b.size()) == end) b += recordAt(f, end);
+    return b;
+}
+
+// Whether a whole 512-byte sector of the disk within the first END bytes of B holds only zeros: the
+// disk lost it (a clear record's sectors written in place hold the clear record's bytes).
+bool zeroedSector(const std::string& b, size_t end) {
+    end = std::min(end, b.size());
+    for (size_t at = 0; at + 512 <= end; at += 512)
+        if (std::all_of(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 512), [](char c) { return c == 0; }))
+            return true;
+    return false;
+}
+
+// Whether the journal B (recordSpan), whose record at the start fails its check, is clear by the
+// count file K as it stands: the count file tells the store of that record finished, or that
+// record never reached the disk whole (so none of its store was made) over the records of a store
+// the count file counts. Nothing else makes a record that fails its check clear: a store not
+// counted whose pending record the disk damaged afterwards, over bytes of older records behind it
+// or not, is damaged, to be told and set aside; the files may hold half of it.
+//
 // A clear record torn in its writing in place over the pending record, as earlier versions wrote it
 // (unflushed, after the count moved on), its sectors reaching the disk in any order and any number:
-// the store was made and counted before the clear was written. B is the whole journal file, K the
-// count file as it stands.
+// its first sector on the disk is the clear record's: its head, and its binding to the count file
+// as it stands, at its start (or, as one version wrote it, at its end, after the sizes). Else the
+// first sector is the pending record's: the store is counted where the pending record's own
+// binding names the count before the count file's. That binding stands where the heads before it
+// put it, walked within the record's length, or, that length damaged, within the file (the parts
+// after it then tell where the record ends); else it is the one of the folder that the state or
+// the record's end follows. Where none is left of it, the clear record's later sectors took its
+// place (a pending record whose sectors all hold their own bytes passes its check), unless a
+// sector of it holds only zeros, which no clear record wrote there. A binding that is the pending
+// record's own naming any other count, or another folder, is a store not counted: damaged.
 //
-// Its first sector on the disk is the clear record's: its head, and its binding to the count file
-// as it stands, at its start (or, as one version wrote it, at its end, after the sizes). Else it is
-// the pending record's: the store is counted where its binding, wherever it stands, names the count
-// before the count file's; where none is left of it, the clear record's later sectors took its
-// place (a pending record whose sectors all hold their own bytes passes its check). A binding that
-// is the pending record's own (the state or the record's end after it) naming any other count, or
-// another folder, is a store not counted: damaged.
+// A pending record written over the records of the store before it and stopped before it was
+// flushed (a power cut: its sectors reached the disk in part) holds, within its own length, bytes
+// of those records: the binding of that store's pending record, naming the count before the count
+// file's. Found there, nothing of the store at the start was made. Found only past the record's
+// end, it tells nothing: those bytes are left from an older, longer journal, whatever became of
+// the record at the start.
 bool tornClear(const std::string& b, const Count& k) {
-    if (k.state != Count::OK || b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0 || uint8_t(b[4]) > 1) return false;
+    if (k.state != Count::OK || b.size() < HEAD || !headLike(b)) return false;
     const std::string& id = k.c.folderId;
     const uint64_t n = k.c.storeCount;
     auto countAt = [&](size_t at) {
@@ -486,10 +584,17 @@ bool tornClear(const std::string& b, const Count& k) {
     uint32_t len = 0;
     for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
     const size_t end = HEAD + size_t(len);
-    const bool clearHead = b[4] == 0;
+    bool clearHead = b[4] == 0;
     if (clearHead && (bindingAt(HEAD, CLEAR_TAG, n) || (end >= HEAD + 4 + ID_SIZE + 8 && bindingAt(end - 4 - ID_SIZE - 8, "KVXB", n))))
         return true;
     if (n == 0) return false;
+    // Where the record's own bytes end: for a clear record torn over the pending one, the whole
+    // file (recordSpan), the pending record under it and past it.
+    size_t spanEnd = clearHead ? b.size() : std::min(end, b.size());
+    if (clearHead && pendingShaped(b)) {
+        clearHead = false;
+        spanEnd = std::min(end, b.size());
+    }
     bool own = false;
     if (!clearHead) {
         // The pending record's own binding, where the heads before it read: the count it names
@@ -497,67 +602,94 @@ bool tornClear(const std::string& b, const Count& k) {
         // a byte of the count there at least: the count before the count file's and the count
         // file's own differ in their first byte), or where the disk damaged it alone (the record's
         // CRC-32 holds with the binding of one count or the other in its place).
-        const auto at = bindingOffset(
-            [&](int64_t off, char* buf, size_t want) {
-                const size_t from = size_t(std::min<int64_t>(off, int64_t(b.size())));
-                const size_t got = std::min(want, b.size() - from);
-                std::copy_n(b.data() + from, got, buf);
-                return got;
-            },
-            len);
+        auto walk = [&](uint64_t bound) { return bindingOffset(readerOf(b), uint32_t(std::min<uint64_t>(bound, UINT32_MAX))); };
+        const auto at = walk(len);
         auto bindingOf = [&](uint64_t count) {
             std::string w = "KVXB" + id;
             for (int i = 0; i < 8; ++i) w.push_back(char((count >> (8 * i)) & 0xFF));
             return w;
         };
+        std::optional<size_t> ownAt;
         if (at && size_t(*at) + BIND_SIZE <= end) {
             const size_t p = size_t(*at);
             if (p < b.size() && b.size() < p + BIND_SIZE) {
                 const size_t there = b.size() - p;
                 return there > 4 + ID_SIZE && b.compare(p, there, bindingOf(n - 1), 0, there) == 0;
             }
-            if (b.size() >= end && !bindingAt(p, "KVXB", n - 1) && !bindingAt(p, "KVXB", n)) {
+            // (Tried whatever the binding names: a byte of damage in its count can make the count
+            // file's count read as the one before it.)
+            if (b.size() >= end) {
                 std::string whole = b.substr(0, end);
                 for (const uint64_t count : {n, n - 1}) {
                     whole.replace(p, BIND_SIZE, bindingOf(count));
                     if (parse(whole).state != Journal::State::DAMAGED) return count == n - 1;
                 }
             }
+            if (p + BIND_SIZE <= b.size() && b.compare(p, 4, "KVXB") == 0) ownAt = p;
+        }
+        // Its length damaged: the heads walked to the file's end.
+        if (!ownAt && b.size() > HEAD) {
+            const auto again = walk(b.size() - HEAD);
+            if (again && size_t(*again) + BIND_SIZE <= b.size() && b.compare(size_t(*again), 4, "KVXB") == 0)
+                ownAt = size_t(*again);
+        }
+        if (ownAt) {
             // Its own binding there whole (what follows it may be damaged): no clear record took
-            // its place.
-            if (p + BIND_SIZE <= b.size() && b.compare(p, 4, "KVXB") == 0 && !bindingAt(p, "KVXB", n - 1)) own = true;
+            // its place. The parts after it end the record's own bytes.
+            if (bindingAt(*ownAt, "KVXB", n - 1)) return true;
+            own = true;
+            if (const auto e = partsEnd(b, *ownAt + BIND_SIZE)) spanEnd = std::min(spanEnd, *e);
         }
     }
-    for (size_t at = b.find("KVXB", HEAD); at != std::string::npos; at = b.find("KVXB", at + 1)) {
+    for (size_t at = b.find("KVXB", HEAD); at != std::string::npos && at + BIND_SIZE <= spanEnd;
+         at = b.find("KVXB", at + 1)) {
         if (bindingAt(at, "KVXB", n - 1)) return true;
         const size_t after = at + BIND_SIZE;
         if (!clearHead && after <= end &&
             (after == end || (after + 4 <= b.size() && b.compare(after, 4, "KVXF") == 0)))
             own = true;
     }
-    return !clearHead && !own && end > 512 && b.size() >= end;
+    return !clearHead && !own && end > 512 && b.size() >= end && !zeroedSector(b, end);
 }
 
 // The clear record of the last store counted, where the journal at DOS reads clear only by its
 // bytes (tornClear): a store's pending record written over the start of the journal file and
 // stopped before it was flushed whole (none of the store was made) leaves the records of the store
 // before after its first sectors, the clear record that follows that store's pending record among
-// them. A whole clear record found there that names the count file K as it stands (its folder and
-// its count) holds what that store left, and no store has written since.
+// them. A whole clear record found there (within the record at the start, or right after it) that
+// names the count file K as it stands (its folder and its count) holds what that store left, and
+// no store has written since.
 std::optional<JournalRecord> clearWithin(const std::string& dos, const Count& k) {
     if (k.state != Count::OK) return std::nullopt;
-    const std::optional<std::string> b = readWhole(dos);
-    if (!b || !tornClear(*b, k)) return std::nullopt;
-    for (size_t at = b->find("KVXJ", 1); at != std::string::npos; at = b->find("KVXJ", at + 1)) {
-        if (at + HEAD > b->size() || (*b)[at + 4] != 0) continue;
+    const std::string b = recordSpan(dos);
+    if (!tornClear(b, k)) return std::nullopt;
+    for (size_t at = b.find("KVXJ", 1); at != std::string::npos; at = b.find("KVXJ", at + 1)) {
+        if (at + HEAD > b.size() || b[at + 4] != 0) continue;
         uint32_t len = 0;
-        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t((*b)[at + 5 + size_t(i)])) << (8 * i);
-        if (b->size() - at - HEAD < len) continue;
-        JournalRecord r = decodeJournal(b->substr(at, HEAD + len));
+        for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[at + 5 + size_t(i)])) << (8 * i);
+        if (b.size() - at - HEAD < len) continue;
+        JournalRecord r = decodeJournal(b.substr(at, HEAD + len));
         if (r.state == Journal::State::CLEAR && r.bound && r.folderId == k.c.folderId && r.storeCount == k.c.storeCount)
             return r;
     }
     return std::nullopt;
+}
+
+// Whether the journal at DOS, which does not begin as a record of this layout and whose first byte
+// is 0 (Settled::olderForm), is the clear journal of an older version by the count file K beside it:
+// in a folder that version left, no count file is there; a count file drawn since counts no store
+// made through the journal yet (a first store stopped before its pending record reached the disk).
+// A count file that counts stores, or a damaged one, or a first sector of zeros (what the disk
+// leaves of a record it lost, never what an older version wrote): the record at its start was
+// lost, and its store may be half made in the files.
+bool olderClearAgreed(const std::string& dos, const Count& k) {
+    if (k.state == Count::MISSING) return true;
+    if (k.state != Count::OK || k.c.storeCount != 0) return false;
+    File f;
+    if (!f.open(dos, File::READ, false)) return true;
+    std::string first(512, '\0');
+    first.resize(f.readSome(0, first.data(), first.size()));
+    return std::any_of(first.begin(), first.end(), [](char c) { return c != 0; });
 }
 
 }  // namespace
@@ -698,7 +830,12 @@ Journal::Read Journal::read() const {
     out.state = r.state;
     out.fault = r.fault;
     const Count k = readCount(countFile());
-    if (r.state == State::DAMAGED && tornClear(readWhole(dos).value_or(readRecord(dos)), k)) {
+    if (s.olderForm && !olderClearAgreed(dos, k)) {
+        out.state = State::DAMAGED;
+        out.fault = "not a journal of this version, and the count file beside it counts stores";
+        return out;
+    }
+    if (r.state == State::DAMAGED && tornClear(recordSpan(dos), k)) {
         out.state = State::CLEAR;
         out.fault.clear();
     }

@@ -27,6 +27,9 @@ void putI64(std::string& b, int64_t v);
 // A name an op may carry: one file of the journal's folder.
 bool fileName(const std::string& n);
 
+// Whether B begins as a record of this layout: "KVXJ", one of its bytes damaged at most.
+bool headLike(const std::string& b);
+
 // A record's head checked: its state, what failed (DAMAGED), and its body.
 struct Parsed {
     Journal::State state = Journal::State::CLEAR;
@@ -47,6 +50,12 @@ std::string recordAt(File& f, int64_t at);
 // within the record.
 std::optional<int64_t> bindingOffset(const std::function<size_t(int64_t at, char* buf, size_t n)>& read, uint32_t len);
 inline constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;  // "KVXB", the identity, the count
+
+// Where the parts that follow a pending record's binding (its state and its marks, read to their
+// own ends) end in B, the binding ending at AT: the record's end, whatever its head says; AT itself
+// where no state follows (the version before ended its records with the binding); nullopt where
+// they do not read.
+std::optional<size_t> partsEnd(const std::string& b, size_t at);
 
 // The record that holds what the journal at DOS (a DOS path) keeps: the clear record that follows
 // its store's pending record, else the record at its start (journal.cpp).

@@ -37,8 +37,9 @@
 // Journal::read). The next wrote the binding after the sizes of a clear body and no state after a
 // pending one: read alike. Either takes a pending record with the state for a damaged one and never
 // applies it, and reads a clear body that starts with its binding as clear, without sizes.)
-// All integers little-endian. A journal file that is missing, of 0 bytes or whose first byte is 0
-// (an older version's clear journal) is clear.
+// All integers little-endian. A journal file that is missing or of 0 bytes is clear, and so is one
+// whose first byte is 0 (an older version's clear journal, see Journal::read for where it is one)
+// unless its next bytes are those of this record: its first byte damaged.
 #include <algorithm>
 #include <array>
 
@@ -81,12 +82,19 @@ bool fileName(const std::string& n) {
     return !n.empty() && n != "." && n != ".." && n.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+bool headLike(const std::string& b) {
+    if (b.size() < 4) return false;
+    int other = 0;
+    for (size_t i = 0; i < 4; ++i) other += b[i] != "KVXJ"[i];
+    return other <= 1;
+}
+
 Parsed parse(const std::string& b) {
     Parsed p;
-    if (b.empty() || b[0] == 0) return p;
+    if (b.empty() || (b[0] == 0 && !headLike(b))) return p;
     p.state = Journal::State::DAMAGED;
     if (b.size() < HEAD || b.compare(0, 4, "KVXJ") != 0) {
-        p.fault = "not a journal";
+        p.fault = b.size() >= HEAD && headLike(b) ? "its first bytes damaged" : "not a journal";
         return p;
     }
     const uint8_t st = uint8_t(b[4]);
@@ -385,6 +393,18 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
 }
 
 }  // namespace
+
+std::optional<size_t> JRN::partsEnd(const std::string& b, size_t at) {
+    if (at > b.size()) return std::nullopt;
+    Reader r{b, at};
+    std::vector<JournalBefore> before;
+    // The version before ended its pending records with the binding.
+    if (r.left() < 4 || b.compare(at, 4, STATE_TAG) != 0) return at;
+    if (!getState(r, before)) return std::nullopt;
+    std::vector<JournalMark> marks;
+    if (r.left() >= 4 && b.compare(r.at, 4, MARK_TAG) == 0 && !getMarks(r, marks)) return std::nullopt;
+    return r.at;
+}
 
 // ---- Records -----------------------------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 // file into the other company, are set aside and told at the company choice, and nothing changes; a
 // count file one ahead of a journal whose writes never reached the files is completed and told only
 // once the store is in them; a count file deleted or damaged with the receipts' index emptied is
-// told, and no receipt number is stored twice.
+// told, and no receipt number is stored twice; a receipt's journal whose first byte or sector the
+// disk zeroed after the store began is told and set aside, never read as clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include "customers/arp0.h"
 #include "customers/arpel.h"
 #include "e2e/demo_e2e.h"
+#include "helpers/crashstates.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
 #include "helpers/journalstores.h"
@@ -302,4 +305,54 @@ TEST(JournalStateEndToEnd, ACustomersFilePutBackFromBetweenAReceiptAndACustomerC
     const KILLRUN::Checked c = KILLRUN::dstchk(two);
     EXPECT_EQ(c.rc, 1) << c.out;
     EXPECT_NE(c.out.find("ERROR: MF.DAT: older than the last store"), std::string::npos) << c.out;
+}
+
+// On the demo: receipt 2 stopped after its data writes and before its count file moved on, then the
+// disk zeroes the first byte (or the first sector) of "AJOURNAL.DAT". The checker names the journal
+// (an error: damaged, never applied); the company choice tells it set aside ("AJOURNAL.B01"), never
+// reads it as clear nor completes it, and the files stay as the stop left them. (Read as clear, the
+// half store stayed without a word.)
+TEST(JournalStateEndToEnd, AReceiptsJournalWhoseStartTheDiskZeroedIsToldAndSetAsideNeverReadAsClear) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    const std::string two = "DATABASE/ARXEIO1", journal = two + "/AJOURNAL.DAT";
+    ASSERT_TRUE(demoWithReceipt(work, two));
+    const CRASH::Folder before = CRASH::snapshot(two);
+    console = &workIn(two);
+    PLAT::recordFileEvents(true);
+    ASSERT_TRUE(receipt(2, "071226", "KOSTA", "20"));
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    PLAT::recordFileEvents(false);
+    UMAS::releaseAllLocks();
+    // Every change up to the count file's.
+    auto counted = std::find_if(events.begin(), events.end(), [](const PLAT::FileEvent& e) {
+        return e.kind == PLAT::FileEvent::WRITE && upper(e.path).find("AJOURNAL.SEQ") != std::string::npos;
+    });
+    ASSERT_NE(counted, events.end());
+    CRASH::Folder stopped = before;
+    CRASH::applyEvents(stopped, std::vector<PLAT::FileEvent>(events.begin(), counted), two);
+    const struct Damage {
+        const char* what;
+        size_t bytes;
+    } damages[] = {{"the first byte zeroed", 1}, {"the first sector zeroed", 512}};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        CRASH::restore(two, stopped);
+        ASSERT_EQ(PLAT::Journal(journal).read().state, PLAT::Journal::State::PENDING);
+        std::string bytes = TESTS::readFile(journal);
+        std::fill_n(bytes.begin(), std::min(d.bytes, bytes.size()), '\0');
+        TESTS::writeFile(journal, bytes);
+        const auto files = data(two);
+
+        const KILLRUN::Checked c = KILLRUN::dstchk(two);
+        EXPECT_EQ(c.rc, 1) << c.out;
+        EXPECT_NE(c.out.find("ERROR: AJOURNAL.DAT: damaged"), std::string::npos) << c.out;
+
+        const std::string told = KILLRUN::choose(work.path(), 1);
+        EXPECT_NE(told.find("ΑΡΧΕΙΟ AJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ AJOURNAL.B01"), std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("ΟΛΟΚΛΗΡΩΘΗΚΕ"), std::string::npos) << told;
+        EXPECT_EQ(TESTS::readFile(two + "/AJOURNAL.B01"), bytes);
+        EXPECT_EQ(difference(data(two), files), "") << "applied";
+    }
 }

@@ -508,6 +508,117 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
     }
 }
 
+// The count file decides what a pending record that fails its check was: every byte of a store's
+// pending record damaged (each turned to other bits, and to 0), its first sector zeroed, the record
+// over no older journal, a shorter one and a longer one (the bytes of the store before behind it,
+// its binding among them), with the count file telling the store finished (its clear record after
+// it, or lost) and not (its store half made in the files). Finished, the journal is clear, never
+// made again; not finished, it is damaged, to be told and set aside, never applied and never
+// cleared, whatever the older bytes behind it say. A zeroed first sector hides which store the
+// record was of: damaged, whatever the count file says.
+TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsStoreFinished) {
+    using State = PLAT::Journal::State;
+    const struct Older {
+        const char* name;
+        std::vector<JournalOp> ops;  // the store before (none: the record is the journal's first)
+    } olders[] = {
+        {"no older journal", {}},
+        {"a shorter older journal", {{JournalOp::WRITE, "F10.DAT", 10, "x"}}},
+        {"a longer older journal", {{JournalOp::WRITE, "F11.DAT", 0, std::string(1900, 'l')}}},
+    };
+    // The store whose pending record is damaged: records in three files (marks kept behind the
+    // state), the first write alone made where it stopped.
+    const std::vector<JournalOp> store = {{JournalOp::WRITE, "F12.DAT", 300, std::string(120, 's')},
+                                          {JournalOp::WRITE, "F13.DAT", 700, std::string(90, 't')},
+                                          {JournalOp::WRITE, "F10.DAT", 1500, "TOTAL"}};
+    for (const Older& o : olders) {
+        SCOPED_TRACE(o.name);
+        TESTS::TempWorkDir w;
+        PLAT::makeDirs("CO");
+        for (int i = 0; i < 4; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
+        PLAT::Journal j("CO\\J.DAT");
+        if (!o.ops.empty()) j.commit(o.ops, "STORE 1");
+        const CRASH::Folder before = CRASH::snapshot("CO");
+        PLAT::recordFileEvents(true);
+        j.commit(store, "STORE 2");
+        PLAT::recordFileEvents(false);
+        const CRASH::Folder after = CRASH::snapshot("CO");
+        const std::vector<std::string> records = recordsWritten();
+        ASSERT_EQ(records.size(), 2u);
+        const std::string pending = records[0];
+        const std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
+        if (std::string(o.name) == "a longer older journal") {
+            ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";
+        }
+        if (std::string(o.name) == "a shorter older journal") {
+            ASSERT_LT(older.size(), pending.size());
+        }
+        // The journal with the pending record flushed over the older one; the clear record after it.
+        std::string stopped = older;
+        if (stopped.size() < pending.size()) stopped.resize(pending.size());
+        stopped.replace(0, pending.size(), pending);
+        CRASH::Folder half = before;
+        half["CO/J.DAT"] = stopped;
+        half["CO/F12.DAT"].replace(300, 120, std::string(120, 's'));
+        if (!before.count("CO/J.SEQ")) {
+            PLAT::JournalCount first = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
+            --first.storeCount;
+            half["CO/J.SEQ"] = PLAT::encodeJournalCount(first);
+        }
+        const struct Count {
+            const char* name;
+            const CRASH::Folder* files;
+            bool clearAfter;
+            bool finished;
+        } counts[] = {
+            {"finished, its clear record after it", &after, true, true},
+            {"finished, its clear record lost", &after, false, true},
+            {"not finished, half made", &half, false, false},
+        };
+        // The journal read; with ALL, completed where it is not pending (nothing is written), and
+        // whatever else a store or the company choice asks of it asked too (nothing ends).
+        auto readAs = [&](const std::string& journal, bool all = true) {
+            TESTS::writeFile(w.file("CO/J.DAT"), journal);
+            const PLAT::Journal::Read r = j.read();
+            if (all) {
+                j.lastSizes();
+                j.lastMarks();
+                j.firstRestored();
+                if (r.state != State::PENDING) {
+                    EXPECT_FALSE(j.complete(r));
+                }
+            }
+            return r.state;
+        };
+        for (const Count& c : counts) {
+            SCOPED_TRACE(c.name);
+            const std::string journal = c.clearAfter ? after.at("CO/J.DAT") : stopped;
+            CRASH::restore("CO", *c.files);
+            TESTS::writeFile(w.file("CO/J.DAT"), journal);
+            ASSERT_EQ(j.read().state, c.finished ? State::CLEAR : State::PENDING);
+            const State want = c.finished ? State::CLEAR : State::DAMAGED;
+            for (size_t at = 0; at < pending.size(); ++at) {
+                for (const bool zero : {false, true}) {
+                    std::string damaged = journal;
+                    if (zero && damaged[at] == 0) continue;
+                    damaged[at] = zero ? '\0' : char(damaged[at] ^ 0xA5);
+                    const State got = readAs(damaged, at % 8 == 0);
+                    if (got != want) ADD_FAILURE() << "byte " << at << (zero ? " zeroed" : " damaged") << " read as " << int(got);
+                }
+            }
+            std::string zeroed = journal;
+            std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
+            EXPECT_EQ(readAs(zeroed), State::DAMAGED) << "the first sector zeroed";
+            // Nothing was written; set aside, the journal is clear and the files as they were.
+            std::string why;
+            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT"}, &why)) << why;
+            EXPECT_EQ(j.setAside(), "J.B01");
+            EXPECT_EQ(j.read().state, State::CLEAR);
+            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT", "J.B01"}, &why)) << why;
+        }
+    }
+}
+
 // A store whose pending record a power cut stopped with only its first sector on the disk (never
 // flushed, so nothing of the store was made) leaves the records of the store before it behind that
 // sector: the journal reads clear, and what that store kept (sizes, marks) is still known, from its

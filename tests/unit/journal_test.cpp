@@ -207,10 +207,19 @@ TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
         EXPECT_EQ(j.read().state, Journal::State::CLEAR);
         std::remove(w.file("CO/J.B01").c_str());
     }
-    // An older version's clear journal (first byte 0), an empty one and one with its sizes and no
+    // An older version's clear journal (first byte 0) is clear in a folder without count files, and
+    // where the count file counts no store through it yet (a first store stopped before its pending
+    // record reached the disk); where the count file counts stores, the record at its start was
+    // lost, and its store may be half made: damaged. An empty journal and one with its sizes and no
     // binding are clear; the sizes of the last are kept.
+    const std::string counted = TESTS::readFile(w.file("CO/J.SEQ"));
     TESTS::writeFile(w.file("CO/J.DAT"), std::string(1, '\0') + bytes(100, 'z'));
+    EXPECT_EQ(j.read().state, Journal::State::DAMAGED);
+    std::remove(w.file("CO/J.SEQ").c_str());
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    TESTS::writeFile(w.file("CO/J.SEQ"), PLAT::encodeJournalCount({std::string(16, 'n'), 0}));
+    EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    TESTS::writeFile(w.file("CO/J.SEQ"), counted);
     TESTS::writeFile(w.file("CO/J.DAT"), "");
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     PLAT::JournalRecord older;
