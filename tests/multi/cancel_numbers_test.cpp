@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "helpers/crashstates.h"
@@ -397,6 +398,32 @@ TEST_F(CancelNumbers, ACancellationKilledAfterEachWriteThenAnotherOne) {
     // Its number taken, printed, its store's journal, writes and flushes.
     EXPECT_GE(n, 8);
     std::printf("[          ] a cancellation killed after each of %d writes\n", n - 1);
+}
+
+// The cancellation of invoice 1 stopped right after its store's journal was written, then
+// "AKAR.DAT" lost: the completion makes the store whole all the same and writes the file again
+// with the store's number, and the next cancellation takes the number after it.
+TEST_F(CancelNumbers, AStoppedCancellationIsCompletedOverALostAkar) {
+    signedDoc(0, 1);
+    signedDoc(0, 2);
+    const int status = TESTS::runInChild([&] {
+        PLAT::setThrowOnExit(false);
+        PLAT::killAfterWrites(1, TIM::TJOURNAL);
+        cancel(0, 1);
+        PLAT::killAfterWrites(0);
+        return 2;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state, PLAT::Journal::State::PENDING);
+    fs::remove(company(0) + "/AKAR.DAT");
+    const JOURNALS::RECOVERY r = TIM::RECOVER();
+    EXPECT_TRUE(bool(r.DONE));
+    EXPECT_FALSE(r.STUCK) << r.STUCK.FILE;
+    EXPECT_EQ(stored(0, 1).AKNUM, 1);
+    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(1));
+    ASSERT_TRUE(cancel(0, 2));
+    EXPECT_EQ(stored(0, 2).AKNUM, 2);
+    expectNumbersSound("AKAR.DAT lost under a stopped store");
 }
 
 // Every state a stop or a power cut can leave in the cancellation of invoice 1 (its number taken,
