@@ -288,8 +288,8 @@ bool TIMOS::ASSTORED() {
     // Row 1 of the rate table as a store would take it (not stale from lines changed back).
     TIM0::FILLROW1();
     SPAC();
-    // What was typed over the stored document, its cancellation's number and mark aside (a
-    // cancellation declined keeps its number in memory), and the customs amount included.
+    // What was typed over the stored document, its cancellation's number and mark aside, and the
+    // customs amount included.
     TIM0::RTIM now = IMAGE();
     now.AKNUM = R0.AKNUM;
     now.AKPAIP = R0.AKPAIP;
