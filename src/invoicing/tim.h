@@ -87,7 +87,11 @@ struct TIMOS {
     void RUF();
     // Store the current document; true when it was written. With ASKS, a stored document given
     // another customer is stored only after ASKCUSTOMER, whatever the path (F1, Shift-F1, leaving,
-    // another number, the manual mark, the cancellation, the mark of a signed copy).
+    // another number, the manual mark, the cancellation, the mark of a signed copy). A document
+    // stored signed (R0) is written only as it was signed, with its marks, its cancellation's
+    // number and mark and the customs amount FX[5] taken from memory, its posting untouched but by
+    // its cancellation: anything else typed over it refuses the clerk's store (CHECKPAIP), and is
+    // dropped by any other store, told, the form then showing the document as stored.
     bool KTT(bool CHECKPAIP, bool APOALLAGI);
     // The one check before a stored document is written with another customer or name than it
     // was stored with: true when it may go on. KTT passes it; the cancellation, and a copy's new
