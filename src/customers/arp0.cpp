@@ -515,13 +515,13 @@ std::vector<Disagreement> CHECKFILES(int MN) {
         tell("MF", std::to_string(mf) + PLAT::gr(" bytes, όχι πολλαπλάσιο του 302"));
     // One record more than counted is what a store stopped between its record and its count leaves
     // (no index entry names the extra record): told, but no reason to refuse the next store. A count
-    // file cut short of its count, or counting two records or more fewer than the file holds (zeroed,
+    // file cut short of its count, or counting two records or more fewer than the file holds whole (zeroed,
     // put back from an older copy), is the count at fault: the stores refuse it, since a new
     // customer would be counted from it.
     const int64_t records = mf / int64_t(RR0::SIZE);
     if (hf >= 0 && hf < 2)
         tell("HF", std::to_string(hf) + PLAT::gr(" bytes, λιγότερα από 2"));
-    else if (mf >= 0 && hf >= 0 && records > int64_t(createdCount(MN)) + 1)
+    else if (hf >= 0 && mf >= 0 && mf % int64_t(RR0::SIZE) == 0 && records > int64_t(createdCount(MN)) + 1)
         tell("HF", PLAT::gr("μετρά ") + std::to_string(createdCount(MN)) + PLAT::gr(" πελάτες, το ") + (MN == 1 ? "X" : "") +
                        PLAT::gr("MF.DAT έχει ") + std::to_string(records));
     else if (mf >= 0 && hf >= 0 && records != createdCount(MN))

@@ -109,8 +109,8 @@ TEST(StoreFilesEndToEnd, AStoreWithAFileMissingIsRefusedWholeAndTheDocumentStays
 }
 
 // The demo as laid out, its declarations' customer chains ("DIPE.DAT") deleted: the checker names
-// the file, the company choice tells it and goes on to the main menu, a new declaration's store is
-// refused naming it with nothing written, and the program ends as ever (exit 0).
+// the file, the company choice tells it and goes on to the main menu, makes nothing in its place, and the
+// program ends as ever (exit 0). (The stores that refuse it: the checker's verdict test.)
 TEST(StoreFilesEndToEnd, AStoreFileMissingAtTheCompanyChoiceIsToldAndTheProgramGoesOn) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
@@ -121,7 +121,6 @@ TEST(StoreFilesEndToEnd, AStoreFileMissingAtTheCompanyChoiceIsToldAndTheProgramG
     const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 1) << TESTS::readFile(out);
     EXPECT_NE(TESTS::readFile(out).find("ERROR: DIPE.DAT: missing"), std::string::npos) << TESTS::readFile(out);
-    const auto before = TESTS::folderFiles(dir, true);
 
     TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
     ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
@@ -130,20 +129,7 @@ TEST(StoreFilesEndToEnd, AStoreFileMissingAtTheCompanyChoiceIsToldAndTheProgramG
     EXPECT_NE(t.screen().find("DIPE.DAT: δεν υπάρχει"), std::string::npos) << t.screen();
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
-    t.text("1");
-    ASSERT_TRUE(t.waitFor("ΕΙΣΑΓΩΓΗΣ")) << t.screen();
-    t.keys("Enter");
-    ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
-    t.text("777");
-    t.keys("Enter");
-    t.keys("F4");
-    ASSERT_TRUE(t.waitFor("ΑΡΧΕΙΟ DIPE.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")) << t.screen();
-    EXPECT_EQ(TESTS::folderFiles(dir, true), before);
     EXPECT_FALSE(TESTS::exists(dir + "/DIPE.DAT"));
-    for (int i = 0; i < 4 && !t.screen().empty() && t.screen().find("4.30") == std::string::npos; ++i) {
-        t.keys("Escape");
-        t.waitFor("1-9→Επιλογή", 3000);
-    }
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
     t.keys("End");
