@@ -274,15 +274,24 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
     int counts = 0;
     {
         std::set<std::string> named;
-        for (DOCFILES::KIND k : {DOCFILES::KIND::INVOICES, DOCFILES::KIND::CREDITS, DOCFILES::KIND::RECEIPTS})
+        for (DOCFILES::KIND k : {DOCFILES::KIND::INVOICES, DOCFILES::KIND::CREDITS, DOCFILES::KIND::RECEIPTS}) {
             if (const JOURNALS::FILEFAULT f = DOCFILES::COUNTFAULT(k); f && named.insert(f.FILE).second) {
                 ++counts;
                 std::printf("ERROR: %s: %s: the stores refuse it\n", f.FILE.c_str(), f.MISSING ? "missing" : "damaged");
             }
+            // The record file or a number index gone beside the kind's other files, as the company
+            // choice tells it.
+            for (const std::string& f : DOCFILES::GONE(k))
+                if (named.insert(f).second) {
+                    ++counts;
+                    std::printf("ERROR: %s: missing: the stores refuse it\n", f.c_str());
+                }
+        }
     }
 
     // The files the company choice opens first, whatever their layout: one missing ends it. Looked
-    // for in a company's folder (not in one of a kind's stores alone).
+    // for in a company's folder (not in one of a kind's stores alone). The stores' files are not
+    // among them: one gone is told by the company choice and refused by its stores (above).
     int ends = 0;
     if (REBUILDS::OPENEDBEFORE())
         for (const std::string& f : REBUILDS::OPENEDALWAYS())

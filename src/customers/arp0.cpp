@@ -513,12 +513,21 @@ std::vector<Disagreement> CHECKFILES(int MN) {
             }
     if (mf >= 0 && mf % int64_t(RR0::SIZE) != 0)
         tell("MF", std::to_string(mf) + PLAT::gr(" bytes, όχι πολλαπλάσιο του 302"));
-    // More records than counted is what a store stopped between its record and its count leaves
-    // (no index entry names the extra record): told, but no reason to refuse the next store.
-    if (mf >= 0 && hf >= 0 && mf / int64_t(RR0::SIZE) != createdCount(MN))
-        tell("MF", std::to_string(mf / int64_t(RR0::SIZE)) + PLAT::gr(" πελάτες, το ") + (MN == 1 ? "X" : "") +
+    // One record more than counted is what a store stopped between its record and its count leaves
+    // (no index entry names the extra record): told, but no reason to refuse the next store. A count
+    // file cut short of its count, or counting two records or more fewer than the file holds whole (zeroed,
+    // put back from an older copy), is the count at fault: the stores refuse it, since a new
+    // customer would be counted from it.
+    const int64_t records = mf / int64_t(RR0::SIZE);
+    if (hf >= 0 && hf < 2)
+        tell("HF", std::to_string(hf) + PLAT::gr(" bytes, λιγότερα από 2"));
+    else if (hf >= 0 && mf >= 0 && mf % int64_t(RR0::SIZE) == 0 && records > int64_t(createdCount(MN)) + 1)
+        tell("HF", PLAT::gr("μετρά ") + std::to_string(createdCount(MN)) + PLAT::gr(" πελάτες, το ") + (MN == 1 ? "X" : "") +
+                       PLAT::gr("MF.DAT έχει ") + std::to_string(records));
+    else if (mf >= 0 && hf >= 0 && records != createdCount(MN))
+        tell("MF", std::to_string(records) + PLAT::gr(" πελάτες, το ") + (MN == 1 ? "X" : "") +
                        PLAT::gr("HF.DAT μετρά ") + std::to_string(createdCount(MN)),
-             mf / int64_t(RR0::SIZE) < createdCount(MN));
+             records < createdCount(MN));
     if (pd >= 0 && ((hf >= 0 && deletedCount(MN) > createdCount(MN)) || (int64_t(deletedCount(MN)) + 1) * 2 > std::max<int64_t>(pd, 2)))
         tell("PD", std::to_string(deletedCount(MN)) + PLAT::gr(" διαγραμμένοι, εκτός ορίων"));
     if (pn >= 0 && pn != int64_t(PN_RECS) * 4)

@@ -196,7 +196,8 @@ enum class Stored {
 // The file named by the last DAMAGED store.
 extern std::string DAMAGEDFILE;
 // What can be checked cheaply of the files of set MN: a file of the set missing while another is
-// there (missing, blocking the customers' stores), the record file a whole number of records and as many as "HF.DAT" counts, the deleted count within
+// there (missing, blocking the customers' stores), the record file a whole number of records and as many as "HF.DAT" counts
+// (one more told only; "HF.DAT" cut short of its count, or counting fewer still, blocking), the deleted count within
 // "PD.DAT", "PN.DAT" and the index at their sizes, the index's bucket heads within range. One line
 // each (code page 737) beginning with the file's name. Nothing is repaired.
 struct Disagreement {

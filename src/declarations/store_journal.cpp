@@ -148,11 +148,23 @@ std::string renewedLine(const Counts& c) {
 // pending. The line that tells the clerk, "" when they are as the last store left them.
 // A snapshot of side files that waits under any number is then taken over a state no number has
 // any more: it is kept aside and told when its number is opened, never put back.
-std::string renewCounts(const std::string& dir, const PLAT::Journal& j, const std::map<std::string, int64_t>& sizes) {
-    const Counts c = countsOf(dir, j, sizes);
+// They are written whole in place first (a temporary file flushed, renamed over the name, the
+// folder flushed), then the same bytes go through the journal as one store, which keeps their size
+// and marks: a power cut that leaves the journal's record torn, set aside with the sizes and marks
+// it would have kept, finds them whole all the same.
+// AFTERSETASIDE: a damaged journal was set aside (now, or at a choice whose stores waited for the
+// checker since) and the sizes and marks the last stores kept went with it: the store counts gone
+// while the declarations' files are there are made again all the same.
+std::string renewCounts(const std::string& dir, const PLAT::Journal& j, const std::map<std::string, int64_t>& sizes,
+                        bool afterSetAside = false) {
+    Counts c = countsOf(dir, j, sizes);
+    if (c.state == Counts::SOUND && afterSetAside && !PLAT::fileExists(dir + GENERATIONS_FILE) &&
+        PLAT::fileExists(dir + DECL.M))
+        c = {Counts::LOST, GENERATIONS_FILE};
     if (c.state == Counts::SOUND) return "";
-    commit(dir, {PLAT::JournalOp{PLAT::JournalOp::WHOLE, c.file, 0, renewedCounts()}},
-           what(gr("ΜΕΤΡΗΤΕΣ ΤΟΥ ") + c.file, false));
+    const std::string whole = renewedCounts();
+    PLAT::writeWholeAtomic(dir + c.file, whole);
+    commit(dir, {PLAT::JournalOp{PLAT::JournalOp::WHOLE, c.file, 0, whole}}, what(gr("ΜΕΤΡΗΤΕΣ ΤΟΥ ") + c.file, false));
     return renewedLine(c);
 }
 
@@ -224,6 +236,8 @@ Ready prepare(const std::string& dir, const char* notDone) {
     } else if (pending.state == PLAT::Journal::State::DAMAGED) {
         r.notices.push_back(damagedLine(setAside(dir, j)));
     }
+    // A journal set aside (above, or at an earlier choice whose stores waited for the checker).
+    const bool setAsideBefore = PLAT::fileExists(dir + JOURNAL_HELD);
     std::string blamed = heldBack(dir);
     // The count file lost, the store files are checked against each other by the checker before
     // the first store; sound, a new count file is written and the stores go on.
@@ -262,7 +276,8 @@ Ready prepare(const std::string& dir, const char* notDone) {
     // The store counts hold nothing but counters: found otherwise than the last store left them,
     // they are made again on the safe side, and the update goes on. (Not before a refusal: a
     // refused update writes nothing; the company choice makes them again all the same.)
-    if (std::string renewed = renewCounts(dir, j, sizes); !renewed.empty()) r.notices.push_back(std::move(renewed));
+    if (std::string renewed = renewCounts(dir, j, sizes, setAsideBefore); !renewed.empty())
+        r.notices.push_back(std::move(renewed));
     checked() = std::move(sound);
     return r;
 }
@@ -388,13 +403,14 @@ std::vector<std::string> recover(const std::string& dirIn) {
         lines.push_back(JNOTICES::COUNTLOST(count.substr(count.find_last_of("\\/") + 1),
                                             cs == PLAT::Journal::CountState::MISSING));
     }
+    const bool setAsideBefore = PLAT::fileExists(dir + JOURNAL_HELD);
     const std::string blamed = JOURNAL::heldBack(dir);
     if (!blamed.empty()) lines.push_back(JNOTICES::HELDBACK(blamed, false, "ΔΙΑΣΑΦΗΣΕΩΝ"));
     // Nothing more while a stopped store still waits (told above).
     if (j.read().state != PLAT::Journal::State::CLEAR) return lines;
     // The store counts lost, cut or put back: made again now, told once.
     if (blamed.empty())
-        if (std::string renewed = JOURNAL::renewCounts(dir, j, j.lastSizes()); !renewed.empty())
+        if (std::string renewed = JOURNAL::renewCounts(dir, j, j.lastSizes(), setAsideBefore); !renewed.empty())
             lines.push_back(std::move(renewed));
     // A store file cut shorter than the last store left it, or gone, and one put back from an older
     // copy: told here, before anything is stored over it, in the words of the other kinds' stores;

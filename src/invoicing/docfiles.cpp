@@ -588,6 +588,9 @@ void checkKind(KIND k, const SIZES& last, Lines& L) {
     }
     // The credit notes' index gone where no store's size tells it (the credit notes hold documents).
     if (k == KIND::CREDITS && CREDITINDEXLOST()) L.tell(CREDITINDEX, "δεν υπάρχει");
+    // The record file or a number index gone beside the kind's other files, where neither the
+    // documents nor the sizes the last store left tell it.
+    for (const std::string& file : GONE(k)) L.tell(file, "δεν υπάρχει");
     // The stack of freed records and the count of records made, without which no store is made.
     if (const JOURNALS::FILEFAULT c = COUNTFAULT(k); c && !L.has(c.FILE)) {
         const int64_t size = PLAT::fileSize(inFolder(c.FILE));
@@ -627,6 +630,21 @@ std::vector<std::string> CHECK() {
         for (const std::string& l : JNOTICES::OLDER(r.file, STORENAMES(WRITERSOF(r.file)))) L.out.push_back(l);
     }
     return L.out;
+}
+
+std::vector<std::string> GONE(KIND k) {
+    std::vector<std::string> out;
+    const std::vector<std::string> indexes = indexNames(k, false);
+    const bool rec = PLAT::fileExists(inFolder(FILES(k).REC));
+    bool anyIndex = false;
+    for (const std::string& ix : indexes) {
+        if (PLAT::fileExists(inFolder(ix)))
+            anyIndex = true;
+        else if (rec && !(k == KIND::CREDITS && ix == CREDITINDEX))
+            out.push_back(ix);
+    }
+    if (!rec && anyIndex) out.insert(out.begin(), FILES(k).REC);
+    return out;
 }
 
 JOURNALS::FILEFAULT COUNTFAULT(KIND k) {

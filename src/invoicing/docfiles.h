@@ -88,6 +88,12 @@ bool CREDITINDEXLOST();
 // None while the kind's record file is missing (a kind never used needs none of them). The company
 // choice tells it, the store checker names it, the stores refuse it.
 JOURNALS::FILEFAULT COUNTFAULT(KIND k);
+// The files of kind K gone that its stores refuse, whatever the journal keeps of them: the record
+// file while a number index of the kind is there, a number index (as INDEXES, whether there or not,
+// but the credit notes' "SI.DAT", see CREDITINDEXLOST) while the record file is there. A kind whose
+// files are all gone, or were never made, needs none. The company choice tells them, the store
+// checker names them.
+std::vector<std::string> GONE(KIND k);
 void TELLCREDITINDEXLOST();
 
 // ---- The sizes the last store left -------------------------------------------------------------------

@@ -321,7 +321,9 @@ void TIMOS::CHO() {
     APODI::BOO = false;
     APODI::XN = NONE;
     if (n < 0 || n >= INDEX_ENTRIES) return;
-    PLAT::File ix(UMAS::PATH + INDEXFILE(), PLAT::File::READ);
+    // An index gone finds no number (its store refuses it, naming it; the company choice told it).
+    PLAT::File ix;
+    if (!ix.open(UMAS::PATH + INDEXFILE(), PLAT::File::READ, false)) return;
     if (ix.size() < int64_t(n + 1) * 2) return;
     const uint16_t e = APODI::WORDAT(ix, n);
     if (e >= NONE) return;

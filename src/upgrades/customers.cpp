@@ -104,9 +104,8 @@ bool convertible(const std::string& step, const std::string& file, int64_t size)
 
 void REB_PELAT(const std::string& FN) {
     const std::string step = "REB_PELAT " + FN, file = FN + ".DAT", neu = "New" + FN + ".DAT", bak = FN + ".BBB";
-    int64_t size = probe(step, file);
-    if (size % ORECPEL_SIZE != 0) return;
-    if (size == 0) return;
+    int64_t size = probeStore(step, file);
+    if (size <= 0 || size % ORECPEL_SIZE != 0) return;
     // Converted only when its records read as old ones only: a size both layouts fit is current
     // otherwise, and a current file cut short at a multiple of the old size (damage) is left as it
     // is for the start-up check to tell, not rewritten into garbage.
@@ -125,7 +124,7 @@ void REB_PELAT(const std::string& FN) {
 
 void REIDEX_PELAT(const std::string& FN) {
     const std::string step = "REIDEX_PELAT " + FN, file = FN + ".DAT", neu = "New" + FN + ".DAT", bak = FN + ".BBB";
-    if (probe(step, file) != OIDX_SIZE) return;
+    if (probeStore(step, file) != OIDX_SIZE) return;
     checkBackup(step, file, bak);
     std::vector<uint8_t> old = readTable(step, file, size_t(OIDX_SIZE));
     std::vector<uint8_t> idx(static_cast<size_t>(IDX_SIZE50), 0);
@@ -159,7 +158,7 @@ void REIDEX_PELAT(const std::string& FN) {
 
 void REIDEX_PEL2(const std::string& FN) {
     const std::string step = "REIDEX_PEL2 " + FN, file = FN + ".DAT", neu = "New" + FN + ".DAT", bak = FN + ".CCC";
-    if (probe(step, file) != IDX_SIZE50) return;
+    if (probeStore(step, file) != IDX_SIZE50) return;
     checkBackup(step, file, bak);
     std::vector<uint8_t> idx = readTable(step, file, size_t(ARP0::INDEX_SIZE));
     for (int64_t b = 50; b < 60; ++b) emptyBucket(idx.data() + b * IDX_BUCKET * IDX_REC);

@@ -116,7 +116,7 @@ void widen(const std::string& step, const DayTable& t, int32_t heads, int32_t ad
 void rebuildIndex(const std::string& step, const STORE::Layout& L, const std::string& file, int64_t from,
                   int64_t to, const std::string& neu, const std::string& bak, const std::string& freed) {
     const int64_t rec = L.recSize, oldSize = 9 * from * rec;
-    if (probe(step, file) != oldSize) return;
+    if (probeStore(step, file) != oldSize) return;
     checkBackup(step, file, bak);
     std::vector<uint8_t> old = readTable(step, file, size_t(oldSize));
     std::vector<uint8_t> idx(size_t(9 * to * rec), 0);
@@ -181,7 +181,7 @@ void REB_DISI_2() {
 void REB_DIPE() {
     const std::string step = "REB_DIPE", file = "DIPE.DAT";
     const int64_t rec = int64_t(STORE::RR1::SIZE);
-    const int64_t size = probe(step, file), n = size / rec;
+    const int64_t size = probeStore(step, file), n = size / rec;
     if (n <= DIPE_LONG) return;
     if (size % rec != 0) fail(step, file, "not a whole number of records of 6 bytes");
     static_assert(DIPE_KEEP == STORE::CUST_HEADS);

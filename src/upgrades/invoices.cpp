@@ -36,7 +36,7 @@ void putWords(NewFile& out, int64_t n, uint16_t v) {
 
 void REB_TIMOL() {
     const std::string step = "REB_TIMOL", file = "TI.DAT", neu = "NTI.DAT", bak = "TI.BAD";
-    const int64_t size = probe(step, file);
+    const int64_t size = probeStore(step, file);
     if (size / OTI_REC != OTI_RECORDS) return;
     checkBackup(step, file, bak);
     const std::vector<uint8_t> old = readTable(step, file, size_t(OTI_RECORDS * OTI_REC));
@@ -65,8 +65,8 @@ void REB_TIMOL() {
 
 void REB_TIMEAFDSS() {
     const std::string step = "REB_TIMEAFDSS", file = "TM.DAT", neu = "NewTM.DAT", bak = "TM.BBB";
-    const int64_t size = probe(step, file);
-    if (size % RTIM_SIZE == 0 || size % ORTIMOL_SIZE != 0) return;
+    const int64_t size = probeStore(step, file);
+    if (size < 0 || size % RTIM_SIZE == 0 || size % ORTIMOL_SIZE != 0) return;
     checkBackup(step, file, bak);
     PLAT::File in(data(file), PLAT::File::READ);
     NewFile out(neu);
@@ -90,19 +90,22 @@ void REB_TIMEAFDSS() {
 void REB_APODI() {
     const std::string step = "REB_APODI", am = "AM.DAT", ai = "AI.DAT", newAm = "New_AM.DAT", newAi = "Nea_AI.DAT",
                       amBak = "AM.BBB", aiBak = "AI.BBB";
-    const int64_t size = probe(step, am);
+    const int64_t size = probeStore(step, am);
+    if (size < 0) return;
     if (size % TRECAP_SIZE == 0) {
         // A run stopped between the two renames left "AM.DAT" current and the complete new index
         // beside the old one: its rename is finished now.
         if (PLAT::fileExists(data(newAi))) {
-            probe(step, ai);
+            if (probeStore(step, ai) < 0) return;
             checkBackup(step, ai, aiBak);
             commit(step, ai, newAi, aiBak);
         }
         return;
     }
     if (size % OLD_TRECAP_SIZE != 0) return;
-    const int64_t aiSize = probe(step, ai);
+    // The number index gone: the receipts stay as they are, told and refused by their stores.
+    const int64_t aiSize = probeStore(step, ai);
+    if (aiSize < 0) return;
     // Both backup names are checked before anything is written, so that a taken one leaves both
     // files as they are.
     checkBackup(step, am, amBak);

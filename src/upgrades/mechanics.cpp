@@ -34,22 +34,12 @@ void stopAfterWrite(int n) {
 const std::vector<std::string>& OPENEDALWAYS() {
     static const std::vector<std::string> files = {
         "XVR.DAT",   // REB_POL
-        "MF.DAT",    // REB_PELAT
-        "XMF.DAT",   //
         "NOM.DAT",   // REB_NOM, REB_NOM_2
         "PRE.DAT",   // REB_PRE, REB_PRE2
         "TAX.DAT",   // REB_TAX, REB_TAX2
         "PEMP.DAT",  // REB_PEMP, REB_EMPOR
         "EMP.DAT",   // REB_EMPOR
-        "TI.DAT",    // REB_TIMOL
-        "TM.DAT",    // REB_TIMEAFDSS
-        "IF.DAT",    // REIDEX_PELAT, REIDEX_PEL2
-        "XIF.DAT",   //
-        "DISI.DAT",  // REB_DISI_BISI, REB_DISI_2
-        "BISI.DAT",  // REB_DISI_BISI
-        "DIPE.DAT",  // REB_DIPE
         "TEL.DAT",   // REB_TEL
-        "AM.DAT",    // REB_APODI
     };
     return files;
 }
@@ -84,6 +74,11 @@ int64_t probe(const std::string& step, const std::string& name) {
         fail(step, name, std::string("cannot open for reading and writing: ") + std::strerror(e));
     }
     return n;
+}
+
+int64_t probeStore(const std::string& step, const std::string& name) {
+    if (!PLAT::fileExists(data(name))) return -1;
+    return probe(step, name);
 }
 
 void wrote() {

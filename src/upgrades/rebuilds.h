@@ -62,7 +62,9 @@ void REB_AKYRA();
 // The files the steps above open for reading and writing at every company choice, whatever their
 // layout (their size probes, in the order of the sequence): one missing, or that cannot be opened
 // so, ends the run naming it before any store is looked at. The store checker names each one
-// missing as an error.
+// missing as an error. The files of the stores (the documents', the declarations' and the
+// customers') are not among them: one of those gone holds no older layout, the step passes over
+// it, and the checks after the sequence tell it and refuse the stores that write it (probeStore).
 const std::vector<std::string>& OPENEDALWAYS();
 // The company folder UMAS::PATH is one a company choice has opened, or the installation laid out as
 // one leaves it: it holds the marker of the last widening of the day tables ("OK2049.DAT"). A folder
@@ -134,6 +136,9 @@ std::string data(const std::string& name);
 // The size probe: the file opened for reading and writing, its size in bytes; a file that cannot be
 // opened so (missing, read-only) ends the run.
 int64_t probe(const std::string& step, const std::string& name);
+// The size probe of a store file: -1 for one that is not there, which no step's trigger matches
+// (nothing to convert); otherwise as probe.
+int64_t probeStore(const std::string& step, const std::string& name);
 // One write step done (the test hook may end the process here).
 void wrote();
 

@@ -4,7 +4,10 @@
 // table of invoice item headings, told when the invoice editor opens, until a key.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -103,6 +106,34 @@ TEST(StoreFilesEndToEnd, AStoreWithAFileMissingIsRefusedWholeAndTheDocumentStays
     EXPECT_EQ(ARP0::R0.XR, int32_t(std::nearbyint(100 * 340.75)));
     EXPECT_EQ(ARP0::R0.PI, 0);
     EXPECT_EQ(APODI::WALK("TPE", int32_t(ARP0::XN)), std::vector<uint16_t>{0});
+}
+
+// The demo as laid out, its declarations' customer chains ("DIPE.DAT") deleted: the checker names
+// the file, the company choice tells it and goes on to the main menu, makes nothing in its place, and the
+// program ends as ever (exit 0). (The stores that refuse it: the checker's verdict test.)
+TEST(StoreFilesEndToEnd, AStoreFileMissingAtTheCompanyChoiceIsToldAndTheProgramGoesOn) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_TRUE(fs::remove(dir + "/DIPE.DAT"));
+    const std::string out = work.file("dstchk.out");
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << TESTS::readFile(out);
+    EXPECT_NE(TESTS::readFile(out).find("ERROR: DIPE.DAT: missing"), std::string::npos) << TESTS::readFile(out);
+
+    TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("ΠΡΟΣΟΧΗ: ΑΡΧΕΙΑ ΜΕ ΠΡΟΒΛΗΜΑ")) << t.screen();
+    EXPECT_NE(t.screen().find("DIPE.DAT: δεν υπάρχει"), std::string::npos) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    EXPECT_FALSE(TESTS::exists(dir + "/DIPE.DAT"));
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("End");
+    EXPECT_EQ(t.waitExit(), 0);
 }
 
 TEST(StoreFilesEndToEnd, MissingInvoiceHeadingsAreToldWhenTheEditorOpensUntilAKey) {

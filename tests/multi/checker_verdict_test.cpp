@@ -1,8 +1,8 @@
 // The store checker's verdict is the program's, file by file: a store file of any kind cut, gone,
 // put back from an older copy, zeroed, overwritten with random bytes or with bytes appended, which
 // the company choice tells and a store that writes it refuses (never ending the program), is an
-// error of the checker naming it (exit 1); bytes appended that the stores write past are no fault; a file the company choice opens first and
-// ends without is one too; a file the program makes again whole with nothing lost (the
+// error of the checker naming it (exit 1); bytes appended that the stores write past are no fault; a
+// file the program makes again whole with nothing lost (the
 // declarations' store counts, a journal's count file over sound files) is a warning (exit 0), and
 // the stores go on. The checker looks first, the company choice after it, then a store of the kind.
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
     // ZEROED: every byte 0, the size kept; RANDOM: random bytes, the size kept; APPENDED: 777 bytes
     // added at the end.
     enum Damage { CUT, GONE, OLDER, ZEROED, RANDOM, APPENDED };
-    enum Verdict { ERROR, WARNING, ENDS, SOUND };
+    enum Verdict { ERROR, WARNING, SOUND };
     enum Store { DECLARATION, ITEM, INVOICE, CREDIT, RECEIPT, CUSTOMER };
     struct Cell {
         const char* file;
@@ -120,9 +120,9 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"DISM.DAT", CUT, ERROR, DECLARATION, "DISM.DAT: κόπηκε σε "},
         {"DISH.DAT", GONE, ERROR, DECLARATION, "DISH.DAT: δεν υπάρχει, η τελευταία καταχώρηση άφησε "},
         {"BISM.DAT", CUT, ERROR, DECLARATION, "BISM.DAT: κόπηκε σε "},
-        {"DISI.DAT", GONE, ENDS, DECLARATION, ""},
-        {"BISI.DAT", GONE, ENDS, DECLARATION, ""},
-        {"DIPE.DAT", GONE, ENDS, DECLARATION, ""},
+        {"DISI.DAT", GONE, ERROR, DECLARATION, "DISI.DAT: δεν υπάρχει"},
+        {"BISI.DAT", GONE, ERROR, ITEM, "BISI.DAT: δεν υπάρχει"},
+        {"DIPE.DAT", GONE, ERROR, DECLARATION, "DIPE.DAT: δεν υπάρχει"},
         // Files the journal keeps no size of, and sizes or heads that no store leaves: judged by
         // themselves, whatever the last store left.
         {"DISD.DAT", GONE, ERROR, DECLARATION, "DISD.DAT: δεν υπάρχει"},
@@ -159,13 +159,16 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         {"MF.DAT", CUT, ERROR, RECEIPT, "MF.DAT: κόπηκε σε "},  // to half its records
         {"TD.DAT", CUT, ERROR, INVOICE, "TD.DAT: κόπηκε σε "},
         {"AH.DAT", GONE, ERROR, RECEIPT, "AH.DAT: δεν υπάρχει"},
-        {"IF.DAT", GONE, ENDS, INVOICE, ""},
-        {"XMF.DAT", GONE, ENDS, INVOICE, ""},
+        {"IF.DAT", GONE, ERROR, CUSTOMER, "IF.DAT: δεν υπάρχει"},
+        {"XMF.DAT", GONE, ERROR, CUSTOMER, "XMF.DAT: δεν υπάρχει"},
         // The counts and freed positions of the customers: the customers' stores refuse (the
         // documents' stores, which write none of them, go on).
         {"PD.DAT", GONE, ERROR, CUSTOMER, "PD.DAT: δεν υπάρχει"},
         {"HF.DAT", GONE, ERROR, CUSTOMER, "HF.DAT: δεν υπάρχει"},
         {"PN.DAT", GONE, ERROR, CUSTOMER, "PN.DAT: δεν υπάρχει"},
+        // The count of customers made zeroed or cut: a new customer would be counted from it.
+        {"HF.DAT", ZEROED, ERROR, CUSTOMER, "HF.DAT: μετρά 0 πελάτες, το MF.DAT έχει "},
+        {"HF.DAT", CUT, ERROR, CUSTOMER, "HF.DAT: 1 bytes, λιγότερα από 2"},
         {"PN.DAT", APPENDED, ERROR, CUSTOMER, "PN.DAT: 16777 bytes αντί 16000"},
         {"IF.DAT", ZEROED, ERROR, CUSTOMER, "IF.DAT: η κεφαλή 1 είναι εκτός ορίων"},
         // The documents' files: a record file, a chain or an index of a size no store leaves; the
@@ -235,14 +238,6 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
         } else {
             EXPECT_EQ(rc, 1) << out;
         }
-        if (c.verdict == ENDS) {
-            EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": missing: the company choice ends at it"),
-                      std::string::npos)
-                << out;
-            expectChoiceEndsAt(c.file);
-            continue;
-        }
-
         start();
         const std::vector<std::string> lines = toldLines();
         if (c.verdict == SOUND)
@@ -279,6 +274,73 @@ TEST_F(CheckerVerdict, ASoundFolderIsSound) {
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+}
+
+// Each file of the stores deleted before the company choice: the checker names it (an error; the
+// declarations' store counts, made again whole, a warning), the company choice goes on and tells it
+// naming the file, and the next store of a kind that writes it is refused with nothing written.
+// None ends the program: the conversions of the company choice pass over a store file gone.
+TEST_F(CheckerVerdict, EachStoreFileDeletedIsToldAndRefusedAndTheCompanyChoiceGoesOn) {
+    enum Store { DECLARATION, INVOICE, SERIES, CREDIT, RECEIPT, CUSTOMER, FOREIGN };
+    struct Gone {
+        const char* file;
+        Store refused;
+    } files[] = {
+        {"DISM.DAT", DECLARATION}, {"DISI.DAT", DECLARATION}, {"DISD.DAT", DECLARATION}, {"DISN.DAT", DECLARATION},
+        {"DISH.DAT", DECLARATION}, {"DIPE.DAT", DECLARATION}, {"BISM.DAT", DECLARATION}, {"BISI.DAT", DECLARATION},
+        {"BISD.DAT", DECLARATION}, {"BISN.DAT", DECLARATION}, {"TM.DAT", INVOICE},        {"TI.DAT", INVOICE},
+        {"TI_CD.DAT", SERIES},     {"TD.DAT", INVOICE},        {"HDT.DAT", INVOICE},      {"TH.DAT", INVOICE},
+        {"TPE.DAT", INVOICE},      {"SM.DAT", CREDIT},         {"SI.DAT", CREDIT},        {"SD.DAT", CREDIT},
+        {"SH.DAT", CREDIT},        {"SPE.DAT", CREDIT},        {"AM.DAT", RECEIPT},       {"AI.DAT", RECEIPT},
+        {"AH.DAT", RECEIPT},       {"APE.DAT", RECEIPT},       {"HDA.DAT", RECEIPT},      {"MF.DAT", RECEIPT},
+        {"IF.DAT", CUSTOMER},      {"HF.DAT", CUSTOMER},       {"PD.DAT", CUSTOMER},      {"PN.DAT", CUSTOMER},
+        {"XMF.DAT", FOREIGN},      {"XIF.DAT", FOREIGN},       {"XHF.DAT", FOREIGN},      {"XPD.DAT", FOREIGN},
+        {"XPN.DAT", FOREIGN},
+    };
+    for (const Gone& g : files) {
+        SCOPED_TRACE(g.file);
+        OLD::restore(base, dir());
+        ASSERT_TRUE(TESTS::exists(path(g.file)));
+        std::remove(path(g.file).c_str());
+
+        const auto [rc, out] = dstchk();
+        EXPECT_EQ(rc, 1) << out;
+        EXPECT_NE(out.find(std::string("ERROR: ") + g.file + ": "), std::string::npos) << out;
+        EXPECT_EQ(out.find("the company choice ends at it"), std::string::npos) << out;
+
+        try {
+            start();
+        } catch (const PLAT::ProgramExit& e) {
+            UMAS::releaseAllLocks();
+            ADD_FAILURE() << "the company choice ended: " << e.message;
+            continue;
+        }
+        const std::vector<std::string> lines = toldLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(std::string(g.file) + ": ", 0) == 0; }))
+            << joined(lines) << out;
+
+        const auto before = data();
+        screens.clear();
+        const bool stored = g.refused == DECLARATION ? storeDeclaration("1503")
+                            : g.refused == SERIES    ? storeInvoice(0, 175, "ΒΗΤΑ", "150326", 10, "ΓΔ")
+                            : g.refused == CREDIT    ? storeInvoice(2, 12, "ΒΗΤΑ", "150326", 10)
+                            : g.refused == CUSTOMER  ? storeCustomer(0, "ΓΑΜΜΑ")
+                            : g.refused == FOREIGN   ? storeCustomer(1, "ΓΑΜΜΑ")
+                                                     : next(g.refused == RECEIPT);
+        EXPECT_FALSE(stored);
+        EXPECT_TRUE(data() == before) << "written";
+        EXPECT_FALSE(TESTS::exists(path(g.file))) << "made again";
+    }
+    // The store counts: made again whole at the company choice, the stores go on.
+    OLD::restore(base, dir());
+    std::remove(path(STORE::GENERATIONS_FILE).c_str());
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("warning: DISG.DAT: missing"), std::string::npos) << out;
+    start();
+    EXPECT_EQ(toldLines(), std::vector<std::string>{"ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ"});
+    EXPECT_TRUE(storeDeclaration("1503"));
 }
 
 }  // namespace

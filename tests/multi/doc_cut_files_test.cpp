@@ -198,7 +198,8 @@ TEST_F(DocCutFiles, TheStoreCheckerTellsTheDocumentJournals) {
 // A customer's details changed through the customer editor's store.
 ARPEL::CustomerStored changeCustomer(uint16_t n, const char* address) {
     ARP0::RR0 r;
-    if (!ARP0::readRecord(0, n, r)) return {};
+    // The customer editor opens no customer of a record file gone (its lookup finds none).
+    if (!PLAT::fileExists(UMAS::PATH + "MF.DAT") || !ARP0::readRecord(0, n, r)) return {};
     r.DI = PLAT::gr(address);
     return ARPEL::STORECUSTOMER(0, r);
 }
@@ -231,9 +232,9 @@ std::string storeNames(unsigned s) {
 // the file; the matching file put back, nothing is told and the stores go on. A customers' file
 // older than the last receipt stops the invoices too, and a credit-note index stops the credit
 // notes alone. A file the company choice's conversions open first (the record files, the invoice
-// index, the customers' files) deleted ends the company choice, naming it.
+// index, the customers' files) deleted is passed over by them: told and refused the same way.
 TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
-    enum Damage { OLDER, CUT, GONE, ENDS };  // ENDS: gone, and the company choice ends
+    enum Damage { OLDER, CUT, GONE };
     struct Case {
         const char* file;
         unsigned writers;  // the stores that write it
@@ -253,11 +254,10 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
         {"APE.DAT", RECEIPTS, DocOp::NEW_INVOICE, CUT},
         {"MF.DAT", ALL, DocOp::NEW_INVOICE, CUT},
         {"APE.DAT", RECEIPTS, DocOp::NEW_INVOICE, GONE},
-        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE, ENDS},
-        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, ENDS},
-        {"AM.DAT", RECEIPTS, DocOp::NEW_INVOICE, ENDS},
-        {"MF.DAT", ALL, DocOp::NEW_INVOICE, ENDS},
-        {"IF.DAT", CUSTOMERS, DocOp::NEW_INVOICE, ENDS},
+        {"TM.DAT", INVOICES, DocOp::NEW_INVOICE, GONE},
+        {"TI.DAT", INVOICES, DocOp::NEW_INVOICE, GONE},
+        {"AM.DAT", RECEIPTS, DocOp::NEW_INVOICE, GONE},
+        {"MF.DAT", ALL, DocOp::NEW_INVOICE, GONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.damage == OLDER ? " older" : c.damage == CUT ? " cut" : " gone"));
@@ -278,21 +278,15 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
         }
 
         // The store checker, before the company choice: an error naming the file, as the stores
-        // refuse it or the company choice ends at it.
+        // refuse it (the customers' name index, whose size no journal keeps, is missing by itself).
         if (c.damage != OLDER) {
             const auto [rc, out] = dstchk();
             EXPECT_EQ(rc, 1) << out;
-            const std::string said = c.damage == CUT    ? " bytes, the last store left "
-                                     : c.damage == GONE ? "missing, the last store left "
-                                                        : "missing: the company choice ends at it";
+            const std::string said = c.damage == CUT                     ? " bytes, the last store left "
+                                     : std::string(c.file) == "IF.DAT" ? "ERROR: IF.DAT: δεν υπάρχει"
+                                                                       : "missing, the last store left ";
             EXPECT_NE(out.find(std::string("ERROR: ") + c.file + ": "), std::string::npos) << out;
             EXPECT_NE(out.find(said), std::string::npos) << out;
-        }
-        if (c.damage == ENDS) {
-            // The conversions of the company choice open it first: the choice ends naming it,
-            // nothing written.
-            expectChoiceEndsAt(c.file);
-            continue;
         }
         start();
         const std::vector<std::string> lines = toldLines();
@@ -331,7 +325,7 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
              [&] {
                  ARP0::RR0 r;
                  JOURNALS::RECOVERY late;
-                 return ARP0::readRecord(0, B, r) && ARPEL::DELETECUSTOMER(0, B, r.EA, late) == ARPEL::Deleted::DONE;
+                 return PLAT::fileExists(UMAS::PATH + "MF.DAT") && ARP0::readRecord(0, B, r) && ARPEL::DELETECUSTOMER(0, B, r.EA, late) == ARPEL::Deleted::DONE;
              }},
         };
         unsigned stopped = 0;

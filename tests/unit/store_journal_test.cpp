@@ -682,3 +682,51 @@ TEST_F(StoreJournal, AStoppedStoreIsCompletedOverLostStoreCounts) {
         }
     }
 }
+
+// The store counts made again and stopped by a power cut with the first three sectors of the
+// journal's pending record on the disk, over the longer record of the store before: the journal
+// is set aside and told, and the counts are whole all the same, whether the cut came after their
+// writing in place (as the company choice orders it) or before it; a store after it leaves them
+// whole, and the checker finds the folder sound.
+TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole) {
+    base();
+    const std::string G = STORE::GENERATIONS_FILE, J = std::string("CO/") + STORE::JOURNAL_FILE;
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(replace("22", "ROUND " + std::to_string(i)).stored);
+    std::filesystem::remove("CO/" + G);
+    const CRASH::Folder lost = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    ASSERT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
+    PLAT::recordFileEvents(false);
+    const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+    std::vector<PLAT::FileEvent> head;
+    std::string pending;
+    for (const PLAT::FileEvent& e : events) {
+        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == J && e.bytes.size() > 65536u * 4) {
+            pending = e.bytes;
+            break;
+        }
+        head.push_back(e);
+    }
+    ASSERT_FALSE(pending.empty());
+    for (const bool countsWritten : {true, false}) {
+        SCOPED_TRACE(countsWritten ? "cut after the counts were written in place" : "cut with the counts still gone");
+        CRASH::Folder state = lost;
+        if (countsWritten) CRASH::applyEvents(state, head, "CO");
+        std::string journal = lost.at(J);
+        ASSERT_LT(journal.size(), pending.size());
+        CRASH::writeSectors(journal, 0, pending, 7);
+        state[J] = journal;
+        CRASH::restore("CO", state);
+        EXPECT_EQ(TESTS::exists("CO/" + G), countsWritten);
+        const std::vector<std::string> told = STORE::recover("CO/");
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), gr("ΑΡΧΕΙΟ DJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ DJOURNAL.B01"));
+        if (!countsWritten)
+            EXPECT_NE(std::find(told.begin(), told.end(), gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")), told.end());
+        EXPECT_TRUE(remadeWhole(file(G), 0));
+        EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{}) << "told once";
+        EXPECT_TRUE(replace("22", "AFTER THE CUT").stored);
+        EXPECT_TRUE(remadeWhole(file(G), 1));
+        EXPECT_TRUE(sound());
+    }
+}
