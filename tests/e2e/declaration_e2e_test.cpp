@@ -249,10 +249,15 @@ TEST(DeclarationEndToEnd, TheKeysTypedOnAfterARefusedStoreLandWhole) {
     t.text("101");
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+    t.text("IM");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
     t.keys("F4");
     for (int i = 0; i < 100 && TESTS::readFile(dism).empty(); ++i) usleep(50000);
     const std::string stored = TESTS::readFile(dism);
     ASSERT_FALSE(stored.empty()) << "stored";
+    t.keys("Up");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
     t.keys("Up");
     ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
     // Typed on without waiting for the refusal.
