@@ -46,12 +46,14 @@ std::string written(int V, std::string BO) {
 
 // ---- Shared helpers ------------------------------------------------------------------------------
 
-void message(const std::string& cp737) {
-    SCR::CALLM(58, true);
-    // From column 4 after the mark; a longer text starts further left so that it reads whole.
-    SCR::PRINT(std::max(1, std::min(4, PLAT::SCREEN_W + 1 - int(cp737.size()))), 23, cp737);
-    PLAT::con().readKey();
-    SCR::RECALL();
+void message(const std::string& cp737) { SCR::TELL(cp737); }
+
+void message(const std::vector<std::string>& lines) { SCR::TELL(lines); }
+
+std::vector<std::string> said(const STORE::Result& r) {
+    std::vector<std::string> lines = r.notices;
+    if (!r.refusal.empty()) lines.push_back(r.refusal);
+    return lines;
 }
 
 int uval(const std::string& s) {
@@ -93,7 +95,7 @@ void Disf::run() {
     BTM.clear();
     EKEXTRA::KEEPING().begin("", "");  // no declaration yet: no side file is kept
     // What the keeping of the side files finds as the side editors write is told at once.
-    EKEXTRA::KEEPING().tellBy(message);
+    EKEXTRA::KEEPING().tellBy([](const std::string& n) { message(n); });
     EKEXTRA::KEEPING().told();
     BOO = false;
     BUNREAD = false;
@@ -138,7 +140,7 @@ void Disf::run() {
     // freed, while no other workstation can work on it).
     EKEXTRA::KEEPING().restore({});
     EKEXTRA::KEEPING().begin("", "");
-    for (const std::string& n : EKEXTRA::KEEPING().told()) message(n);
+    message(EKEXTRA::KEEPING().told());
     EKEXTRA::KEEPING().tellBy(nullptr);
     // Only this workstation's own claim is freed: the number it confirmed.
     UMAS::MHNU(BTM, "NUDI", 10);
@@ -474,11 +476,8 @@ void Disf::store() {
     }
     UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
-    for (const std::string& n : r.notices) message(n);
-    if (!r.refusal.empty()) {
-        message(r.refusal);
-        return;
-    }
+    message(said(r));
+    if (!r.refusal.empty()) return;
     // Side files written from now on are kept over the state this store left.
     beginKeeping(TM);
     if (YPOD != 0 && UMAS::EVAL(KD) == UMAS::EVAL(TM))
@@ -489,7 +488,7 @@ void Disf::store() {
 
 void Disf::tellKeeping() {
     EKEXTRA::KEEPING().check();
-    for (const std::string& n : EKEXTRA::KEEPING().told()) message(n);
+    message(EKEXTRA::KEEPING().told());
 }
 
 void Disf::leaveAsk() {
@@ -527,12 +526,12 @@ void Disf::DIAG(bool YP) {
             UMAS::UNLOC("FBIS");
         }
         UMAS::UNLOC("FDIA");
-        for (const std::string& n : r.notices) message(n);
         if (!r.refusal.empty()) {
             SCR::RECALL();
-            message(r.refusal);
+            message(said(r));
             return;
         }
+        message(r.notices);
         CLLS();
         BOO = false;
         if (YP) {

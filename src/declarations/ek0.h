@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+namespace STORE {
+struct Result;
+}
+
 namespace EK0 {
+
+// What a store of the editors said, for the one notice that tells it: its notices, then its
+// refusal when it refused.
+std::vector<std::string> said(const STORE::Result& r);
 
 // KD: a declaration number or empty; EXT: "IMP", "EXP", "MTF", "MET" or "DFK"; YPOD: the template
 // slot it was opened from (0 for none). Returns when the clerk leaves with Esc.

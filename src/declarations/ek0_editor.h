@@ -103,8 +103,10 @@ struct Disf {
     bool READANAF(std::string& S);
 };
 
-// A message on row 23 (mask 58) until a key.
+// A notice on row 23 (mask 58) until the clerk's next key, which clears it and acts (SCR::TELL).
 void message(const std::string& cp737);
+// Notices told together: one above another, gone together with that one key.
+void message(const std::vector<std::string>& lines);
 // The unsigned value of a box text as the counts use it (Val): digits after leading blanks,
 // anything else gives 0.
 int uval(const std::string& s);

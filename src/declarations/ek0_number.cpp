@@ -237,7 +237,8 @@ void Disf::KEY(int V, int STA) {
             SCR::PRINT(4, 23, PLAT::gr("   ΠΡΟΣΟΧΗ! ΜΗΔΕΝΙΚΗ ΑΞΙΑ ...  "));
             PLAT::con().gotoXY(34, 23);
             PLAT::con().showCursor(true);
-            PLAT::con().readKey();
+            // Told on leaving the box: the clerk's next key clears it and still acts.
+            SCR::AWAITNEXT();
             SCR::CURSOR(false);
             SCR::RECALL();
         }
@@ -306,17 +307,19 @@ public:
     }
 
 private:
-    // What the opening completed and put back, told once the lock is free.
-    void tellOpening() {
+    // What the opening completed and put back, told once the lock is free, and after it the lines
+    // `more`: one notice.
+    void tellOpening(const std::vector<std::string>& more = {}) {
         opening.release(told);
-        for (const std::string& l : told) message(l);
+        told.insert(told.end(), more.begin(), more.end());
+        message(told);
         told.clear();
     }
-    // The store's answer, shown once the lock is free: a refusal leaves the form counted as changed
-    // (leaving asks), a notice tells what the store could not do beside storing it.
+    // The store's answer, shown once the lock is free (with what the opening told, when not yet
+    // told): a refusal leaves the form counted as changed (leaving asks), a notice tells what the
+    // store could not do beside storing it.
     void report(const STORE::Result& r) {
-        for (const std::string& n : r.notices) message(n);
-        if (!r.refusal.empty()) message(r.refusal);
+        tellOpening(said(r));
         resetChange = r.stored;
     }
     // A renumbering refused (nothing of it written): the form goes back to the old number, which
@@ -330,8 +333,7 @@ private:
         kept.restore();
     }
     void refuse(const Kept& stored, const std::string& why) {
-        tellOpening();
-        message(why);
+        tellOpening({why});
         backToStored(stored);
         resetChange = false;
     }
@@ -425,7 +427,6 @@ private:
             backToStored(kept);
         else
             d.beginKeeping(TM);
-        tellOpening();
         report(r);
     }
     // The declaration moves to the new number with its continuation records (or, with YPOD, is
@@ -521,7 +522,7 @@ void Disf::proposeNumber() {
     std::vector<std::string> told;
     BOS(DIA, GV, 1, PROPOSENODIAS(told));
     redraw();
-    for (const std::string& l : told) message(l);
+    message(told);
 }
 
 void Disf::openOther() {
@@ -533,8 +534,8 @@ void Disf::openOther() {
     const std::string notice = FERE(opening.sound);
     opening.release(told);
     beginKeeping(TM);
-    for (const std::string& l : told) message(l);
-    if (!notice.empty()) message(notice);
+    if (!notice.empty()) told.push_back(notice);
+    message(told);
 }
 
 void Disf::beginKeeping(const std::string& number) {

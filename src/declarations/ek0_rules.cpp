@@ -380,7 +380,8 @@ bool Disf::READANAF(std::string& S) {
                                                     : "ΔΕΝ ΒΡΕΘΗΚΕ ΤΟ ΑΡΧΕΙΟ ANAF.DAT ..."),
                                      58));
         c.refresh();
-        c.readKey();
+        // The clerk asked for a number with Tab: the next key clears the notice and still acts.
+        SCR::AWAITNEXT();
         std::copy(row.begin(), row.end(), &c.cells[23][0]);
         c.refresh();
         return false;

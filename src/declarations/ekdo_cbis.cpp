@@ -59,12 +59,7 @@ std::string declNumber() {
 int firstItem(const std::string& EXT, int S) { return EXT == "DFK" ? 2 * S - 2 : 3 * S - 4; }
 int lastItem(const std::string& EXT, int S) { return EXT == "DFK" ? 2 * S - 1 : 3 * S - 2; }
 
-void say(const std::string& cp737) {
-    SCR::CALLM(58, true);
-    SCR::PRINT(4, 23, cp737);
-    PLAT::con().readKey();
-    SCR::RECALL();
-}
+void say(const std::string& cp737) { SCR::TELL(cp737); }
 
 void refusedStore(const std::string& why) { say(why + PLAT::gr(" - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ")); }
 
@@ -402,11 +397,8 @@ void Cbis::store() {
     UMAS::UNLOC("FBIS");
     UMAS::UNLOC("FDIA");
     SCR::PRINT(2, 24, std::string(14, ' '));
-    for (const std::string& n : r.notices) say(n);
-    if (!r.refusal.empty()) {
-        say(r.refusal);
-        return;
-    }
+    SCR::TELL(EK0::said(r));
+    if (!r.refusal.empty()) return;
     storedData = KATB_DATA();
     BSM = CSUSHEET();
     keepOverStored();
@@ -441,12 +433,12 @@ void Cbis::DIAB() {
         }
         UMAS::UNLOC("FBIS");
         UMAS::UNLOC("FDIA");
-        for (const std::string& n : r.notices) say(n);
         if (!r.refusal.empty()) {
             SCR::RECALL();
-            say(r.refusal);
+            SCR::TELL(EK0::said(r));
             return;
         }
+        SCR::TELL(r.notices);
         keepOverStored();
         XBIS();
         BOB = false;

@@ -92,7 +92,7 @@ int uvalue(const std::string& s);
 // The item range of sheet S for the kind.
 int firstItem(const std::string& EXT, int S);
 int lastItem(const std::string& EXT, int S);
-// A message on row 23 (mask 58) until a key.
+// A notice on row 23 (mask 58) until the clerk's next key, which clears it and acts (SCR::TELL).
 void say(const std::string& cp737);
 // F4 refused before the store, told with why (cp737) and " - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ".
 void refusedStore(const std::string& why);

@@ -105,6 +105,45 @@ void CURSOR(bool B) {
     PLAT::con().refresh();
 }
 
+void AWAITNEXT() {
+    PLAT::Console& c = PLAT::con();
+    c.refresh();
+    for (;;) {
+        PLAT::Event ev;
+        if (c.poll(ev)) {
+            if (ev.type == PLAT::Event::NONE) continue;
+            c.unread(ev);
+            return;
+        }
+        c.idle(20);
+    }
+}
+
+void TELL(const std::vector<std::string>& lines, int X) {
+    if (lines.empty()) return;
+    // As many as the rows above the bar hold: the last ones, which the clerk's action brought.
+    const size_t shown = std::min(lines.size(), size_t(PLAT::SCREEN_H - 2));
+    const UMAS::CONV* bar = UMAS::mask(58);
+    for (size_t i = 0; i < shown; ++i) {
+        const int row = 23 - int(shown - 1 - i);
+        const std::string& text = lines[lines.size() - shown + i];
+        if (bar && row == bar->Y1()) {
+            CALLM(bar, true);
+        } else if (bar && bar->H() == 1) {
+            UMAS::CONV moved = *bar;  // the same bar, a row higher
+            moved.raw[2] = moved.raw[6] = uint8_t(row);
+            moved.raw[3] = moved.raw[7] = 0;
+            CALLM(&moved, true);
+        } else {
+            SAVE(1, row, PLAT::SCREEN_W, row);
+        }
+        PRINT(std::max(1, std::min(X, PLAT::SCREEN_W + 1 - int(text.size()))), row, text);
+    }
+    AWAITNEXT();
+    for (size_t i = 0; i < shown; ++i) RECALL();
+    PLAT::con().refresh();
+}
+
 SOC soc(const std::string& chars) {
     SOC s;
     for (char ch : chars) s.set(uint8_t(ch));

@@ -27,6 +27,18 @@ void SAVE(int X1, int Y1, int X2, int Y2);
 void PRINT(int X, int Y, const std::string& S);
 void CURSOR(bool B);
 
+// Waits for the clerk's next key, click or paste and leaves it in front of the input, for whatever
+// reads next: a notice shown before it is cleared by the key, and the key still does what it does.
+void AWAITNEXT();
+// A notice of the editors that the clerk could not tell from the field he types in (a refused
+// store, a refused date, what a store or an opening found): shown on the bar of row 23 (mask 58)
+// from column X, a longer text further left so that it reads whole, until the clerk's next key,
+// click or paste, which clears it and acts (AWAITNEXT): a key typed on after the one that brought
+// the notice is never taken as its dismissal. Notices told together stand one above another, the
+// last on row 23, and go together with that one key.
+void TELL(const std::vector<std::string>& lines, int X = 4);
+inline void TELL(const std::string& line, int X = 4) { TELL(std::vector<std::string>{line}, X); }
+
 // The characters a field accepts.
 using SOC = std::bitset<256>;
 SOC soc(const std::string& chars);            // exactly these characters

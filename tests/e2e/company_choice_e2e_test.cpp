@@ -1,7 +1,11 @@
 // The real program on the demo as `make run` lays it out, its second company filled through the
-// program's own stores with one and then three agency-years at a tenth of their size (per year 500
+// program's own stores with one and then three agency-years: the first at a tenth of its size (500
 // import declarations with a continuation item each, 600 invoices, 30 credit notes, 300 receipts
-// and 30 customers; tests/helpers/agency.h), measured from outside: the bytes the process reads
+// and 30 customers, which the choice's reads need to reach their bound), the next two at a
+// twentieth each (growing the folder by more than 1 MB; tests/helpers/agency.h), laid out in memory
+// where the system offers it
+// (/dev/shm: the thousands of stores' flushes then cost nothing and wait on no disk that other work
+// keeps busy; the bytes read are the same), measured from outside: the bytes the process reads
 // (/proc/PID/io) from its start to that company's main menu grow from one year to three by at most
 // 20 % and 64 KB, the company choice's own share (from the company list to the main menu) too. The
 // company choice's work is bounded by what may have changed since the last store, not by the
@@ -87,7 +91,7 @@ Read startAndChoose(TESTS::TempWorkDir& work) {
 TEST(CompanyChoiceEndToEnd, TheBytesReadToTheMainMenuDoNotGrowWithTheCompanysAge) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     if (!fs::exists("/proc/self/io")) GTEST_SKIP() << "no /proc/PID/io";
-    TESTS::TempWorkDir work;
+    TESTS::TempWorkDir work("/dev/shm");
     ASSERT_TRUE(DEMOE2E::layOutDemo(work));
     PLAT::setThrowOnExit(true);
     TESTS::headless();
@@ -95,11 +99,10 @@ TEST(CompanyChoiceEndToEnd, TheBytesReadToTheMainMenuDoNotGrowWithTheCompanysAge
     UMAS::PATH = "DATABASE\\ARXEIO1\\";
     UMAS::USER_ID = "1";
     UMAS::EURO = 340.75;
-    const AGENCY::Scale tenth = AGENCY::Scale::part(0.1);
-    auto fill = [&](int from, int to) {
+    auto fill = [&](int from, int to, double part) {
         for (int y = from; y < to; ++y) {
             std::string why;
-            ASSERT_TRUE(AGENCY::addYear(y, tenth, &why)) << "year " << y + 1 << ": " << why;
+            ASSERT_TRUE(AGENCY::addYear(y, AGENCY::Scale::part(part), &why)) << "year " << y + 1 << ": " << why;
         }
         UMAS::releaseAllLocks();
     };
@@ -111,13 +114,13 @@ TEST(CompanyChoiceEndToEnd, TheBytesReadToTheMainMenuDoNotGrowWithTheCompanysAge
         return n;
     };
 
-    fill(0, 1);
+    fill(0, 1, 0.1);
     ASSERT_FALSE(HasFailure());
     const long long size1 = stored();
     const Read one = startAndChoose(work);
     ASSERT_GT(one.toList, 0);
     ASSERT_GT(one.toMenu, one.toList);
-    fill(1, 3);
+    fill(1, 3, 0.05);
     ASSERT_FALSE(HasFailure());
     const long long size3 = stored();
     const Read three = startAndChoose(work);

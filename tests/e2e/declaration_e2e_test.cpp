@@ -228,4 +228,58 @@ TEST(DeclarationEndToEnd, APackageKindChangedAloneIsAskedAboutAndStored) {
     EXPECT_EQ(t.waitExit(), 0);
 }
 
+// Declaration 101 stored, its box 1 emptied and F4: the store is refused with why on row 23. The
+// clerk, typing on, gives the number again and Enter: every key lands, the number stays 101 and
+// nothing asks to renumber; the stored declaration is as it was.
+TEST(DeclarationEndToEnd, TheKeysTypedOnAfterARefusedStoreLandWhole) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    auto companies = INSTALL::demoCompanies();
+    INSTALL::makeInstallation(work.path(), "DATABASE", companies, KORVEX_MSK);
+    const std::string dism = work.file("DATABASE/ARXEIO0/DISM.DAT");
+
+    TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor(companies[0][0])) << t.screen();
+    t.text("1");
+    ASSERT_TRUE(t.waitFor("ΕΙΣΑΓΩΓΗΣ")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+    t.text("101");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+    t.text("IM");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   3")) << t.screen();
+    t.keys("F4");
+    for (int i = 0; i < 100 && TESTS::readFile(dism).empty(); ++i) usleep(50000);
+    const std::string stored = TESTS::readFile(dism);
+    ASSERT_FALSE(stored.empty()) << "stored";
+    t.keys("Up");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+    t.keys("Up");
+    ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
+    // Typed on without waiting for the refusal.
+    t.keys("C-y");
+    t.keys("F4");
+    t.text("101");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
+    const std::string s = t.screen();
+    EXPECT_EQ(s.find("ΝΑ ΑΛΛΑΞΕΙ"), std::string::npos) << s;
+    EXPECT_EQ(s.find("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), std::string::npos) << s;
+    EXPECT_NE(s.find("101"), std::string::npos) << s;
+    EXPECT_EQ(TESTS::readFile(dism), stored);
+    t.keys("Escape");  // the form as stored: no question
+    ASSERT_TRUE(t.waitFor("ΚΑΤΑΧΩΡΗΣΗ ΝΕΑΣ")) << t.screen();
+    EXPECT_EQ(TESTS::readFile(dism), stored);
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor(companies[0][0])) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("End");
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
 }  // namespace

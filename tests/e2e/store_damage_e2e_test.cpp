@@ -62,7 +62,8 @@ void openNumber(TESTS::Tmux& t, const std::string& number) {
 
 // From the program's start: the first company chosen past the notice of its company choice that
 // shows TOLD (the box read with Enter), the list of import declarations, and the declaration NUMBER
-// opened; the opening tells it again, each line read with a key, and the form waits on box 2.
+// opened; the opening tells it again until the next key (Home, which acts in box 2), and the form
+// waits on box 2.
 void openPastNotices(TESTS::Tmux& t, const std::string& told, const std::string& number) {
     ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
     t.keys("Enter");
@@ -77,7 +78,8 @@ void openPastNotices(TESTS::Tmux& t, const std::string& told, const std::string&
     t.text(number);
     t.keys("Enter");
     ASSERT_TRUE(t.waitFor(told)) << t.screen();
-    for (int i = 0; i < 4 && !t.waitFor("αα   2", 700); ++i) t.keys("Enter");
+    t.keys("Home");
+    ASSERT_TRUE(t.waitGone(told)) << t.screen();
     ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
 }
 
@@ -178,7 +180,7 @@ TEST(StoreDamageEndToEnd, ACutDeclarationFileRefusesTheStoreAndARecordOfAnotherN
         t.keys("Enter");
         ASSERT_TRUE(t.waitFor("ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ DISM.DAT")) << t.screen();
         EXPECT_EQ(t.screen().find("GOODS OF 3001"), std::string::npos) << t.screen();
-        t.keys("Enter");  // the message read
+        t.keys("Home");  // clears the message (and acts: the cursor to the start of box 2)
         ASSERT_TRUE(t.waitGone("ΚΑΤΕΣΤΡΑΜΜΕΝΗ")) << t.screen();
         EXPECT_EQ(t.screen().find("GOODS OF 3001"), std::string::npos) << t.screen();
         // F5: the damaged 2001 deleted; 3001's bytes are not freed, its day-chain node is kept.
@@ -237,7 +239,7 @@ TEST(StoreDamageEndToEnd, ARenumberingOntoAnEntryLeadingToAnotherRecordIsRefused
         t.text("Ν");
         ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ")) << t.screen();
         EXPECT_EQ(t.screen().find("ΥΠΑΡΧΕΙ ΗΔΗ"), std::string::npos) << t.screen();
-        t.keys("Enter");  // the message read
+        t.keys("Home");  // clears the message (and acts: the cursor to the start of box 1)
         ASSERT_TRUE(t.waitGone("ΑΝΤΙΚΑΤΑΣΤΑΘΗΚΕ")) << t.screen();
         EXPECT_NE(t.screen().find("GOODS OF 1500"), std::string::npos) << "the form stays 1500\n" << t.screen();
         endFromForm(t);
@@ -313,7 +315,7 @@ TEST(StoreDamageEndToEnd, ADamagedItemIsToldInGreekWithinItsRow) {
         EXPECT_EQ(row.find_first_not_of(' ', row.find(told) + told.size()), std::string::npos) << row;
         for (const char* english : {"area", "beyond", "file", "damaged"})
             EXPECT_EQ(row.find(english), std::string::npos) << row;
-        t.keys("Enter");  // the message read
+        t.keys("Home");  // clears the message (and acts: the cursor to the start of its box)
         ASSERT_TRUE(t.waitGone("ΚΑΤΕΣΤΡΑΜΜΕΝΟ")) << t.screen();
         endFromForm(t);
     }
@@ -353,9 +355,10 @@ TEST(StoreDamageEndToEnd, AnIndexPutBackFromAnOlderCopyIsToldAndStoresNoSecondDe
         ASSERT_TRUE(t.waitFor("αα   1")) << t.screen();
         t.text("1500");
         t.keys("Enter");
-        // The opening tells it again, each line read with a key.
+        // The opening tells it again, until the next key (Home, which acts in box 2).
         ASSERT_TRUE(t.waitFor("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ")) << t.screen();
-        for (int i = 0; i < 3 && !t.waitFor("αα   2", 500); ++i) t.keys("Enter");
+        t.keys("Home");
+        ASSERT_TRUE(t.waitGone("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΙΝΑΙ ΠΑΛΑΙΟΤΕΡΟ")) << t.screen();
         ASSERT_TRUE(t.waitFor("αα   2")) << t.screen();
         t.text("IM");
         t.keys("Enter");

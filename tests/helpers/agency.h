@@ -156,6 +156,16 @@ inline std::vector<std::string>& customers() {
     return names;
 }
 
+// The documents of each kind stored so far by AGENCY::addYear: a year's are numbered on from them
+// (the same numbers as year x scale where every year has the same scale).
+struct Stored {
+    int declarations = 0, invoices = 0, credits = 0, receipts = 0;
+};
+inline Stored& stored() {
+    static Stored s;
+    return s;
+}
+
 // Adds agency-year Y (0 for the first; its documents dated in 2020 + Y) to the company UMAS::PATH,
 // the working folder being the installation's, the customers of every earlier year added by this
 // process: first its customers, then its declarations with their items (50 declarations and their
@@ -185,6 +195,7 @@ inline bool addYear(int Y, const Scale& s, std::string* why = nullptr) {
         names.push_back(r.EA);
     }
     auto someone = [&] { return names[rnd() % names.size()]; };
+    Stored& before = stored();
     auto day = [&] { return detail::dateOf(Y, int(rnd() % 336)); };
     {
         detail::Forms::bound();
@@ -193,22 +204,26 @@ inline bool addYear(int Y, const Scale& s, std::string* why = nullptr) {
             STORE::Group g(UMAS::PATH, STORE::declDoc("FILL"), false);
             // Falling numbers, which the index takes quickest.
             for (int k = i; k < std::min(s.declarations, i + GROUP); ++k) {
-                const int n = 900000 - (Y * s.declarations + k);
+                const int n = 900000 - (before.declarations + k);
                 const int cust = k % 4 == 0 ? int(rnd() % names.size()) : 65000;
                 if (!detail::declaration(std::to_string(n), day(), cust, rnd)) return fail("declaration " + std::to_string(n));
             }
             if (!g.end().stored) return fail("declarations from " + std::to_string(i));
         }
     }
+    before.declarations += s.declarations;
     for (int i = 1; i <= s.invoices; ++i)
-        if (!detail::invoice(0, Y * s.invoices + i, day(), someone(), double(10 + rnd() % 5000) / 10))
-            return fail("invoice " + std::to_string(Y * s.invoices + i));
+        if (!detail::invoice(0, before.invoices + i, day(), someone(), double(10 + rnd() % 5000) / 10))
+            return fail("invoice " + std::to_string(before.invoices + i));
+    before.invoices += s.invoices;
     for (int i = 1; i <= s.credits; ++i)
-        if (!detail::invoice(2, Y * s.credits + i, day(), someone(), double(10 + rnd() % 500) / 10))
-            return fail("credit note " + std::to_string(Y * s.credits + i));
+        if (!detail::invoice(2, before.credits + i, day(), someone(), double(10 + rnd() % 500) / 10))
+            return fail("credit note " + std::to_string(before.credits + i));
+    before.credits += s.credits;
     for (int i = 1; i <= s.receipts; ++i)
-        if (!detail::receipt(Y * s.receipts + i, day(), someone(), std::to_string(1 + rnd() % 900)))
-            return fail("receipt " + std::to_string(Y * s.receipts + i));
+        if (!detail::receipt(before.receipts + i, day(), someone(), std::to_string(1 + rnd() % 900)))
+            return fail("receipt " + std::to_string(before.receipts + i));
+    before.receipts += s.receipts;
     return true;
 }
 

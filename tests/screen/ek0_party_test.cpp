@@ -270,7 +270,7 @@ TEST_F(Party, DamagedCustomerRecordsAreNeverTaken) {
         con->onIdle = [&] {
             if (++idles == 1) {
                 notice = screenRow(23);
-                con->ch(ENTER);
+                con->ch(ESC);  // clears the notice (and, told by the editor, leaves the box too)
             } else if (idles == 2) {
                 con->ch(ESC);
             }

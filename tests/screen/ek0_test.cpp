@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/umas.h"
 #include "declarations/bod.h"
@@ -251,8 +252,9 @@ TEST_F(Editor, CountChecksOnForms16And18) {
 }
 
 // F4 refused before the store (a count out of range in the box it leaves, a number of box 1 not
-// confirmed) says why on row 23 until a key, stores nothing and leaves the cursor on the box; a
-// declaration stored before keeps its stored bytes. Enter on the same count stays silent.
+// confirmed) says why on row 23 until the next key (which acts), stores nothing and leaves the
+// cursor on the box; a declaration stored before keeps its stored bytes. Enter on the same count
+// stays silent.
 TEST_F(Editor, ARefusedF4SaysWhyAndStoresNothing) {
     struct C {
         const char* kind;
@@ -307,7 +309,7 @@ TEST_F(Editor, ARefusedF4SaysWhyAndStoresNothing) {
         });
         snaps.push_back([&] {
             EXPECT_NE(con->text(23).find(gr(c.told)), std::string::npos) << con->text(23);
-            con->ch(' ');
+            key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
         });
         snaps.push_back([&] {
             EXPECT_EQ(con->text(23).find(gr("ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos) << "the message is gone";
@@ -324,6 +326,128 @@ TEST_F(Editor, ARefusedF4SaysWhyAndStoresNothing) {
             });
         edit(c.kind, snaps);
     }
+}
+
+// After each notice of the editor that the clerk could not foresee (F4 refused for box 1, 16 or 18,
+// a date refused) the keys he types next land whole: the first of them clears the notice and acts.
+// The store files stay as they were.
+TEST_F(Editor, TheKeysTypedAfterARefusalLandWhole) {
+    struct Refusal {
+        const char* what;
+        std::function<void(const std::string&)> keys;  // from the editor's opening, the refused key last
+        const char* told;
+        int box;            // where the cursor stays
+        const char* field;  // the box's text in the field after the refusal
+        const char* good;   // typed over it, then Enter: taken
+    };
+    auto count = [&](int b, const char* n) {
+        click(b);
+        con->ch(25);  // Ctrl-Y empties the field
+        type(n);
+    };
+    const Refusal refusals[] = {
+        // The declaration stored, box 1 emptied, F4: the number typed next opens nothing else.
+        {"box 1 empty",
+         [&](const std::string& n) {
+             type(n);
+             enter();
+             key(SC::F4);
+             click(1);
+             con->ch(25);
+             key(SC::F4);
+         },
+         "ΧΩΡΙΣ ΑΡΙΘΜΟ ΔΙΑΣΑΦΗΣΗΣ (ΘΕΣΗ 1) - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1, "", "$"},
+        {"box 1 not confirmed",
+         [&](const std::string& n) {
+             type(n);
+             key(SC::F4);
+         },
+         "Ο ΑΡΙΘΜΟΣ ΤΗΣ ΘΕΣΗΣ 1 ΔΕΝ ΕΠΙΒΕΒΑΙΩΘΗΚΕ ΜΕ ENTER - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 1, "$", "$"},
+        {"box 16",
+         [&](const std::string& n) {
+             type(n);
+             enter();
+             count(16, "34");
+             key(SC::F4);
+         },
+         "ΘΕΣΗ 16: ΤΑ ΕΝΤΥΠΑ ΕΙΝΑΙ ΑΠΟ 1 ΕΩΣ 33 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 16, "34", "02"},
+        {"box 18",
+         [&](const std::string& n) {
+             type(n);
+             enter();
+             key(SC::F4);
+             count(16, "2");
+             enter();
+             count(18, "1");
+             key(SC::F4);
+         },
+         "ΘΕΣΗ 18: ΜΕ 2 ΕΝΤΥΠΑ (ΘΕΣΗ 16) ΤΑ ΕΙΔΗ ΕΙΝΑΙ 2 ΕΩΣ 4 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ", 18, "1", "3"},
+        {"a date",
+         [&](const std::string& n) {
+             type(n);
+             enter();
+             count(8, "320526");
+             enter();
+         },
+         "320526", 8, "101226", "111226"},
+    };
+    struct Next {
+        const char* what;
+        int keys;  // 0: the good text then Enter; 1: Ctrl-Y; 2: End and a digit
+    };
+    const Next nexts[] = {{"digits then Enter", 0}, {"Ctrl-Y", 1}, {"a cursor key", 2}};
+    // The company's files but the claims of the workstations.
+    auto files = [&] {
+        std::map<std::string, std::string> f;
+        for (const auto& e : std::filesystem::directory_iterator(company(0)))
+            if (e.is_regular_file() && e.path().filename() != "NUDI.DAT")
+                f[e.path().filename().string()] = TESTS::readFile(e.path().string());
+        return f;
+    };
+    int run = 0;
+    for (const Refusal& r : refusals)
+        for (const Next& n : nexts) {
+            const std::string number = std::to_string(101 + run++);
+            SCOPED_TRACE(std::string(r.what) + ", then " + n.what);
+            ASSERT_TRUE(SETFORM("IMP"));
+            auto subst = [&](const char* t) { return std::string(t) == "$" ? number : std::string(t); };
+            const std::string told = std::string(r.told).size() == 6 ? UMAS::DATEREFUSAL(r.told) : gr(r.told);
+            const std::string field = subst(r.field), good = subst(r.good);
+            const int L = GV.LEN(r.box);
+            auto onScreen = [&] { return con->text(GV.COL(r.box), GV.ROW(r.box) + 23 - LL, L); };
+            std::map<std::string, std::string> before;
+            r.keys(number);
+            edit("IMP", {[&] {
+                             EXPECT_NE(con->text(1, 23, 80).find(told), std::string::npos) << con->text(1, 23, 80);
+                             before = files();
+                             if (n.keys == 0) {
+                                 type(good);
+                                 enter();
+                             } else if (n.keys == 1) {
+                                 con->ch(25);
+                             } else {
+                                 key(SC::END);
+                                 type("7");
+                             }
+                         },
+                         [&] {
+                             EXPECT_EQ(con->text(1, 23, 80).find(told), std::string::npos) << "the notice is gone";
+                             EXPECT_EQ(con->text(1, 22, 80).find(gr("(Ν/Ο)")), std::string::npos) << "nothing asked";
+                             EXPECT_EQ(con->text(1, 23, 80).find(gr("(Ν/Ο)")), std::string::npos) << "nothing asked";
+                             int at = r.box;
+                             if (n.keys == 0) {
+                                 EXPECT_EQ(UMAS::EVAL(box(r.box)), UMAS::EVAL(good)) << box(r.box);
+                                 for (++at; GV.TYP(at) == TY_SHOW; ++at) {
+                                 }
+                             } else {
+                                 // The field as the keys leave it, every key taken.
+                                 const std::string expect = n.keys == 1 ? "" : (field + "7").substr(0, size_t(L));
+                                 EXPECT_EQ(onScreen(), expect + std::string(size_t(L) - expect.size(), '.'));
+                             }
+                             EXPECT_EQ(con->text(74, 24, 6), gr("αα ") + UMAS::RIJU(std::to_string(at), 3));
+                             EXPECT_TRUE(files() == before) << "the store files as they were";
+                         }});
+        }
 }
 
 TEST_F(Editor, EscAsksOnlyAfterAChangeAndF4WritesOnce) {
@@ -364,7 +488,7 @@ TEST_F(Editor, EscWithAChangeShowsTheQuestion) {
 }
 
 // A date box takes only a real day of 1990 to 2049 (or nothing): anything else rings the bell, says
-// why on row 23 until a key, and leaves the box as it was, with the cursor in it.
+// why on row 23 until the next key (which acts), and leaves the box as it was, with the cursor in it.
 TEST_F(Editor, ImpossibleDatesAreRefusedAndTheBoxKept) {
     type("50");
     enter();
@@ -397,7 +521,7 @@ TEST_F(Editor, ImpossibleDatesAreRefusedAndTheBoxKept) {
                     EXPECT_EQ(con->bells, bells + 1) << d;
                     EXPECT_NE(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(d)), std::string::npos) << d;
                 },
-                [&] { con->ch(' '); });
+                [&] { key(SC::HOME); });  // clears the notice and acts: the cursor to the field's start
             look = [&, b, d, kept] {
                 EXPECT_EQ(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(d)), std::string::npos) << d;
                 EXPECT_EQ(box(b), kept) << d;
@@ -781,7 +905,7 @@ TEST_F(Renumber, ANoticeOfTheStoreIsShownAndTheFormCountsAsStored) {
     con->ch('N');
     edit("IMP", {[&] {
                      notice = con->text(23);
-                     con->ch(' ');
+                     key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
                  },
                  [&] {
                      EXPECT_TRUE(stored("200"));
@@ -809,22 +933,20 @@ TEST_F(Renumber, ARefusedRenumberingWritesNothingAndKeepsTheOldNumber) {
     std::string told;
     type("100");
     enter();
-    con->ch(' ');  // the damaged head, told at the opening as at the company choice
+    // The damaged head, told at the opening as at the company choice: the click clears it.
     click(1);
     con->keys(std::string(1, char(25)));
     type("200");
     enter();
     con->ch('N');
-    // The damaged head told again before the store's refusal, each read with a key.
+    // The damaged head told again above the store's refusal, both gone with the next key.
     edit("IMP", {[&] {
-                     told = con->text(23);
-                     con->ch(' ');
+                     told = con->text(22) + con->text(23);
+                     key(SC::HOME);
                  },
                  [&] {
-                     told += con->text(23);
-                     con->ch(' ');
-                 },
-                 [&] {
+                     EXPECT_EQ(con->text(22).find(gr("ΑΛΛΟΙΩΘΕΙ")), std::string::npos);
+                     EXPECT_EQ(con->text(23).find(gr("ΑΛΛΟΙΩΘΕΙ")), std::string::npos);
                      EXPECT_EQ(box(1), "100");
                      EXPECT_EQ(box(2), "IM");
                      con->ch(ESC);
@@ -884,7 +1006,7 @@ TEST_F(Renumber, OntoANumberWhoseEntryLeadsElsewhereNothingIsReplaced) {
         std::string told;
         auto tell = [&] {
             told += con->dump();
-            con->ch(' ');
+            key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
         };
         if (c.op == Op::F4) {
             type("300");
@@ -1073,23 +1195,17 @@ TEST_F(Editor, ADamagedDeclarationIsToldInGreekWithItsFile) {
         con->ch(ESC);
     }});
     // The record file cut short: the declaration's areas now lie outside it. The opening tells the
-    // cut file first, as the company choice does, then the declaration.
+    // cut file first, as the company choice does, then the declaration: one notice, a line each.
     std::filesystem::resize_file(path("DISM.DAT"), 8);
     type("123");
     enter();
     std::string cut, stops, shown;
     edit("IMP", {[&] {
-                     cut = con->text(23);
-                     enter();
-                 },
-                 [&] {
-                     stops = con->text(23);
-                     enter();
-                 },
-                 [&] {
-                     shown = con->dump();
-                     con->ch(ESC);
-                 }});
+        cut = con->text(21);
+        stops = con->text(22);
+        shown = con->dump();
+        con->ch(ESC);
+    }});
     EXPECT_NE(cut.find(gr("DISM.DAT: κόπηκε σε 8 bytes")), std::string::npos) << cut;
     EXPECT_NE(stops.find(gr("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ ΔΙΑΣΑΦΗΣΕΩΝ")), std::string::npos) << stops;
     EXPECT_NE(shown.find("Η ΔΙΑΣΑΦΗΣΗ ΕΙΝΑΙ ΚΑΤΕΣΤΡΑΜΜΕΝΗ ΣΤΟ ΑΡΧΕΙΟ DISM.DAT"), std::string::npos) << shown;
@@ -1124,7 +1240,7 @@ TEST_F(Editor, ADamagedDeclarationIsDeletedOrReplaced) {
         std::vector<std::function<void()>> snaps = {[&] {
             shown = con->dump();
             EXPECT_EQ(TESTS::readFile(path("FDIA.DAT")), std::string(1, '\0')) << "told with the store free";
-            con->ch(' ');
+            key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
         }};
         if (how == std::string("F5")) {
             snaps.push_back([&] {
@@ -1176,7 +1292,7 @@ TEST_F(Editor, ANumberBehindABrokenIndexListIsTold) {
     edit("IMP", {[&] {
         shown = con->dump();
         EXPECT_EQ(TESTS::readFile(path("FDIA.DAT")), std::string(1, '\0')) << "told with the store free";
-        con->ch(' ');
+        key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
     }});
     EXPECT_NE(shown.find("ΤΟ ΑΡΧΕΙΟ DISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos) << shown;
     // a number before the bad link opens as it is, without a word
@@ -1220,7 +1336,7 @@ TEST_F(Editor, StoredDespiteADamagedDayChainLeavesWithoutTheQuestion) {
     std::string notice;
     edit("IMP", {[&] {
                      notice = con->text(23);
-                     con->ch(' ');
+                     key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
                  },
                  [&] {
                      EXPECT_TRUE(stored("126"));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/umas.h"
 #include "declarations/bod.h"
@@ -240,11 +241,11 @@ TEST_F(Sheets, DateBoxFollowsTheYears1990To2049) {
                                                        std::string(c.date).substr(2, 2) + "/" +
                                                        std::string(c.date).substr(4, 2));
             } else {
-                // Refused with the bell and why on row 23, until a key.
+                // Refused with the bell and why on row 23, until the next key (which acts).
                 EXPECT_EQ(con->bells, bells + 1);
                 EXPECT_NE(con->text(1, 23, 80).find(UMAS::DATEREFUSAL(c.date)), std::string::npos)
                     << con->text(1, 23, 80);
-                con->ch(' ');
+                key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
             }
         }};
         if (!c.ok)
@@ -267,8 +268,8 @@ TEST_F(Sheets, DateBoxFollowsTheYears1990To2049) {
 // ---- Store, delete, leave ------------------------------------------------------------------------
 
 // F4 refused before the store (a sheet or item number out of range in the box it leaves, F4 on box
-// 3, an item not confirmed) says why on row 23 until a key, stores nothing and leaves the cursor on
-// its box.
+// 3, an item not confirmed) says why on row 23 until the next key (which acts), stores nothing and
+// leaves the cursor on its box.
 TEST_F(Sheets, ARefusedF4SaysWhyAndStoresNothing) {
     struct C {
         const char* what;
@@ -311,7 +312,7 @@ TEST_F(Sheets, ARefusedF4SaysWhyAndStoresNothing) {
                           EXPECT_NE(con->text(23).find(gr((std::string(c.told) + " - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ").c_str())),
                                     std::string::npos)
                               << con->text(23);
-                          con->ch(' ');
+                          key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
                       },
                       [&] {
                           EXPECT_EQ(con->text(23).find(gr("ΚΑΤΑΧΩΡΗΘΗΚΕ")), std::string::npos);
@@ -321,6 +322,94 @@ TEST_F(Sheets, ARefusedF4SaysWhyAndStoresNothing) {
                               << "nothing stored";
                       }});
     }
+}
+
+// After each notice of the sheet editor that the clerk could not foresee (F4 refused for the sheet
+// or the item number, a date refused) the keys he types next land whole: the first of them clears
+// the notice and acts. The store files stay as they were.
+TEST_F(Sheets, TheKeysTypedAfterARefusalLandWhole) {
+    struct Refusal {
+        const char* what;
+        std::function<void()> keys;  // typed from the opening, the refused key last
+        std::string told;
+        int box;            // where the cursor stays
+        const char* field;  // the box's text in the field after the refusal (a number without zeros)
+        const char* good;   // typed over it, then Enter: taken
+    };
+    const Refusal refusals[] = {
+        {"sheet 5 of 4",
+         [&] {
+             type("05");
+             key(SC::F4);
+         },
+         gr("ΘΕΣΗ 1: ΤΑ ΦΥΛΛΑ ΕΙΝΑΙ 2 ΕΩΣ 4 (ΘΕΣΗ 16) - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1, "5", "03"},
+        {"item 8 of sheet 3",
+         [&] {
+             type("03");
+             enter();
+             enter();
+             type("08");
+             key(SC::F4);
+         },
+         gr("ΘΕΣΗ 3: ΣΤΟ ΦΥΛΛΟ 3 ΤΑ ΕΙΔΗ ΕΙΝΑΙ 5 ΕΩΣ 7 - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 3, "8", "06"},
+        {"a date",
+         [&] {
+             item(2, 2);
+             for (int b = 4; b < 11; ++b) enter();
+             type("320525");
+             enter();
+         },
+         UMAS::DATEREFUSAL("320525"), 11, "      ", "310525"},
+    };
+    struct Next {
+        const char* what;
+        int keys;  // 0: the good text then Enter; 1: Ctrl-Y; 2: End and a digit
+    };
+    const Next nexts[] = {{"digits then Enter", 0}, {"Ctrl-Y", 1}, {"a cursor key", 2}};
+    auto files = [&] {
+        std::map<std::string, std::string> f;
+        for (const auto& e : std::filesystem::directory_iterator(company(0)))
+            if (e.is_regular_file() && e.path().filename() != "NUDI.DAT")
+                f[e.path().filename().string()] = TESTS::readFile(e.path().string());
+        return f;
+    };
+    for (const Refusal& r : refusals)
+        for (const Next& n : nexts) {
+            SCOPED_TRACE(std::string(r.what) + ", then " + n.what);
+            declaration("IMP", "123", 4);
+            const int L = GB.LEN(r.box);
+            const std::string field = r.field;
+            std::map<std::string, std::string> before;
+            r.keys();
+            sheet("IMP", {[&] {
+                              EXPECT_NE(con->text(1, 23, 80).find(r.told), std::string::npos) << con->text(1, 23, 80);
+                              before = files();
+                              if (n.keys == 0) {
+                                  type(r.good);
+                                  enter();
+                              } else if (n.keys == 1) {
+                                  con->ch(25);
+                              } else {
+                                  key(SC::END);
+                                  type("7");
+                              }
+                          },
+                          [&] {
+                              EXPECT_EQ(con->text(1, 23, 80).find(r.told), std::string::npos) << "the notice is gone";
+                              if (n.keys == 0) {
+                                  EXPECT_EQ(box(r.box), r.good);
+                                  EXPECT_EQ(cursorBox(), std::to_string(r.box + 1));
+                              } else {
+                                  // The field as the keys leave it, every key taken.
+                                  const std::string expect = n.keys == 1 ? "" : (field + "7").substr(0, size_t(L));
+                                  EXPECT_EQ(con->text(GB.COL(r.box), con->whereY(), L),
+                                            expect + std::string(size_t(L) - expect.size(), '.'))
+                                      << con->dump();
+                                  EXPECT_EQ(cursorBox(), std::to_string(r.box));
+                              }
+                              EXPECT_TRUE(files() == before) << "the store files as they were";
+                          }});
+        }
 }
 
 TEST_F(Sheets, F4StoresOnceEscAsksNothingF5Deletes) {
@@ -388,7 +477,7 @@ TEST_F(Sheets, ADamagedItemIsDeletedOrReplaced) {
         std::string shown;
         sheet("IMP", {[&] {
                           shown = con->dump();
-                          con->ch(' ');
+                          key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
                       },
                       [&] {
                           EXPECT_EQ(box(23), "") << "a new item";
@@ -426,7 +515,7 @@ TEST_F(Sheets, AnItemBehindABrokenIndexListIsTold) {
     std::string shown;
     sheet("IMP", {[&] {
         shown = con->dump();
-        con->ch(' ');
+        key(SC::HOME);  // clears the notice and acts: the cursor to the field's start
     }});
     EXPECT_NE(shown.find("ΤΟ ΑΡΧΕΙΟ BISI.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ"), std::string::npos) << shown;
 }
@@ -548,10 +637,11 @@ TEST_F(Sheets, F10OnBox38CopiesTheBox40ListAtMostItsTable) {
                           for (int b = 4; b < 38; ++b) enter();
                           BOS(BIS, GB, 38, "OLD");
                           key(SC::F10);
-                          if (size > EKDO_TABLE) con->ch(ENTER);  // the notice of the longer file
+                          // The longer file is told until the next key, which still acts.
+                          con->ch(ENTER);
                       },
                       [&] {
-                          EXPECT_EQ(cursorBox(), "38") << "the notice took the key";
+                          EXPECT_EQ(cursorBox(), "39") << "Enter went on to the next box, notice or not";
                           EXPECT_EQ(box(38), "B40 MAIN");
                           std::string want = l1.substr(0, std::min(size, EKDO_TABLE));
                           want.resize(EKDO_TABLE, '\0');
