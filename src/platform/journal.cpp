@@ -680,16 +680,22 @@ std::optional<JournalRecord> clearWithin(const std::string& dos, const Count& k)
 // in a folder that version left, no count file is there; a count file drawn since counts no store
 // made through the journal yet (a first store stopped before its pending record reached the disk).
 // A count file that counts stores, or a damaged one, or a first sector of zeros (what the disk
-// leaves of a record it lost, never what an older version wrote): the record at its start was
-// lost, and its store may be half made in the files.
+// leaves of a record it lost, never what an older version wrote), or the binding of this folder in
+// the journal, whole or cut (a record of this version, written for this very folder): the record
+// at its start was lost, and its store may be half made in the files. (Counting no store, the
+// journal holds at most the folder's first store: it is read whole.)
 bool olderClearAgreed(const std::string& dos, const Count& k) {
     if (k.state == Count::MISSING) return true;
     if (k.state != Count::OK || k.c.storeCount != 0) return false;
-    File f;
-    if (!f.open(dos, File::READ, false)) return true;
-    std::string first(512, '\0');
-    first.resize(f.readSome(0, first.data(), first.size()));
-    return std::any_of(first.begin(), first.end(), [](char c) { return c != 0; });
+    const std::string b = readWhole(dos).value_or(std::string());
+    const size_t first = std::min<size_t>(512, b.size());
+    if (std::all_of(b.begin(), b.begin() + std::ptrdiff_t(first), [](char c) { return c == 0; })) return false;
+    // The binding, or as much of it as the file holds where it is cut in it.
+    for (size_t at = b.find("KVXB"); at != std::string::npos; at = b.find("KVXB", at + 1)) {
+        const size_t there = std::min(ID_SIZE, b.size() - at - 4);
+        if (b.compare(at + 4, there, k.c.folderId, 0, there) == 0) return false;
+    }
+    return true;
 }
 
 }  // namespace

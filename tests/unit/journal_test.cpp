@@ -219,6 +219,9 @@ TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
     TESTS::writeFile(w.file("CO/J.SEQ"), PLAT::encodeJournalCount({std::string(16, 'n'), 0}));
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
+    // Holding the binding of this very folder, it is a record of this version whose start was lost.
+    TESTS::writeFile(w.file("CO/J.DAT"), std::string(1, '\0') + bytes(100, 'z') + "KVXB" + bytes(16, 'n') + bytes(8, '\0'));
+    EXPECT_EQ(j.read().state, Journal::State::DAMAGED);
     TESTS::writeFile(w.file("CO/J.SEQ"), counted);
     TESTS::writeFile(w.file("CO/J.DAT"), "");
     EXPECT_EQ(j.read().state, Journal::State::CLEAR);
