@@ -353,10 +353,10 @@ TEST_F(DocCutFiles, AFileAtFaultRefusesEveryStoreThatWritesItAndNoOther) {
         TESTS::writeFile(path(c.file), newer);
         start();
         EXPECT_EQ(toldLines(), std::vector<std::string>{});
-        if (c.writers & INVOICES) EXPECT_TRUE(storeInvoice(0, 301, "ΑΛΦΑ", "190326", 10));
-        if (c.writers & CREDITS) EXPECT_TRUE(storeInvoice(2, 14, "ΒΗΤΑ", "190326", 30));
-        if (c.writers & RECEIPTS) EXPECT_TRUE(storeReceipt(true, 301, "ΑΛΦΑ", "190326", "10.00"));
-        if (c.writers & CUSTOMERS) EXPECT_EQ(changeCustomer(A, "ΟΔΟΣ 8").st, ARP0::Stored::WRITTEN);
+        if (c.writers & INVOICES) { EXPECT_TRUE(storeInvoice(0, 301, "ΑΛΦΑ", "190326", 10)); }
+        if (c.writers & CREDITS) { EXPECT_TRUE(storeInvoice(2, 14, "ΒΗΤΑ", "190326", 30)); }
+        if (c.writers & RECEIPTS) { EXPECT_TRUE(storeReceipt(true, 301, "ΑΛΦΑ", "190326", "10.00")); }
+        if (c.writers & CUSTOMERS) { EXPECT_EQ(changeCustomer(A, "ΟΔΟΣ 8").st, ARP0::Stored::WRITTEN); }
     }
 }
 

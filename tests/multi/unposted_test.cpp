@@ -200,7 +200,7 @@ TEST_F(Unposted, TheCheckerJudgesTheTotalsByTheCompanysRule) {
         withTotal(a.XR + c.shift);
         const auto [rc, out] = dstchk();
         EXPECT_EQ(rc, c.rc) << out;
-        if (c.rc == 1) EXPECT_NE(out.find("MF.DAT: customer " + std::to_string(A)), std::string::npos) << out;
+        if (c.rc == 1) { EXPECT_NE(out.find("MF.DAT: customer " + std::to_string(A)), std::string::npos) << out; }
         EXPECT_EQ(TIM::CHECKSTORES().PROBLEMS.empty(), c.rc == 0);
     }
 }
@@ -321,7 +321,7 @@ TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
         const bool wasPending = PLAT::Journal(UMAS::PATH + TIM::TJOURNAL).read().state == PLAT::Journal::State::PENDING;
         pending += wasPending;
         // Nothing of it, or all of it once completed: the customer's total and the mark together.
-        if (!wasPending) EXPECT_EQ(marked(), customer(A).XR == want) << n;
+        if (!wasPending) { EXPECT_EQ(marked(), customer(A).XR == want) << n; }
         if (wasPending && pending == 1) {
             // The checker judges the folder as the completion will leave it: in line, and sound.
             const auto [rc, out] = dstchk();
@@ -330,7 +330,9 @@ TEST_F(Unposted, AStopAnywhereLeavesAllOrNothingAndTheNextChoiceCompletesIt) {
         }
         start();
         EXPECT_TRUE(marked()) << n;
-        if (wasPending) EXPECT_TRUE(shown("ΑΦΑΙΡΕΣΗ ΑΚΥΡΩΜΕΝΩΝ: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (MF.DAT)")) << n;
+        if (wasPending) {
+            EXPECT_TRUE(shown("ΑΦΑΙΡΕΣΗ ΑΚΥΡΩΜΕΝΩΝ: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (MF.DAT)")) << n;
+        }
         EXPECT_TRUE(toldLines().empty()) << n;
         EXPECT_EQ(customer(A).XR, want) << n;
         expectSound("stopped after write " + std::to_string(n));

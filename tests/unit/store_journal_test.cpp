@@ -721,8 +721,9 @@ TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole)
         const std::vector<std::string> told = STORE::recover("CO/");
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), gr("ΑΡΧΕΙΟ DJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ - ΑΓΝΟΗΘΗΚΕ, ΦΥΛΑΧΤΗΚΕ ΩΣ DJOURNAL.B01"));
-        if (!countsWritten)
+        if (!countsWritten) {
             EXPECT_NE(std::find(told.begin(), told.end(), gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")), told.end());
+        }
         EXPECT_TRUE(remadeWhole(file(G), 0));
         EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{}) << "told once";
         EXPECT_TRUE(replace("22", "AFTER THE CUT").stored);

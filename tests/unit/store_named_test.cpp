@@ -385,9 +385,10 @@ TEST_F(DeclStore, ADeletedDeclarationIsNoneOnceTheFreeAreasAreLost) {
         if (what == "the day chain still names it") TESTS::writeFile("CO/DISH.DAT", dish);
         const STORE::Unindexed u = STORE::unindexedRecord("CO/", "2001");
         EXPECT_EQ(u.found, c.found);
-        if (c.found) EXPECT_EQ(u.pos, pos);
-        if (!c.unmark && what != "the entry zeroed")
+        if (c.found) { EXPECT_EQ(u.pos, pos); }
+        if (!c.unmark && what != "the entry zeroed") {
             EXPECT_TRUE(STORE::check("CO/", STORE::CheckOptions{true, ""}).errors.empty()) << errors(STORE::check("CO/"));
+        }
     }
 }
 
