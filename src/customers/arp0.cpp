@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "print/prns.h"
 
 namespace ARP0 {
 
@@ -191,13 +192,56 @@ std::string missingForLookup(int MN) {
     return "";
 }
 
+namespace {
+
+// The index and the record file of set MN opened for reading: the one place the readers open them.
+// False, both closed, when either is missing (gone since the company choice told it): the readers
+// then read nothing, and tell it (READFAULT).
+bool openForReading(int MN, PLAT::File& idx, PLAT::File& rec) {
+    if (idx.open(fileName(MN, "IF"), PLAT::File::READ, false) && rec.open(fileName(MN, "MF"), PLAT::File::READ, false))
+        return true;
+    idx.close();
+    rec.close();
+    return false;
+}
+
+// The record file of set MN opened for reading; false when it is missing.
+bool openRecords(int MN, PLAT::File& rec) { return rec.open(fileName(MN, "MF"), PLAT::File::READ, false); }
+
+}  // namespace
+
+JOURNALS::FILEFAULT READFAULT(int MN) {
+    const std::string X = MN == 1 ? "X" : "";
+    for (const char* base : {"IF", "MF"})
+        if (!PLAT::fileExists(fileName(MN, base))) return {X + base + ".DAT", true};
+    for (const Disagreement& d : CHECKFILES(MN))
+        if (d.blocksStore && (d.file == X + "IF.DAT" || d.file == X + "MF.DAT")) return {d.file, false};
+    return {};
+}
+
+std::string readMessage(const JOURNALS::FILEFAULT& f) {
+    return PLAT::gr("ΤΟ ΑΡΧΕΙΟ ") + f.FILE +
+           PLAT::gr(f.MISSING ? " ΔΕΝ ΥΠΑΡΧΕΙ - ΚΑΝΕΝΑΣ ΠΕΛΑΤΗΣ ΔΕΝ ΔΙΑΒΑΣΤΗΚΕ" : " ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΠΕΛΑΤΕΣ ΙΣΩΣ ΛΕΙΠΟΥΝ");
+}
+
+bool TELLREAD(int MN, const JOURNALS::FILEFAULT& f, int damaged) {
+    if (f) PRNS::REPORT(readMessage(f));
+    if (f.MISSING) return true;
+    if (damaged > 0) PRNS::REPORT(skippedMessage(MN));
+    return false;
+}
+
+bool UNREADABLE(int MN) { return TELLREAD(MN, READFAULT(MN)); }
+
 int32_t recordCount(int MN) {
-    PLAT::File f(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File f;
+    if (!openRecords(MN, f)) return 0;
     return int32_t(f.size() / int64_t(RR0::SIZE));
 }
 
 bool readRecord(int MN, uint16_t n, RR0& R) {
-    PLAT::File f(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File f;
+    if (!openRecords(MN, f)) return false;
     if (int64_t(n) >= f.size() / int64_t(RR0::SIZE)) return false;
     uint8_t b[RR0::SIZE];
     f.readAt(int64_t(n) * int64_t(RR0::SIZE), b, RR0::SIZE);
@@ -207,7 +251,8 @@ bool readRecord(int MN, uint16_t n, RR0& R) {
 
 bool readSound(int MN, uint16_t n, RR0& R, bool& damaged) {
     damaged = false;
-    PLAT::File f(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File f;
+    if (!openRecords(MN, f)) return false;
     if (int64_t(n) >= f.size() / int64_t(RR0::SIZE)) return false;
     uint8_t b[RR0::SIZE];
     f.readAt(int64_t(n) * int64_t(RR0::SIZE), b, RR0::SIZE);
@@ -446,8 +491,8 @@ void insert(Set& s, const std::string& key, uint16_t xn, int32_t h, RR2 hd) {
 
 bool CHO(int MN) {
     BOO = false;
-    PLAT::File idx(fileName(MN, "IF"), PLAT::File::READ);
-    PLAT::File rec(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File idx, rec;
+    if (!openForReading(MN, idx, rec)) return false;
     Set s(idx, rec);
     int32_t pos = 0;
     RR3 e;
@@ -771,8 +816,8 @@ int32_t firstShown(const Set& s, int32_t p, int32_t from, const std::string& aft
 }  // namespace
 
 int32_t firstOfChainsFrom(int MN, int32_t b, RR3& entry) {
-    PLAT::File idx(fileName(MN, "IF"), PLAT::File::READ);
-    PLAT::File rec(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File idx, rec;
+    if (!openForReading(MN, idx, rec)) return 0;
     Set s(idx, rec);
     for (b = std::max<int32_t>(b, 0); b < BUCKETS; ++b) {
         if (!s.valid(b * BUCKET_RECS)) break;
@@ -783,8 +828,8 @@ int32_t firstOfChainsFrom(int MN, int32_t b, RR3& entry) {
 }
 
 int32_t nextInChain(int MN, int32_t pos, uint16_t n, RR3& entry) {
-    PLAT::File idx(fileName(MN, "IF"), PLAT::File::READ);
-    PLAT::File rec(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File idx, rec;
+    if (!openForReading(MN, idx, rec)) return -1;
     Set s(idx, rec);
     if (!s.entryPos(pos)) return -1;
     const RR3 cur = s.entry(pos);
@@ -792,9 +837,18 @@ int32_t nextInChain(int MN, int32_t pos, uint16_t n, RR3& entry) {
     return firstShown(s, cur.AL, pos, s.name(cur.RE), entry);
 }
 
-std::vector<Listed> listAll(int MN, int* damaged) {
-    PLAT::File idx(fileName(MN, "IF"), PLAT::File::READ);
-    PLAT::File rec(fileName(MN, "MF"), PLAT::File::READ);
+std::vector<Listed> listAll(int MN, int* damaged, JOURNALS::FILEFAULT* fault) {
+    if (damaged) *damaged = 0;
+    if (fault) *fault = READFAULT(MN);
+    PLAT::File idx, rec;
+    if (!openForReading(MN, idx, rec)) {
+        // Gone since it was looked at: told as missing all the same.
+        if (fault && !fault->MISSING) {
+            *fault = READFAULT(MN);
+            if (!fault->MISSING) *fault = {std::string(MN == 1 ? "X" : "") + "IF.DAT", true};
+        }
+        return {};
+    }
     Set s(idx, rec);
     // The record numbers in bucket and chain order, then the records read in file order.
     // A chain that comes back to a position already walked (a loop, or a link into another chain)
@@ -842,8 +896,8 @@ std::vector<Listed> listAll(int MN, int* damaged) {
 
 std::vector<std::string> checkIndex(int MN) {
     std::vector<std::string> bad;
-    PLAT::File idx(fileName(MN, "IF"), PLAT::File::READ);
-    PLAT::File rec(fileName(MN, "MF"), PLAT::File::READ);
+    PLAT::File idx, rec;
+    if (!openForReading(MN, idx, rec)) return {"index or records missing"};
     Set s(idx, rec);
     if (s.nIdx != INDEX_RECS) bad.push_back("index size " + std::to_string(idx.size()));
     std::set<int32_t> seenRec;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/recovery.h"
 #include "common/umas.h"
 #include "platform/files.h"
 #include "screen/scr.h"
@@ -123,9 +124,26 @@ bool countsThere(int MN);
 // The emptiness test: no customer when the created count equals the deleted count. Not empty while
 // either count is missing (told at the company choice): the readers then walk the index.
 bool EMPTY(int MN);
-// Records in the record file.
+// What keeps the readers of set MN (the picker, the lists and reports, the lookups, the editor's
+// find and browse) from reading it as it was stored: the first of its index and record files
+// ("IF.DAT", "MF.DAT", "X..." for set 1) that is missing (MISSING: nothing of the set is read, the
+// readers find no customer), else the first of them that the store checks find damaged
+// (CHECKFILES, as the company choice and the store checker tell it: read as far as it is sound,
+// customers may be left out). FILE empty when both are sound. The counts and the freed positions
+// are no reader's concern: the readers walk the index without them, the stores refuse them.
+JOURNALS::FILEFAULT READFAULT(int MN);
+// The notice of a reader over the fault f (code page 737): "ΤΟ ΑΡΧΕΙΟ IF.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΚΑΝΕΝΑΣ
+// ΠΕΛΑΤΗΣ ΔΕΝ ΔΙΑΒΑΣΤΗΚΕ", or "ΤΟ ΑΡΧΕΙΟ IF.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΠΕΛΑΤΕΣ ΙΣΩΣ ΛΕΙΠΟΥΝ".
+std::string readMessage(const JOURNALS::FILEFAULT& f);
+// Tells what a reader of set MN met, once the locks it took are released: the fault f (readMessage),
+// then the damaged records it passed over (skippedMessage). True when f is a missing file: nothing
+// was read, and the screen goes back as it came, with no other notice.
+bool TELLREAD(int MN, const JOURNALS::FILEFAULT& f, int damaged = 0);
+// READFAULT(MN) told (TELLREAD): true when the set cannot be read at all.
+bool UNREADABLE(int MN);
+// Records in the record file (0 when it is missing).
 int32_t recordCount(int MN);
-// Customer n; false (and R left untouched) when n lies beyond the record file.
+// Customer n; false (and R left untouched) when n lies beyond the record file or it is missing.
 bool readRecord(int MN, uint16_t n, RR0& R);
 // Customer n as the readers that copy a customer take it: false (and R left untouched) when n lies
 // beyond the record file or its record is damaged (RR0::damaged; damaged then true).
@@ -173,7 +191,8 @@ extern void (*WAIT)(int ms);
 // steps, positions inside the file) and never follows a link outside the file.
 
 // Find EA (a KEY) in set MN: BOO true when a stored customer has exactly this name, with XN its
-// record number, DA its entry, RN the entry's position and R0 its record.
+// record number, DA its entry, RN the entry's position and R0 its record. The index or the record
+// file missing: not found.
 bool CHO(int MN);
 // With F0 (index) and F1 (records) open: links the entry at position slot into the chain of EA's
 // bucket in name order (all 30 positions compared; the new entry goes before the first name not
@@ -243,25 +262,30 @@ bool DELETE(int MN, uint16_t n, const std::string& name);
 
 // Read-only walks.
 // The editor's browse. Entries whose record lies beyond the record file are passed over.
-// The first entry of the first non-empty chain from bucket b on; its position (0 when none).
+// The first entry of the first non-empty chain from bucket b on; its position (0 when none, or when
+// the index or the record file is missing).
 int32_t firstOfChainsFrom(int MN, int32_t b, RR3& entry);
 // The entry that follows customer n's entry at position pos in its chain; its position, 0 when
-// the chain ends there, -1 when the entry at pos is not customer n's. A link back to pos or to a
+// the chain ends there, -1 when the entry at pos is not customer n's (or the index or the record
+// file is missing). A link back to pos or to a
 // name that sorts before n's in the first 29 positions (a loop) ends the chain too.
 int32_t nextInChain(int MN, int32_t pos, uint16_t n, RR3& entry);
 // Every customer of the set in bucket and chain order (record number, record). Reads each file
 // once. Entries whose record lies beyond the record file are passed over, and so are those whose
-// record is damaged (RR0::damaged): never listed, counted in *damaged when it is given.
+// record is damaged (RR0::damaged): never listed, counted in *damaged when it is given. What keeps
+// the set from being read (READFAULT) is left in *fault when it is given: with a file missing
+// nothing is listed. The caller tells both (TELLREAD).
 struct Listed {
     uint16_t KV;
     RR0 R;
 };
-std::vector<Listed> listAll(int MN, int* damaged = nullptr);
+std::vector<Listed> listAll(int MN, int* damaged = nullptr, JOURNALS::FILEFAULT* fault = nullptr);
 
 // ---- Checker ------------------------------------------------------------------------------------
 // Walks every chain of set MN and reports what is wrong (empty when sound): positions outside the
 // file or on a header or link record, cycles, names out of order, an entry in the wrong bucket,
-// a record number beyond the record file, a customer linked twice, a bucket's US beyond its SY.
+// a record number beyond the record file, a customer linked twice, a bucket's US beyond its SY, the
+// index or the record file missing.
 std::vector<std::string> checkIndex(int MN);
 
 }  // namespace ARP0

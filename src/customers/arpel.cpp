@@ -205,6 +205,16 @@ public:
 
 private:
     int MN_;
+    bool toldDamaged_ = false;
+
+    // The index or the record file of the set gone since the company choice: told at each find and
+    // browse, which then read nothing (true). One damaged: told once, and read as far as it is sound.
+    bool unreadable() {
+        const JOURNALS::FILEFAULT f = ARP0::READFAULT(MN_);
+        if (!f || (!f.MISSING && toldDamaged_)) return false;
+        toldDamaged_ = toldDamaged_ || !f.MISSING;
+        return ARP0::TELLREAD(MN_, f);
+    }
 
     // The name prompt, until Esc (here or in a field).
     void namePrompt() {
@@ -233,10 +243,19 @@ private:
             const bool changed = ARP0::EA != remembered;
             if (changed) {
                 ARP0::BRF = false;
-                if (K == 0)
+                ARP0::BOO = false;
+                if (K == 0) {
+                    if (unreadable()) {
+                        // Nothing can be found: back to the name prompt as it came.
+                        ARP0::EA = remembered;
+                        ARP0::BOO = wasStored;
+                        ARP0::BRF = wasRead;
+                        SCR::PRINT(27, 3, ARP0::SPS);
+                        SCR::PRINT(27, 3, ARP0::EA);
+                        continue;
+                    }
                     ARP0::CHO(MN_);
-                else
-                    ARP0::BOO = false;
+                }
             }
             switch (K) {
             case 0:
@@ -393,6 +412,7 @@ private:
     // Down at the name prompt.
     void browse() {
         ARP0::BRF = false;
+        if (unreadable()) return;
         if (ARP0::EMPTY(MN_)) {
             SCR::CALLM(37, true);
             ARP0::WAIT(2000);
@@ -423,10 +443,10 @@ private:
             showCurrent(e, pos);
             return;
         }
-        ARP0::F0.open(ARP0::fileName(MN_, "IF"), PLAT::File::READ);
-        ARP0::F1.open(ARP0::fileName(MN_, "MF"), PLAT::File::READ);
         ARP0::RN = 0;
-        ARP0::HOP();
+        if (ARP0::F0.open(ARP0::fileName(MN_, "IF"), PLAT::File::READ, false) &&
+            ARP0::F1.open(ARP0::fileName(MN_, "MF"), PLAT::File::READ, false))
+            ARP0::HOP();
         ARP0::F0.close();
         ARP0::F1.close();
         if (ARP0::RN > 0) showCurrent(ARP0::DA, ARP0::RN);

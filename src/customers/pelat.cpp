@@ -30,9 +30,9 @@ bool sortsBefore(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<PER> rows(int MN, int* damaged) {
+std::vector<PER> rows(int MN, int* damaged, JOURNALS::FILEFAULT* fault) {
     std::vector<PER> L;
-    const auto all = ARP0::listAll(MN, damaged);
+    const auto all = ARP0::listAll(MN, damaged, fault);
     L.reserve(all.size());
     for (const auto& c : all) L.push_back(PER{c.KV, cut(c.R.EA, 20), cut(c.R.DI, 21), cut(c.R.TH[0], 13), cut(c.R.EP, 17)});
     return L;
@@ -47,10 +47,13 @@ size_t openingRow(const std::vector<PER>& L, const std::string& ONOMA) {
 void ALPHAPEL(const std::string& ONOMA, int MN, uint16_t& PR, ARP0::RR0* PPEL) {
     SCR::CALLM(2, true);
     int damaged = 0;
-    const std::vector<PER> L = rows(MN, &damaged);
-    if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(MN));
-    if (L.empty()) {
-        if (damaged == 0) {
+    JOURNALS::FILEFAULT fault;
+    const std::vector<PER> L = rows(MN, &damaged, &fault);
+    // A file of the set gone (or damaged) since the company choice: told; with nothing to list, back
+    // as when no customer is there.
+    const bool unreadable = ARP0::TELLREAD(MN, fault, damaged);
+    if (unreadable || L.empty()) {
+        if (damaged == 0 && !fault) {
             SCR::CALLM(37, true);
             ARP0::WAIT(2500);
             SCR::RECALL();

@@ -83,6 +83,7 @@ struct TURNOVER {
     int count = 0;            // invoices counted
     double SP = 0, SX = 0;
     DOCFILES::FAULTS FAULTS;  // the damaged files met: the rows and totals lack their documents
+    JOURNALS::FILEFAULT CUSTOMERS;  // the customers' index or records missing or damaged (told)
     int CC() const { return int(K1.size()); }
 };
 constexpr double MINIM_SYG = 102225;

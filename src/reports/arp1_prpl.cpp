@@ -21,10 +21,11 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
     // stopped store of the kind first (taking "FPAR" and "FPEL" for it), is made before "FPEL".
     UMAS::LOCK("FTIM");
     int damaged = 0;
+    JOURNALS::FILEFAULT fault;
     {
         DOCFILES::CHAINWALK chains(DOCFILES::KIND::INVOICES, false);
         UMAS::LOCK("FPEL");
-        const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
+        const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged, &fault);
         const std::string e1 = padTo(E1, 30), e2 = padTo(E2, 30);
         const int first = e1[0] == ' ' ? 0 : int(ARP0::INS(e1[0])) - 1;
         bool inRange = false;
@@ -72,7 +73,8 @@ TURNOVER PRPLCOLLECT(const std::string& E1, const std::string& E2, int32_t Z0, i
     }
     UMAS::UNLOC("FPEL");
     UMAS::UNLOC("FTIM");
-    if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(0));
+    T.CUSTOMERS = fault;
+    ARP0::TELLREAD(0, fault, damaged);
     T.K2 = T.K1;
     if (T.CC() > 0) TURNSORT(T.K2, 1, T.CC());
     return T;
@@ -225,7 +227,7 @@ void PRPL() {
         if (T.CC() == 0) {
             blankList();
             // a collection that met a damaged file has told it: nothing found is not the answer
-            if (T.FAULTS.empty()) ARP2::UNTILESC(48);
+            if (T.FAULTS.empty() && !T.CUSTOMERS) ARP2::UNTILESC(48);
             continue;
         }
         const ARP2::INCOMPLETE mark(T.FAULTS);

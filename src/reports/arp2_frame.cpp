@@ -323,9 +323,10 @@ uint16_t FIND(const std::string& NAME, int LASTBUCKET, ARP0::RR0& R) {
         return ARP0::NONE;
     }
     int damaged = 0;
-    const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
+    JOURNALS::FILEFAULT fault;
+    const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged, &fault);
     UMAS::UNLOC("FPEL");
-    if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(0));
+    if (ARP0::TELLREAD(0, fault, damaged)) return ARP0::NONE;
     const std::string sought = padTo(NAME, 30);
     const int b = sought[0] == ' ' ? 0 : int(ARP0::INS(sought[0])) - 1;
     const ARP0::Listed* last = nullptr;

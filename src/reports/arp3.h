@@ -40,10 +40,12 @@ struct PERB {
 struct BALANCES {
     std::vector<PERB> rows;
     int64_t S1 = 0, S2 = 0;
+    bool UNREADABLE = false;  // the index or the record file missing, told: no row
     int C() const { return int(rows.size()); }
 };
 // Every domestic customer in index order with its debit and credit totals, under "FPEL": as many as
-// the customer file holds, so that the totals are those of every customer.
+// the customer file holds, so that the totals are those of every customer. A customer file missing
+// or damaged, and damaged records passed over, are told once the lock is released (ARP0::TELLREAD).
 BALANCES YPOPCOLLECT();
 // An amount of the balances (drachmas) as shown: W wide, in euros with 2 decimals (switch 0) or in
 // drachmas without (switch 1); empty for another switch value.
@@ -64,8 +66,9 @@ std::string ISO8859(const std::string& S);
 // The export line of one customer (without its line end).
 std::string CSVLINE(const ARP0::RR0& R);
 // The rows of the catalogue of set MN (10 domestic, other foreign) and its export file, written
-// whole, of every customer of the set; the file's name.
-std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName);
+// whole, of every customer of the set; the file's name. The index or the record file missing: told,
+// no row, the export file left as it was, *unreadable set when it is given.
+std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName, bool* unreadable = nullptr);
 void PRPEPRINT(const std::vector<PERC>& rows, uint8_t MN);
 void PRPE(uint8_t MN);  // 10 domestic, 11 foreign
 

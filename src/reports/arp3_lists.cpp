@@ -18,9 +18,10 @@ BALANCES YPOPCOLLECT() {
     BALANCES B;
     UMAS::LOCK("FPEL");
     int damaged = 0;
-    const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged);
+    JOURNALS::FILEFAULT fault;
+    const std::vector<ARP0::Listed> all = ARP0::listAll(0, &damaged, &fault);
     UMAS::UNLOC("FPEL");
-    if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(0));
+    B.UNREADABLE = ARP0::TELLREAD(0, fault, damaged);
     for (const ARP0::Listed& c : all) {
         B.rows.push_back(PERB{padTo(c.R.EA, 30), c.R.XR, c.R.PI});
         B.S1 += c.R.XR;
@@ -105,7 +106,9 @@ void noCustomer() {
 void YPOP() {
     SCR::CALLM(2, true);
     const BALANCES B = YPOPCOLLECT();
-    if (B.C() == 0) {
+    if (B.UNREADABLE) {
+        // told by the collection: back to the menu
+    } else if (B.C() == 0) {
         noCustomer();
     } else {
         ARP2::LEGEND();
@@ -153,14 +156,19 @@ std::string CSVLINE(const ARP0::RR0& R) {
            f(R.TH[0], 13);
 }
 
-std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName) {
+std::vector<PERC> PRPECOLLECT(uint8_t MN, std::string& exportName, bool* unreadable) {
     const int set = MN == 10 ? 0 : 1;
     exportName = MN == 10 ? "Custs.csv" : "Cust_Ex.csv";
     std::vector<PERC> rows;
     std::string out;
     int damaged = 0;
-    const std::vector<ARP0::Listed> all = ARP0::listAll(set, &damaged);
-    if (damaged > 0) PRNS::REPORT(ARP0::skippedMessage(set));
+    JOURNALS::FILEFAULT fault;
+    const std::vector<ARP0::Listed> all = ARP0::listAll(set, &damaged, &fault);
+    // Nothing read: the export made before stays as it was.
+    if (ARP0::TELLREAD(set, fault, damaged)) {
+        if (unreadable) *unreadable = true;
+        return rows;
+    }
     for (const ARP0::Listed& c : all) {
         rows.push_back(PERC{UMAS::cut(c.R.EA, 20), UMAS::cut(c.R.DI, 20), UMAS::cut(c.R.TH[0], 13), UMAS::cut(c.R.EP, 17)});
         out += CSVLINE(c.R) + "\r\n";
@@ -198,8 +206,11 @@ void PRPE(uint8_t MN) {
     if (MN != 10) SCR::PRINT(6, 1, PLAT::gr("ΠΕΛΑΤΟΛΟΓΙΟ ΕΞΩΤΕΡΙΚΟΥ ╞═════════"));
     SCR::CALLM(2, true);
     std::string name;
-    const std::vector<PERC> rows = PRPECOLLECT(MN, name);
-    if (rows.empty()) {
+    bool unreadable = false;
+    const std::vector<PERC> rows = PRPECOLLECT(MN, name, &unreadable);
+    if (unreadable) {
+        // told by the collection: back to the menu
+    } else if (rows.empty()) {
         noCustomer();
     } else {
         ARP2::LEGEND();

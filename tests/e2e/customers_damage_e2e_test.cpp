@@ -161,4 +161,80 @@ TEST(CustomersEndToEnd, AMissingCountOfTheCustomersIsToldAndNeverEndsTheProgram)
     }
 }
 
+
+// "MF.DAT" deleted from the demo's first company: the company choice tells it and the company is
+// entered; the balances, the ledger card's lookup and picker, and the customer picker of an invoice
+// and of a receipt name the file and go back; nothing is written and the program ends with exit 0.
+TEST(CustomersEndToEnd, AMissingCustomerFileIsToldByTheScreensThatReadItAndNeverEndsTheProgram) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    ASSERT_EQ(std::remove((dir + "/MF.DAT").c_str()), 0);
+    const std::string told = "ΤΟ ΑΡΧΕΙΟ MF.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΚΑΝΕΝΑΣ ΠΕΛΑΤΗΣ ΔΕΝ ΔΙΑΒΑΣΤΗΚΕ";
+    // Each notice dismissed with a key, the screen behind it back.
+    auto toldAndGone = [&](TESTS::Tmux& t) {
+        if (!t.waitFor(told)) return false;
+        t.keys("Enter");
+        return t.waitGone(told);
+    };
+
+    TESTS::Tmux t(work.path(), std::string(KORVEX_BIN) + " 1");
+    ASSERT_TRUE(t.waitFor("4.30")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("MF.DAT: δεν υπάρχει")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+    const auto before = TESTS::folderFiles(dir, true);
+
+    // The balances (the customers menu's fourth item): told, back to the menu.
+    t.text("7");
+    ASSERT_TRUE(t.waitFor("4. ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ")) << t.screen();
+    t.keys("Down");
+    t.keys("Down");
+    t.keys("Down");
+    t.keys("Enter");
+    ASSERT_TRUE(toldAndGone(t)) << t.screen();
+    ASSERT_TRUE(t.waitFor("4. ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ")) << t.screen();
+
+    // The ledger card: a name looked up, then the picker: each told, back at the customer prompt.
+    t.keys("Up");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("╡ ΚΑΡΤΕΛΑ ΠΕΛΑΤΗ ╞")) << t.screen();
+    t.text("αλε");
+    t.keys("Enter");
+    ASSERT_TRUE(toldAndGone(t)) << t.screen();
+    t.keys("Tab");
+    ASSERT_TRUE(toldAndGone(t)) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("4. ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("1-9→Επιλογή")) << t.screen();
+
+    // The customer picker (Tab in the customer field) of a new invoice and of a new receipt, each
+    // left unstored.
+    t.text("6");
+    ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    for (const auto& [item, heading] : {std::pair<const char*, const char*>{"1", "ΓΕΝΙΚΟ ΣΥΝΟΛΟ"}, {"3", "ΕΙΣΠΡΑΞΕΩΣ"}}) {
+        SCOPED_TRACE(heading);
+        t.text(item);
+        ASSERT_TRUE(t.waitFor(heading)) << t.screen();
+        if (std::string(item) == "3") t.text("1");
+        t.keys("Enter");  // the proposed number
+        t.keys("Enter");  // today
+        t.keys("Enter");  // no declaration
+        t.text("αλε");
+        t.keys("Tab");
+        ASSERT_TRUE(toldAndGone(t)) << t.screen();
+        for (int i = 0; i < 6 && !t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ", 500); ++i) {
+            t.keys("Escape");
+            if (t.waitFor("(Ν/Ο)", 300)) t.text("O");
+        }
+        ASSERT_TRUE(t.waitFor("ΑΠΟΔΕΙΞΕΙΣ ΠΛΗΡΩΜΗΣ")) << t.screen();
+    }
+
+    EXPECT_EQ(TESTS::folderFiles(dir, true), before) << "nothing written";
+    EXPECT_EQ(DEMOE2E::endFromInvoicesMenu(t), 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The customers menu, the customer editor and the customer picker on the headless console.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "platform/codec.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "reports/arp2.h"
+#include "reports/arp3.h"
 #include "screen/scr.h"
 
 using PLAT::keyChar;
@@ -377,6 +380,111 @@ TEST_F(CustomerScreens, TabOpensThePickerAndEscKeepsTheCurrentCustomer) {
                     EXPECT_NE(con->text(23).find(gr("ΜΕΤΑΒΟΛΗ")), std::string::npos) << "in the fields";
                 }},
                {{ESC}, nullptr}});
+}
+
+// Each customer file deleted, as the company choice told it and entered the company: the screens
+// that read the customers (the picker that the invoices, receipts and declarations open, the
+// balances, the ledger card, the editor's find, browse and picker) go on. Without the index or the
+// records of a set they name the file and find no customer; without a count or the freed positions
+// they read as before (the index is walked); the editor's store is refused naming the file. Nothing
+// is written, and the screens of the other set read as before.
+TEST_F(CustomerScreens, AMissingCustomerFileIsToldByEveryScreenThatNeedsItAndNothingIsWritten) {
+    const std::string unread = gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΚΑΝΕΝΑΣ ΠΕΛΑΤΗΣ ΔΕΝ ΔΙΑΒΑΣΤΗΚΕ");
+    const std::string notStored = gr(" ΔΕΝ ΥΠΑΡΧΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
+    struct Case {
+        const char* file;
+        int set;
+        bool readable;  // the readers do without it
+    } cases[] = {{"MF.DAT", 0, false}, {"IF.DAT", 0, false}, {"XMF.DAT", 1, false}, {"XIF.DAT", 1, false},
+                 {"HF.DAT", 0, true},  {"PD.DAT", 0, true},  {"PN.DAT", 0, true}};
+    add("ALPHA", "A STREET");
+    add("BETA");
+    add("ADRIATICA", "", 1);
+    const auto sound = TESTS::folderFiles(company(0), true);
+
+    // Runs fn, answering each wait of the console with the next keys, then with Esc; a customer
+    // file's notice on row 23 is answered with a blank. The notices told meanwhile.
+    auto run = [&](const std::function<void()>& fn, std::vector<std::vector<PLAT::Event>> keys) {
+        auto told = std::make_shared<std::vector<std::string>>();
+        auto next = std::make_shared<size_t>(0);
+        auto waited = std::make_shared<int>(0);
+        con->onIdle = [this, told, next, waited, keys] {
+            if (++*waited > 60) {
+                ADD_FAILURE() << "the screen keeps waiting";
+                con->push(ESC);
+                return;
+            }
+            const std::string row = UMAS::trim(con->text(7, 23, 71));
+            if (row.rfind(gr("ΤΟ ΑΡΧΕΙΟ "), 0) == 0) {
+                told->push_back(row);
+                con->push(keyChar(' '));
+            } else if (*next < keys.size()) {
+                for (const auto& e : keys[(*next)++]) con->push(e);
+            } else {
+                con->push(ESC);
+            }
+        };
+        fn();
+        con->onIdle = nullptr;
+        EXPECT_EQ(SCR::STACKPOINTER(), 0) << "every mask shown was removed";
+        return *told;
+    };
+    auto picker = [&](int MN) {
+        return run([&] {
+            uint16_t PR = 0;
+            RR0 r;
+            r.EA = "untouched";
+            PELAT::ALPHAPEL("", MN, PR, &r);
+            EXPECT_EQ(PR, ARP0::NONE);
+        }, {{ESC}});
+    };
+    auto balances = [&] {
+        return run([] {
+            SCR::CALLM(24, true);  // as the customers menu does
+            ARP3::YPOP();
+        }, {});
+    };
+    auto card = [&] {
+        return run([] {
+            SCR::CALLM(22, true);
+            ARP2::KARP();
+        }, {typed("ALPHA") + std::vector{ENTER}, {TAB}});
+    };
+    // Readable: Down shows the first customer, Tab opens the picker (left with Esc); unreadable:
+    // Enter on a name, Down and Tab each tell the file. Then a new name's store.
+    auto editor = [&](int MN, bool readable) {
+        std::vector<std::vector<PLAT::Event>> keys =
+            readable ? std::vector<std::vector<PLAT::Event>>{{DOWN}, {TAB}, {ESC}}
+                     : std::vector<std::vector<PLAT::Event>>{typed("ALPHA") + std::vector{ENTER}, {DOWN}, {TAB}};
+        keys.push_back(typed("GAMMA") + std::vector{F1});
+        return run([&] {
+            SCR::CALLM(7, true);
+            ARPEL::STPE(MN);
+        }, keys);
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = company(0) + "/" + c.file;
+        const std::string bytes = TESTS::readFile(path);
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+        auto before = sound;
+        before.erase(c.file);
+        const std::string cannot = gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + unread;
+        const std::vector<std::string> none, once{cannot}, twice{cannot, cannot};
+
+        EXPECT_EQ(picker(c.set), c.readable ? none : once);
+        EXPECT_EQ(picker(1 - c.set), none);
+        const bool domestic = c.set == 0 && !c.readable;
+        EXPECT_EQ(balances(), domestic ? once : none);
+        EXPECT_EQ(card(), domestic ? twice : none);
+        const std::vector<std::string> edited = editor(c.set, c.readable);
+        ASSERT_EQ(edited.size(), c.readable ? 1u : 4u);
+        for (size_t i = 0; i + 1 < edited.size(); ++i) EXPECT_EQ(edited[i], cannot);
+        EXPECT_EQ(edited.back(), gr("ΤΟ ΑΡΧΕΙΟ ") + c.file + notStored);
+        EXPECT_EQ(TESTS::folderFiles(company(0), true), before) << "nothing written";
+        TESTS::writeFile(path, bytes);
+    }
 }
 
 TEST(CustomerPicker, OpeningRow) {
