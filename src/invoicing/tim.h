@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -100,6 +101,25 @@ struct TIMOS {
     // Signed as stored: its customer never changes (mask 42, until Esc), false. DECLINED tells a
     // false. Without ASKS, or with the stored customer, true at once.
     bool ASKCUSTOMER();
+    // The judgement of the store's files that every store of the document in memory runs before
+    // it writes (KTT): a file of the store missing or damaged (DAYS and CUSTS, the day and customer
+    // chain files, read once here, are linked through by the store), shorter than the last store
+    // left it or put back from an older copy. None when the store may write.
+    JOURNALS::FILEFAULT STOREFILESFAULT(APODI::CHAINFILE& DAYS, APODI::CHAINFILE& CUSTS) const;
+    // That judgement made as the store makes it (JOURNALS::STORE: the stopped stores completed and
+    // told, the locks taken), and WRITE made under the store's locks only where it finds nothing;
+    // what refused it, not yet told.
+    JOURNALS::Refusal STOREJUDGED(const std::function<void()>& WRITE);
+    // Before a print that a store must follow (a copy's first mark, the cancellation's number or
+    // mark; KIND and the series SR as PRINTPARAST has them): that store's judgement, so that
+    // nothing is signed or printed that the store would then refuse. False, the store's own
+    // refusal told on mask 42 until Esc, when the store could not be made; true for a print that
+    // stores nothing.
+    bool STOREFIRST(int KIND, const PARAMS::RECSEIRES& SR);
+    // Takes the next cancellation number for this workstation (NEXTAKNUM), under the judgement of
+    // the store that will give it to the document (STOREJUDGED): 0, with the store's refusal told
+    // on mask 42, when that store would be refused.
+    int32_t TAKEAKNUM();
     // The delete dialog (masks 42 and 43); true when the document was deleted.
     bool DIAG();
     // The deletion itself, without questions; false when refused.
@@ -208,10 +228,9 @@ void SETAKAR(int32_t n);
 // Inside the commit of the store that gives a document cancellation number N: "AKAR.DAT" := the
 // higher of AKAR() and N, written whole among the store's journaled writes.
 void KEEPAKNUM(int32_t n);
-// Takes the next cancellation number for this workstation: under "FTIM", once every stopped store
-// of the invoices and credit notes is completed (and told), "AKAR.DAT" := AKAR() + 1. 0, told on
-// mask 42, when the invoices' stores are held back by a file missing or damaged.
-int32_t TAKEAKNUM();
+// The next cancellation number taken, by a holder of "FTIM" who has completed every stopped store of
+// the invoices and credit notes: "AKAR.DAT" := AKAR() + 1 (TIMOS::TAKEAKNUM).
+int32_t NEXTAKNUM();
 // Gives number N back where nothing carries it (a cancellation stopped before anything was printed
 // or sent for signing): "AKAR.DAT" := N - 1, under "FTIM", only while it still holds N (no later
 // number taken meanwhile); otherwise N stays a gap.

@@ -49,19 +49,18 @@ void SETAKAR(int32_t n) {
 
 void KEEPAKNUM(int32_t n) { SETAKAR(std::max(AKAR(), n)); }
 
-int32_t TAKEAKNUM() {
-    // Every stopped store of the invoices and credit notes is completed first: a cancellation it
-    // stored has its number kept by then.
-    JOURNALS::Settled settled(JOURNALS::INVOICES);
-    const JOURNALS::FILEFAULT fault = settled.fault(JOURNALS::INVOICES);
+int32_t NEXTAKNUM() {
+    const int32_t n = AKAR() + 1;
+    SETAKAR(n);
+    return n;
+}
+
+int32_t TIMOS::TAKEAKNUM() {
+    // Every stopped store of the invoices and credit notes is completed first (a cancellation it
+    // stored has its number kept by then), and the number is taken only where the store that will
+    // give it to the document finds its files as it can write them.
     int32_t n = 0;
-    if (!fault) {
-        n = AKAR() + 1;
-        SETAKAR(n);
-    }
-    settled.release();
-    settled.tell();
-    if (fault) APODI::REFUSE(fault, "ΔΕΝ ΓΙΝΕΤΑΙ ΑΚΥΡΩΣΗ. Πατήστε ESC.");
+    if (APODI::REFUSED(STOREJUDGED([&] { n = NEXTAKNUM(); }), "ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC.")) return 0;
     return n;
 }
 

@@ -184,6 +184,13 @@ bool TIMOS::PRINTPARAST(int KIND) {
         SCR::PRINT(2, 23, padTo(PLAT::gr("    Το παραστατικό εκτυπώνεται ... "), 42));
     }
 
+    // The store that keeps what this print gives out (a copy's first mark, the cancellation's number
+    // or mark) is judged before anything is signed or printed: refused, nothing goes out.
+    if (!STOREFIRST(KIND, SR)) {
+        restore();
+        return false;
+    }
+
     // A first cancellation takes its number here, once the clerk has said yes and before anything
     // carries it. OUT tells whether the number has gone out since (printed, or sent for signing).
     int32_t taken = 0;
