@@ -216,25 +216,51 @@ JOURNALS::FILEFAULT STORESFAULT();
 // number used whatever stopped the workstation, and one printed or sent for signing is never given
 // again.
 constexpr const char* AKARFILE = "AKAR.DAT";
-// The value "AKAR.DAT" holds; nullopt when it is missing or damaged (not 4 bytes, negative).
+// The value "AKAR.DAT" holds; nullopt when it is missing, damaged (not 4 bytes) or out of range
+// (negative, or so high that the next number would not fit).
 std::optional<int32_t> KEPTAKAR();
-// The highest cancellation number the records of "TM.DAT" and "SM.DAT" carry (0 when none): a walk
-// through every document, made only where "AKAR.DAT" is lost.
+// The highest cancellation number the records of "TM.DAT" and "SM.DAT" carry (0 when none; one out
+// of range, damage, passed over): a walk through every document, made only where "AKAR.DAT" is
+// found at fault (JUDGEAKAR).
 int32_t HIGHESTAKNUM();
-// The last cancellation number: "AKAR.DAT", else (lost or damaged) HIGHESTAKNUM.
+// How JUDGEAKAR found "AKAR.DAT": as its writers left it (or, where the journal keeps no mark of it,
+// sound; or a number taken since its mark, above every document), gone, damaged (not 4 bytes), out
+// of range, or below the highest number a document holds (put back from an older copy, zeroed).
+enum class AKARFOUND { SOUND, LOST, DAMAGED, RANGE, BEHIND };
+struct AKARJUDGED {
+    int32_t LAST = 0;        // the last cancellation number: never below a document's, never negative
+    AKARFOUND FOUND = AKARFOUND::SOUND;
+    int32_t KEPT = 0;        // WALKED: the value the file held (0 when it held none)
+    bool WALKED = false;     // the documents were read (the file was not as its mark says)
+    bool MARKED = false;     // the invoices' journal keeps a mark of the file
+};
+// The last cancellation number. Every writer of "AKAR.DAT" leaves the invoices' journal's mark of it
+// matching it: a sound file as its mark says (or never marked) is read alone; any other is worked
+// out from the documents: the higher of its value (where it reads as one) and HIGHESTAKNUM.
+AKARJUDGED JUDGEAKAR();
 int32_t AKAR();
 // "AKAR.DAT" written whole with N (flushed, the folder too).
 void SETAKAR(int32_t n);
+// "AKAR.DAT" written in place with N (cut to 4 bytes): the write of a store through the journal,
+// which marks it.
+void WRITEAKAR(int32_t n);
 // Inside the commit of the store that gives a document cancellation number N: "AKAR.DAT" := the
-// higher of AKAR() and N, written whole among the store's journaled writes.
+// higher of AKAR() and N, written in place among the store's journaled writes: the store keeps the
+// highest, never lowers it.
 void KEEPAKNUM(int32_t n);
 // The next cancellation number taken, by a holder of "FTIM" who has completed every stopped store of
-// the invoices and credit notes: "AKAR.DAT" := AKAR() + 1 (TIMOS::TAKEAKNUM).
-int32_t NEXTAKNUM();
+// the invoices and credit notes: "AKAR.DAT" := AKAR() + 1, its mark taken again (TIMOS::TAKEAKNUM).
+// 0, nothing written, when the number would be out of range. JUDGED: how the file was found.
+int32_t NEXTAKNUM(AKARJUDGED* JUDGED = nullptr);
 // Gives number N back where nothing carries it (a cancellation stopped before anything was printed
 // or sent for signing): "AKAR.DAT" := N - 1, under "FTIM", only while it still holds N (no later
-// number taken meanwhile); otherwise N stays a gap.
+// number taken meanwhile), its mark taken again; otherwise N stays a gap.
 void GIVEBACKAKNUM(int32_t n);
+// At the company choice: "AKAR.DAT" judged at the cost of its four bytes and the journal's mark;
+// where it is not as its mark says (or, never marked, damaged or out of range), worked out again
+// under "FTIM" and written back in a store of its own through the invoices' journal (which marks
+// it). The lines that tell a file found at fault (code page 737), naming it and the number written.
+std::vector<std::string> CHECKAKAR();
 
 // ---- The editor's screen (the form of mask 8) ---------------------------------------------------------
 // The whole form from the document in memory; the total SU is recomputed.
