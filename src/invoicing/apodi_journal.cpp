@@ -41,9 +41,9 @@ void mark(const std::string& NAME, const std::string& aside) {
 // The first file of the first op that writes into a file of the folder that is not there (a file
 // the op gives whole is created by it, as the store itself does; so is one whose first op cuts it to
 // nothing, as a file the store makes anew, whose every byte its later ops give; one it removes
-// needs nothing).
-std::string missingFile(const std::vector<PLAT::JournalOp>& ops) {
-    std::set<std::string> named, made;
+// needs nothing; nor does one the completion makes again whole, REMADE).
+std::string missingFile(const std::vector<PLAT::JournalOp>& ops, const std::vector<std::string>& remade) {
+    std::set<std::string> named, made(remade.begin(), remade.end());
     for (const PLAT::JournalOp& op : ops) {
         if (named.insert(op.file).second &&
             (op.kind == PLAT::JournalOp::WHOLE || (op.kind == PLAT::JournalOp::CUT && op.off == 0)))
@@ -115,7 +115,7 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
     const PLAT::Journal::Read pending = J.read();
     if (pending.state == PLAT::Journal::State::PENDING) {
         const COMPLETED c = FROMWHAT(pending.what);
-        if (const std::string f = missingFile(pending.ops); !f.empty()) {
+        if (const std::string f = missingFile(pending.ops, pending.remade); !f.empty()) {
             r.WAITING = c;
             r.STUCK = {f, true};
             r.NAME = NAME;

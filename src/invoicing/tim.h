@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -100,6 +101,25 @@ struct TIMOS {
     // Signed as stored: its customer never changes (mask 42, until Esc), false. DECLINED tells a
     // false. Without ASKS, or with the stored customer, true at once.
     bool ASKCUSTOMER();
+    // The judgement of the store's files that every store of the document in memory runs before
+    // it writes (KTT): a file of the store missing or damaged (DAYS and CUSTS, the day and customer
+    // chain files, read once here, are linked through by the store), shorter than the last store
+    // left it or put back from an older copy. None when the store may write.
+    JOURNALS::FILEFAULT STOREFILESFAULT(APODI::CHAINFILE& DAYS, APODI::CHAINFILE& CUSTS) const;
+    // That judgement made as the store makes it (JOURNALS::STORE: the stopped stores completed and
+    // told, the locks taken), and WRITE made under the store's locks only where it finds nothing;
+    // what refused it, not yet told.
+    JOURNALS::Refusal STOREJUDGED(const std::function<void()>& WRITE);
+    // Before a print that a store must follow (a copy's first mark, the cancellation's number or
+    // mark; KIND and the series SR as PRINTPARAST has them): that store's judgement, so that
+    // nothing is signed or printed that the store would then refuse. False, the store's own
+    // refusal told on mask 42 until Esc, when the store could not be made; true for a print that
+    // stores nothing.
+    bool STOREFIRST(int KIND, const PARAMS::RECSEIRES& SR);
+    // Takes the next cancellation number for this workstation (NEXTAKNUM), under the judgement of
+    // the store that will give it to the document (STOREJUDGED): 0, with the store's refusal told
+    // on mask 42, when that store would be refused.
+    int32_t TAKEAKNUM();
     // The delete dialog (masks 42 and 43); true when the document was deleted.
     bool DIAG();
     // The deletion itself, without questions; false when refused.
@@ -196,26 +216,51 @@ JOURNALS::FILEFAULT STORESFAULT();
 // number used whatever stopped the workstation, and one printed or sent for signing is never given
 // again.
 constexpr const char* AKARFILE = "AKAR.DAT";
-// The value "AKAR.DAT" holds; nullopt when it is missing or damaged (not 4 bytes, negative).
+// The value "AKAR.DAT" holds; nullopt when it is missing, damaged (not 4 bytes) or out of range
+// (negative, or so high that the next number would not fit).
 std::optional<int32_t> KEPTAKAR();
-// The highest cancellation number the records of "TM.DAT" and "SM.DAT" carry (0 when none): a walk
-// through every document, made only where "AKAR.DAT" is lost.
+// The highest cancellation number the records of "TM.DAT" and "SM.DAT" carry (0 when none; one out
+// of range, damage, passed over): a walk through every document, made only where "AKAR.DAT" is
+// found at fault (JUDGEAKAR).
 int32_t HIGHESTAKNUM();
-// The last cancellation number: "AKAR.DAT", else (lost or damaged) HIGHESTAKNUM.
+// How JUDGEAKAR found "AKAR.DAT": as its writers left it (or, where the journal keeps no mark of it,
+// sound; or a number taken since its mark, above every document), gone, damaged (not 4 bytes), out
+// of range, or below the highest number a document holds (put back from an older copy, zeroed).
+enum class AKARFOUND { SOUND, LOST, DAMAGED, RANGE, BEHIND };
+struct AKARJUDGED {
+    int32_t LAST = 0;        // the last cancellation number: never below a document's, never negative
+    AKARFOUND FOUND = AKARFOUND::SOUND;
+    int32_t KEPT = 0;        // WALKED: the value the file held (0 when it held none)
+    bool WALKED = false;     // the documents were read (the file was not as its mark says)
+    bool MARKED = false;     // the invoices' journal keeps a mark of the file
+};
+// The last cancellation number. Every writer of "AKAR.DAT" leaves the invoices' journal's mark of it
+// matching it: a sound file as its mark says (or never marked) is read alone; any other is worked
+// out from the documents: the higher of its value (where it reads as one) and HIGHESTAKNUM.
+AKARJUDGED JUDGEAKAR();
 int32_t AKAR();
 // "AKAR.DAT" written whole with N (flushed, the folder too).
 void SETAKAR(int32_t n);
+// "AKAR.DAT" written in place with N (cut to 4 bytes): the write of a store through the journal,
+// which marks it.
+void WRITEAKAR(int32_t n);
 // Inside the commit of the store that gives a document cancellation number N: "AKAR.DAT" := the
-// higher of AKAR() and N, written whole among the store's journaled writes.
+// higher of AKAR() and N, written in place among the store's journaled writes: the store keeps the
+// highest, never lowers it.
 void KEEPAKNUM(int32_t n);
-// Takes the next cancellation number for this workstation: under "FTIM", once every stopped store
-// of the invoices and credit notes is completed (and told), "AKAR.DAT" := AKAR() + 1. 0, told on
-// mask 42, when the invoices' stores are held back by a file missing or damaged.
-int32_t TAKEAKNUM();
+// The next cancellation number taken, by a holder of "FTIM" who has completed every stopped store of
+// the invoices and credit notes: "AKAR.DAT" := AKAR() + 1, its mark taken again (TIMOS::TAKEAKNUM).
+// 0, nothing written, when the number would be out of range. JUDGED: how the file was found.
+int32_t NEXTAKNUM(AKARJUDGED* JUDGED = nullptr);
 // Gives number N back where nothing carries it (a cancellation stopped before anything was printed
 // or sent for signing): "AKAR.DAT" := N - 1, under "FTIM", only while it still holds N (no later
-// number taken meanwhile); otherwise N stays a gap.
+// number taken meanwhile), its mark taken again; otherwise N stays a gap.
 void GIVEBACKAKNUM(int32_t n);
+// At the company choice: "AKAR.DAT" judged at the cost of its four bytes and the journal's mark;
+// where it is not as its mark says (or, never marked, damaged or out of range), worked out again
+// under "FTIM" and written back in a store of its own through the invoices' journal (which marks
+// it). The lines that tell a file found at fault (code page 737), naming it and the number written.
+std::vector<std::string> CHECKAKAR();
 
 // ---- The editor's screen (the form of mask 8) ---------------------------------------------------------
 // The whole form from the document in memory; the total SU is recomputed.

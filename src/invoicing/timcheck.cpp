@@ -456,6 +456,13 @@ std::vector<std::string> CHECKCANCELLATIONS() {
     }
     // A lost "AKAR.DAT" is worked out from the documents; one that keeps less than they carry
     // would give a number again.
+    // One that no next number can follow (negative, or at the top of the LONGINT) is worked out
+    // from the documents too, and told.
+    if (const auto b = PLAT::readWhole(UMAS::PATH + AKARFILE); b && b->size() == 4 && !KEPTAKAR())
+        out.push_back(std::string(AKARFILE) + ": keeps " +
+                      std::to_string(PLAT::getL(reinterpret_cast<const uint8_t*>(b->data()))) +
+                      " as the last cancellation number, out of range: the next cancellation takes the number after "
+                      "the highest a document holds");
     if (const std::optional<int32_t> kept = KEPTAKAR(); kept && *kept < highest)
         out.push_back(std::string(AKARFILE) + ": keeps " + std::to_string(*kept) +
                       " as the last cancellation number, below " + std::to_string(highest) +

@@ -242,7 +242,8 @@ std::string akarRemade() {
     if (auto j = PLAT::readWhole(UMAS::PATH + TJOURNAL)) {
         const PLAT::JournalRecord r = PLAT::decodeJournal(*j);
         for (const PLAT::JournalOp& op : r.ops)
-            if (op.kind == PLAT::JournalOp::WHOLE && isAkar(op.file) && op.bytes.size() == 4)
+            if ((op.kind == PLAT::JournalOp::WHOLE || (op.kind == PLAT::JournalOp::WRITE && op.off == 0)) &&
+                isAkar(op.file) && op.bytes.size() == 4)
                 n = std::max(n, PLAT::getL(reinterpret_cast<const uint8_t*>(op.bytes.data())));
     }
     std::string b(4, '\0');

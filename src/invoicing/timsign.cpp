@@ -98,66 +98,6 @@ const char* const PORTS[7] = {"", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "USB"}
 
 }  // namespace
 
-std::optional<int32_t> KEPTAKAR() {
-    auto b = PLAT::readWhole(UMAS::PATH + AKARFILE);
-    if (!b || b->size() != 4) return std::nullopt;
-    const int32_t v = PLAT::getL(reinterpret_cast<const uint8_t*>(b->data()));
-    if (v < 0) return std::nullopt;
-    return v;
-}
-
-int32_t HIGHESTAKNUM() {
-    int32_t high = 0;
-    for (const char* name : {"TM.DAT", "SM.DAT"}) {
-        PLAT::File f;
-        if (!f.open(UMAS::PATH + name, PLAT::File::READ, false)) continue;
-        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
-        for (int64_t r = 0; r < records; ++r) {
-            uint8_t b[4];
-            f.readAt(r * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM), b, sizeof b);
-            high = std::max(high, PLAT::getL(b));
-        }
-    }
-    return high;
-}
-
-int32_t AKAR() {
-    // Only a lost or damaged file costs a walk through the documents.
-    if (const std::optional<int32_t> kept = KEPTAKAR()) return *kept;
-    return HIGHESTAKNUM();
-}
-
-void SETAKAR(int32_t n) {
-    std::string b(4, '\0');
-    PLAT::putL(reinterpret_cast<uint8_t*>(b.data()), n);
-    PLAT::writeWholeAtomic(UMAS::PATH + AKARFILE, b);
-}
-
-void KEEPAKNUM(int32_t n) { SETAKAR(std::max(AKAR(), n)); }
-
-int32_t TAKEAKNUM() {
-    // Every stopped store of the invoices and credit notes is completed first: a cancellation it
-    // stored has its number kept by then.
-    JOURNALS::Settled settled(JOURNALS::INVOICES);
-    const JOURNALS::FILEFAULT fault = settled.fault(JOURNALS::INVOICES);
-    int32_t n = 0;
-    if (!fault) {
-        n = AKAR() + 1;
-        SETAKAR(n);
-    }
-    settled.release();
-    settled.tell();
-    if (fault) APODI::REFUSE(fault, "ΔΕΝ ΓΙΝΕΤΑΙ ΑΚΥΡΩΣΗ. Πατήστε ESC.");
-    return n;
-}
-
-void GIVEBACKAKNUM(int32_t n) {
-    JOURNALS::Settled settled(JOURNALS::INVOICES);
-    if (!settled.fault(JOURNALS::INVOICES) && KEPTAKAR() == n) SETAKAR(n - 1);
-    settled.release();
-    settled.tell();
-}
-
 bool TIMOS::PRINTPARAST(int KIND) {
     // Row 1 of the rate table as the store fills it (a document just stored is unchanged by it).
     TIM0::FILLROW1();
@@ -242,6 +182,13 @@ bool TIMOS::PRINTPARAST(int KIND) {
             }
         }
         SCR::PRINT(2, 23, padTo(PLAT::gr("    Το παραστατικό εκτυπώνεται ... "), 42));
+    }
+
+    // The store that keeps what this print gives out (a copy's first mark, the cancellation's number
+    // or mark) is judged before anything is signed or printed: refused, nothing goes out.
+    if (!STOREFIRST(KIND, SR)) {
+        restore();
+        return false;
     }
 
     // A first cancellation takes its number here, once the clerk has said yes and before anything

@@ -1,4 +1,5 @@
 // The invoice editor's document procedures: new document, change test, find, load, store, delete.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -487,8 +488,7 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         // Nothing is written into a store with a file missing or damaged; the clerk is told which.
         days.emplace(DAYCHAIN());
         custs.emplace(PECHAIN());
-        if (auto fault = storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, *days, *custs))
-            return {fault};
+        if (auto fault = STOREFILESFAULT(*days, *custs)) return {fault};
         if (!CANCELLEDUNPOSTED(APODI::BOO ? APODI::BPR : APODI::PR) && !samePosting) {
             postNew = true;
             wasPosted = APODI::BOO;
@@ -561,6 +561,33 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
     APODI::LINKNOTICE(peLink, false);
     if (!posted) APODI::NOTICE42(" ΣΥΝΟΛΟ ΠΕΛΑΤΗ ΕΚΤΟΣ ΟΡΙΩΝ.", "Δεν ενημερώθηκε. Πατήστε ESC.");
     return true;
+}
+
+JOURNALS::FILEFAULT TIMOS::STOREFILESFAULT(APODI::CHAINFILE& DAYS, APODI::CHAINFILE& CUSTS) const {
+    return storeFault(*this, UMAS::HMVAL(TIM0::HM), APODI::PR, APODI::BOO ? APODI::BPR : NONE, DAYS, CUSTS);
+}
+
+JOURNALS::Refusal TIMOS::STOREJUDGED(const std::function<void()>& WRITE) {
+    auto check = [&]() -> JOURNALS::Refusal {
+        APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
+        return {STOREFILESFAULT(days, custs)};
+    };
+    return JOURNALS::STORE(JOURNALS::INVOICES, {"FPAR", "FPEL"}, check, WRITE ? WRITE : [] {});
+}
+
+bool TIMOS::STOREFIRST(int KIND, const PARAMS::RECSEIRES& SR) {
+    const bool signing = SR.FORMIX == 1;
+    // The copies of a signing series that get their first mark in this print: each is stored.
+    bool marks = false;
+    if (signing && KIND == 1) {
+        marks = AKPAIP == 0;
+    } else if (signing) {
+        const int copies = std::min(SR.POLAP == 0 ? 1 : int(SR.POLAP), 4);
+        for (int n = 1; n <= copies; ++n) marks = marks || PAIPS[size_t(n)] == 0;
+    }
+    // A first cancellation stores its number, whether the series signs or not.
+    if (!marks && !(KIND == 1 && R0.AKNUM == 0)) return true;
+    return !APODI::REFUSED(STOREJUDGED({}), NOSTORE);
 }
 
 // ---- Delete ----------------------------------------------------------------------------------------

@@ -56,7 +56,8 @@ void REB_TEL();
 void REB_APODI();
 // After the sequence, once the stopped stores are completed: the customers' totals of a company
 // kept by an earlier version, which left a cancelled document's posting in them, brought out of
-// every cancelled document once (TIM::UNPOSTCANCELLED), and told.
+// every cancelled document once (TIM::UNPOSTCANCELLED), and told; and the last cancellation number
+// judged, worked out again where "AKAR.DAT" is found at fault (TIM::CHECKAKAR), and told.
 void REB_AKYRA();
 
 // The files the steps above open for reading and writing at every company choice, whatever their

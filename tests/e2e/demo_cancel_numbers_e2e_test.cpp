@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -139,6 +140,52 @@ TEST(DemoCancelNumbersEndToEnd, TwoWorkstationsAtOnceAndOneKilledAfterItsStoreGi
     EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), customers);
     std::filesystem::remove(work.file(".exitcode"));
     EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(one), 0) << one.screen();
+}
+
+// Invoices 1 to 3 for ΑΛΕΞΙΟΥ signed, 1 and 2 cancelled (numbers 1 and 2), then "AKAR.DAT" zeroed
+// (00 00 00 00): the cancellation of invoice 3 tells the file and takes number 3, and the checker
+// finds every number once.
+TEST(DemoCancelNumbersEndToEnd, AZeroedAkarAfterTwoCancellationsTheNextTakes3) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.file("DATABASE/ARXEIO0");
+    const std::string tm = dir + "/TM.DAT";
+    const DEMOE2E::SigningServer server({"--settings", "DATABASE/ARXEIO0/formi_01.txt", "--now", "10/12/26 09:05"});
+
+    TESTS::Tmux one(work.path(), onWorkstation("1"));
+    ASSERT_TRUE(DEMOE2E::openInvoiceEditor(one)) << one.screen();
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(one)) << one.screen();
+        one.text("100");
+        one.keys("Enter");
+        ASSERT_TRUE(DEMOE2E::storeAndPrint(one)) << one.screen();
+        ASSERT_TRUE(one.waitFor(std::to_string(n + 1) + "....", 30000)) << one.screen();
+    }
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(openInvoice(one, n)) << one.screen();
+        ASSERT_TRUE(atTheQuestion(one)) << one.screen();
+        one.text("N");
+        ASSERT_TRUE(one.waitFor("4....", 30000)) << one.screen();
+        EXPECT_EQ(aknum(tm, size_t(n - 1)), n);
+    }
+    EXPECT_EQ(akar(dir), 2);
+
+    TESTS::writeFile(dir + "/AKAR.DAT", std::string(4, '\0'));
+    ASSERT_TRUE(openInvoice(one, 3)) << one.screen();
+    ASSERT_TRUE(atTheQuestion(one)) << one.screen();
+    one.text("N");
+    ASSERT_TRUE(one.waitFor("ΑΡΧΕΙΟ AKAR.DAT ΠΑΛΑΙΟΤΕΡΟ", 30000)) << one.screen();
+    EXPECT_TRUE(one.waitFor("ΞΑΝΑΓΡΑΦΤΗΚΕ ΜΕ 2")) << one.screen();
+    one.keys("Escape");
+    ASSERT_TRUE(one.waitFor("4....", 30000)) << one.screen();
+    EXPECT_EQ(aknum(tm, 2), 3);
+    EXPECT_EQ(akar(dir), 3);
+    std::filesystem::remove(work.file(".exitcode"));
+    EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(one), 0) << one.screen();
+    const std::string out = work.file("dstchk.out");
+    const int rc = std::system((std::string(KORVEX_DSTCHK) + " --strict " + dir + " > " + out + " 2>&1").c_str());
+    EXPECT_EQ(rc, 0) << TESTS::readFile(out);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/journals.h"
@@ -359,6 +360,101 @@ TEST_F(CancelNumbers, TheCheckerTellsANumberGivenTwiceAndAKeptNumberBehind) {
     ASSERT_EQ(behind.size(), 1u);
     EXPECT_EQ(behind[0], "AKAR.DAT: keeps 2 as the last cancellation number, below 3 that a document holds: the next "
                          "cancellations would take numbers given already");
+}
+
+// ---- "AKAR.DAT" at fault before two more cancellations ------------------------------------------------
+
+enum class Akar { LOST, CUT, ZEROED, OLDER, TOP, NEGATIVE };
+struct AkarCase {
+    const char* name;
+    Akar how;
+    const char* told;  // how the file is told (UTF-8)
+};
+void PrintTo(const AkarCase& c, std::ostream* o) { *o << c.name; }
+
+// Invoices 1 and 2 cancelled (numbers 1 and 2), then "AKAR.DAT" lost, cut, zeroed, put back from
+// the copy kept after the first cancellation, at the top of the LONGINT or negative; then (with the
+// company choice first, or straight away) invoices 3 and 4 cancelled: numbers 3 and 4, none given
+// twice, none negative, and the file told where it was found.
+class AkarAtFault : public CancelNumbers, public ::testing::WithParamInterface<std::tuple<AkarCase, bool>> {};
+
+TEST_P(AkarAtFault, TheNextNumbersFollowTheDocuments) {
+    const auto& [c, choice] = GetParam();
+    for (int n = 1; n <= 4; ++n) signedDoc(0, n);
+    const std::string akar = company(0) + "/AKAR.DAT";
+    ASSERT_TRUE(cancel(0, 1));
+    const std::string afterFirst = TESTS::readFile(akar);
+    ASSERT_TRUE(cancel(0, 2));
+    ASSERT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(2));
+    switch (c.how) {
+        case Akar::LOST: fs::remove(akar); break;
+        case Akar::CUT: TESTS::writeFile(akar, std::string("\x02\0", 2)); break;
+        case Akar::ZEROED: TESTS::writeFile(akar, std::string(4, '\0')); break;
+        case Akar::OLDER: TESTS::writeFile(akar, afterFirst); break;
+        case Akar::TOP: TESTS::writeFile(akar, std::string("\xff\xff\xff\x7f", 4)); break;
+        case Akar::NEGATIVE: TESTS::writeFile(akar, std::string("\xfe\xff\xff\xff", 4)); break;
+    }
+    const std::string expected = std::string("ΑΡΧΕΙΟ AKAR.DAT ") + c.told;
+    std::vector<std::string> told;
+    if (choice) {
+        for (const std::string& l : TIM::CHECKAKAR()) told.push_back(PLAT::cp737ToUtf8(l));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], expected + " - ΞΑΝΑΓΡΑΦΤΗΚΕ: ΤΕΛΕΥΤΑΙΟ ΑΚΥΡΩΤΙΚΟ 2");
+        EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(2));
+        // Told once: the file is sound again.
+        EXPECT_TRUE(TIM::CHECKAKAR().empty());
+    }
+    // The cancellations, every notice on mask 42 kept.
+    for (int n = 3; n <= 4; ++n) {
+        TIM::TIMOS t(0);
+        t.ASKS = true;
+        ASSERT_TRUE(TESTS::openDoc(t, n));
+        con->keys("N");
+        con->onIdle = [&] {
+            told.push_back(UMAS::trim(PLAT::cp737ToUtf8(con->text(3, 22, 36))) + " " +
+                           UMAS::trim(PLAT::cp737ToUtf8(con->text(3, 23, 36))));
+            con->ch(27);
+        };
+        EXPECT_TRUE(t.CANCEL());
+        con->onIdle = nullptr;
+        EXPECT_EQ(con->pending(), 0u);
+    }
+    EXPECT_EQ(stored(0, 3).AKNUM, 3);
+    EXPECT_EQ(stored(0, 4).AKNUM, 4);
+    if (!choice) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], expected + ". ΞΑΝΑΓΡΑΦΤΗΚΕ ΜΕ 2. Πατήστε ESC");
+    } else {
+        EXPECT_EQ(told.size(), 1u);
+    }
+    expectNumbersSound(c.name);
+}
+
+const AkarCase AKARCASES[] = {
+    {"Lost", Akar::LOST, "ΔΕΝ ΥΠΑΡΧΕΙ"},           {"Cut", Akar::CUT, "ΚΑΤΕΣΤΡΑΜΜΕΝΟ"},
+    {"Zeroed", Akar::ZEROED, "ΠΑΛΑΙΟΤΕΡΟ"},        {"OlderCopy", Akar::OLDER, "ΠΑΛΑΙΟΤΕΡΟ"},
+    {"TopOfTheLongint", Akar::TOP, "ΕΚΤΟΣ ΟΡΙΩΝ"}, {"Negative", Akar::NEGATIVE, "ΕΚΤΟΣ ΟΡΙΩΝ"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, AkarAtFault, ::testing::Combine(::testing::ValuesIn(AKARCASES), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<AkarCase, bool>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "AtTheCompanyChoice" : "AtTheCancellation");
+                         });
+
+// The checker tells a kept number out of range.
+TEST_F(CancelNumbers, TheCheckerTellsAKeptNumberOutOfRange) {
+    signedDoc(0, 1);
+    ASSERT_TRUE(cancel(0, 1));
+    for (const auto& [bytes, value] : {std::pair{std::string("\xff\xff\xff\x7f", 4), "2147483647"},
+                                       std::pair{std::string("\xfe\xff\xff\xff", 4), "-2"}}) {
+        TESTS::writeFile(company(0) + "/AKAR.DAT", bytes);
+        const std::vector<std::string> found = TIM::CHECKCANCELLATIONS();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], std::string("AKAR.DAT: keeps ") + value +
+                                " as the last cancellation number, out of range: the next cancellation takes the "
+                                "number after the highest a document holds");
+    }
 }
 
 // ---- Stopped at every write, left in every state ---------------------------------------------------------

@@ -392,12 +392,12 @@ TEST_F(InvoiceSigning, CancellationWithoutAkar) {
     EXPECT_EQ(count(printed, gr("  ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: ")), 2);
 }
 
-// A cancellation whose store is refused: signed by the device (its number gone out), it leaves a
-// gap that is told and never given again; with the device declared faulty (nothing sent, nothing
-// printed) its number goes back. Either way nothing of it stays in memory.
+// A cancellation whose store would be refused (a file of it gone): judged before its number is
+// taken, anything sent for signing or printed, the store's own refusal told; with the device
+// declared faulty the same. Nothing of it stays in memory, and with the file back it takes number 1.
 class CancelNotStored : public InvoiceSigning, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(CancelNotStored, AGapOnlyWhereItsNumberWentOut) {
+TEST_P(CancelNotStored, RefusedBeforeItsNumberIsTaken) {
     const bool faulty = GetParam();
     series(1);
     FORMIX::FORMIXBAD = faulty ? 1 : 0;
@@ -407,6 +407,7 @@ TEST_P(CancelNotStored, AGapOnlyWhereItsNumberWentOut) {
     newInvoice(t, 1);
     ASSERT_TRUE(print(t, 0, faulty ? "NN" : "N"));
     spooled();
+    const size_t signedBefore = faulty ? 0 : serverTotals().size();
     const std::string th = company(0) + "/TH.DAT";
     const std::string kept = TESTS::readFile(th);
     fs::remove(th);
@@ -424,20 +425,103 @@ TEST_P(CancelNotStored, AGapOnlyWhereItsNumberWentOut) {
     EXPECT_EQ(t.AKPAIP, 0);
     EXPECT_EQ(record(0).AKNUM, 0);
     EXPECT_EQ(spooled(), "");
-    ASSERT_EQ(notices.size(), faulty ? 1u : 2u);
-    EXPECT_NE(notices[0].find("ΑΡΧΕΙΟ TH.DAT ΔΕΝ ΥΠΑΡΧΕΙ"), std::string::npos) << notices[0];
     if (!faulty) {
-        EXPECT_NE(notices[1].find("ΑΚΥΡΩΤΙΚΟ 1 ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ."), std::string::npos) << notices[1];
+        EXPECT_EQ(serverTotals().size(), signedBefore);
     }
-    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(faulty ? 0 : 1));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("ΑΡΧΕΙΟ TH.DAT ΔΕΝ ΥΠΑΡΧΕΙ"), std::string::npos) << notices[0];
+    EXPECT_EQ(TIM::KEPTAKAR(), std::nullopt);
 
-    // With the file back: the next number, or the same one given back.
+    // With the file back: number 1.
     TESTS::writeFile(th, kept);
     ASSERT_TRUE(print(t, 1, faulty ? "NN" : "N"));
-    EXPECT_EQ(record(0).AKNUM, faulty ? 1 : 2);
-    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(faulty ? 1 : 2));
+    EXPECT_EQ(record(0).AKNUM, 1);
+    EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(1));
     EXPECT_TRUE(TIM::CHECKCANCELLATIONS().empty());
 }
+
+// A store file gone or put back from an older copy before a print that a store must follow: the
+// first signing of an invoice, the cancellation of a signed invoice (signing series) and of one
+// signed by hand (series without signing). The store is judged before anything goes out: nothing
+// sent for signing, nothing printed, no cancellation number taken, and the clerk sees the store's
+// own refusal.
+enum class Going { FIRSTSIGNING, CANCELSIGNED, CANCELUNSIGNEDSERIES };
+enum class Fault { TPEGONE, TIOLDER };
+struct StoreFirstCase {
+    const char* name;
+    Going going;
+    Fault fault;
+    const char* told;
+};
+void PrintTo(const StoreFirstCase& c, std::ostream* o) { *o << c.name; }
+
+class StoreJudgedFirst : public InvoiceSigning, public ::testing::WithParamInterface<StoreFirstCase> {};
+
+TEST_P(StoreJudgedFirst, NothingSignedNorPrinted) {
+    const StoreFirstCase& c = GetParam();
+    signing = c.going == Going::CANCELUNSIGNEDSERIES ? 0 : 1;
+    series(1);
+    if (signing) startServer();
+    TIM::TIMOS t;
+    newInvoice(t, 1);
+    if (c.going == Going::CANCELSIGNED) {
+        ASSERT_TRUE(print(t, 0));
+    } else if (c.going == Going::CANCELUNSIGNEDSERIES) {
+        con->key(PLAT::SC::SF9);
+        con->keys("42");
+        con->ch(13);
+        t.MANUALMARK();
+        ASSERT_EQ(markAt(0, 1), 42);
+    }
+    spooled();
+    if (c.fault == Fault::TPEGONE) {
+        fs::remove(company(0) + "/TPE.DAT");
+    } else {
+        // Invoice 2 stored, then the number index put back as it was before.
+        const std::string ti = TESTS::readFile(company(0) + "/TI.DAT");
+        TIM::TIMOS other;
+        newInvoice(other, 2);
+        TESTS::writeFile(company(0) + "/TI.DAT", ti);
+    }
+    ASSERT_TRUE(TESTS::openDoc(t, 1));
+    const TIM0::RTIM before = record(0);
+    const size_t signedBefore = signing ? serverTotals().size() : 0;
+    std::vector<std::string> notices;
+    con->onIdle = [&] {
+        notices.push_back(UMAS::trim(PLAT::cp737ToUtf8(con->text(3, 22, 36))) + "|" +
+                          UMAS::trim(PLAT::cp737ToUtf8(con->text(3, 23, 36))));
+        con->ch(27);
+    };
+    con->keys("N");
+    EXPECT_FALSE(c.going == Going::FIRSTSIGNING ? t.PRINTPARAST(0) : t.CANCEL());
+    con->onIdle = nullptr;
+    EXPECT_EQ(con->pending(), 0u);
+    EXPECT_EQ(SCR::STACKPOINTER(), 0);
+    if (signing) {
+        EXPECT_EQ(serverTotals().size(), signedBefore) << "signed";
+        EXPECT_TRUE(fs::is_empty(folder)) << "a request left";
+    }
+    EXPECT_EQ(spooled(), "");
+    const TIM0::RTIM after = record(0);
+    EXPECT_EQ(after.PAIPS, before.PAIPS);
+    EXPECT_EQ(after.AKNUM, 0);
+    EXPECT_EQ(after.AKPAIP, 0);
+    EXPECT_EQ(TIM::KEPTAKAR(), std::nullopt);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::string(c.told) + "|ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC.") << notices[0];
+}
+
+const StoreFirstCase STOREFIRST[] = {
+    {"FirstSigningTPEGone", Going::FIRSTSIGNING, Fault::TPEGONE, "ΑΡΧΕΙΟ TPE.DAT ΔΕΝ ΥΠΑΡΧΕΙ."},
+    {"FirstSigningTIOlder", Going::FIRSTSIGNING, Fault::TIOLDER, "ΑΡΧΕΙΟ TI.DAT ΠΑΛΑΙΟΤΕΡΟ."},
+    {"CancelSignedTPEGone", Going::CANCELSIGNED, Fault::TPEGONE, "ΑΡΧΕΙΟ TPE.DAT ΔΕΝ ΥΠΑΡΧΕΙ."},
+    {"CancelSignedTIOlder", Going::CANCELSIGNED, Fault::TIOLDER, "ΑΡΧΕΙΟ TI.DAT ΠΑΛΑΙΟΤΕΡΟ."},
+    {"CancelWithoutSigningTPEGone", Going::CANCELUNSIGNEDSERIES, Fault::TPEGONE, "ΑΡΧΕΙΟ TPE.DAT ΔΕΝ ΥΠΑΡΧΕΙ."},
+    {"CancelWithoutSigningTIOlder", Going::CANCELUNSIGNEDSERIES, Fault::TIOLDER, "ΑΡΧΕΙΟ TI.DAT ΠΑΛΑΙΟΤΕΡΟ."},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileAtFault, StoreJudgedFirst, ::testing::ValuesIn(STOREFIRST),
+                         [](const ::testing::TestParamInfo<StoreFirstCase>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(SignedOrFaulty, CancelNotStored, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DeviceFaulty" : "Signed"; });
