@@ -46,6 +46,7 @@ bool registered(unsigned kind) {
 void keepTold(JOURNALS::RECOVERY& now, const JOURNALS::RECOVERY& before) {
     if (!now.DONE) now.DONE = before.DONE;
     if (now.ASIDE.empty()) now.ASIDE = before.ASIDE;
+    if (now.INLINED.empty()) now.INLINED = before.INLINED;
 }
 
 }  // namespace

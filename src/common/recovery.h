@@ -2,6 +2,7 @@
 // every kind share (the invoices', the receipts', and the stores' own checks before writing).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace JOURNALS {
 
@@ -26,6 +27,24 @@ struct COMPLETED {
     explicit operator bool() const { return !DOC.empty(); }
 };
 
+// A customer's total brought in line with what its documents post, after its kind's journal was
+// set aside or its count file lost (a store stopped there may have left it half moved): NAME the
+// customer's name (code page 737, trimmed), BEFORE and AFTER its balance as the balances show it.
+struct INLINE {
+    std::string NAME, BEFORE, AFTER;
+};
+
+// The customers' totals judged against their documents: those brought in line; STUCK, where they
+// cannot be judged (the customers' file missing or damaged, a rate of 0), what keeps the stores of
+// the kind from writing until they can.
+struct TOTALSJUDGED {
+    std::vector<INLINE> INLINED;
+    FILEFAULT STUCK;
+    // Not judged yet: a store of another kind, stopped over the same records, is to be completed
+    // first (by the store that writes them, before it writes, or by the next company choice).
+    bool LATER = false;
+};
+
 // What the completion of the journal of a kind found and did.
 struct RECOVERY {
     COMPLETED DONE;       // a store that was stopped midway, now completed
@@ -40,6 +59,9 @@ struct RECOVERY {
     // name; COUNTMISSING when missing): the kind's files are checked against each other.
     std::string COUNTLOST;
     bool COUNTMISSING = false;
+    // After a journal set aside or a count file lost: the customers' totals of the kind brought in
+    // line with their documents.
+    std::vector<INLINE> INLINED;
 };
 
 }  // namespace JOURNALS

@@ -714,6 +714,38 @@ Stored insertEntry(PLAT::File& idx, PLAT::File& rec, uint16_t n) {
 
 std::string DAMAGEDFILE;
 
+namespace {
+
+// A damaged record met by the store of name KEY: one of the customers of its bucket that the walk
+// to its place reads (their names compared with it), its own record among them. Such a name is not
+// a name, and the record's totals are not the customer's: as an invoice or a receipt posts nothing
+// to a damaged record, the store writes nothing beside one. The walk is the store's own: bounded by
+// the bucket, never by the file.
+bool meetsDamaged(int MN, const std::string& key) {
+    PLAT::File idx, rec;
+    if (!idx.open(fileName(MN, "IF"), PLAT::File::READ, false) || !rec.open(fileName(MN, "MF"), PLAT::File::READ, false))
+        return false;
+    const Set s(idx, rec);
+    const int32_t b = bucketOf(key);
+    if (b < 0 || !s.valid(b * BUCKET_RECS)) return false;
+    int32_t p = s.header(b * BUCKET_RECS).FA;
+    for (int32_t steps = 0; steps < INDEX_RECS && s.entryPos(p); ++steps) {
+        const RR3 e = s.entry(p);
+        if (e.RE >= 0 && e.RE < s.nRec) {
+            uint8_t buf[RR0::SIZE];
+            RR0 r;
+            rec.readAt(int64_t(e.RE) * int64_t(RR0::SIZE), buf, RR0::SIZE);
+            if (!RR0::decodeSound(buf, r)) return true;
+        }
+        const std::string& nm = s.name(e.RE);
+        if (nm == key || compareNames(nm, key, NAME_LEN) > 0) return false;
+        p = e.AL;
+    }
+    return false;
+}
+
+}  // namespace
+
 Stored STORELOCKED(int MN, const RR0& C) {
     // Nothing is written into files that disagree with each other.
     for (const Disagreement& d : CHECKFILES(MN))
@@ -721,6 +753,11 @@ Stored STORELOCKED(int MN, const RR0& C) {
             DAMAGEDFILE = d.file;
             return Stored::DAMAGED;
         }
+    // Nor beside a damaged record, which the invoices and the receipts refuse too.
+    if (meetsDamaged(MN, KEY(C.EA))) {
+        DAMAGEDFILE = MN == 1 ? "XMF.DAT" : "MF.DAT";
+        return Stored::DAMAGED;
+    }
     const Stored st = storeLocked(MN, C);
     if (st == Stored::WRITTEN || st == Stored::UNCHANGED) {
         EA = R0.EA;

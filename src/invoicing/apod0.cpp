@@ -16,6 +16,7 @@
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "invoicing/tim0.h"
+#include "invoicing/unposted.h"
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
@@ -409,7 +410,7 @@ JOURNALS::FILEFAULT STORESFAULT() {
 
 JOURNALS::RECOVERY RECOVERLOCKED() {
     return APODI::COMPLETEJOURNAL(AJOURNAL, {"FPEL"}, STORESFAULT, completeOlder,
-                                  [] { return TIM::JOURNALFILESFAULT(true); });
+                                  [] { return TIM::JOURNALFILESFAULT(true); }, [] { return TIM::TOTALSINLINE(true); });
 }
 
 // The receipts' completion, for the stores of every kind that settle the journals first.

@@ -132,10 +132,11 @@ constexpr const char* AJOURNAL = "AJOURNAL.DAT";
 // The completion of a receipt store or deletion stopped midway, from the journal "AJOURNAL.DAT" (or
 // from the journal of stage marks of an older version): what it did and what it found
 // (JOURNALS::RECOVERY). RECOVER takes "FAPO" (and "FPEL" inside it) unless the journal is clear;
-// RECOVERLOCKED is for a holder of "FAPO" before a store, and with the journal's count file lost it
-// checks the receipt files against each other first (TIM::JOURNALFILESFAULT; RECOVER, at the
-// company choice, only tells it). While STUCK is set the receipt stores and deletions are refused,
-// naming its file.
+// RECOVERLOCKED is for a holder of "FAPO" (the stores, the company choice), and with the journal's
+// count file lost it checks the receipt files against each other first (TIM::JOURNALFILESFAULT;
+// RECOVER, in the store checker's copy, only tells it); after a journal set aside or a count file
+// lost it brings the customers' credit totals in line with the receipts (TIM::TOTALSINLINE). While
+// STUCK is set the receipt stores and deletions are refused, naming its file.
 JOURNALS::RECOVERY RECOVER();
 JOURNALS::RECOVERY RECOVERLOCKED();
 // The first receipt file that the store checker finds damaged (the check that a refusal after a

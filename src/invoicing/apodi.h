@@ -264,13 +264,19 @@ using OLDWAY = std::function<std::optional<RECOVERY>()>;
 // would create the file anew with nothing but the store's bytes. A journal that fails its check is
 // never applied: it is set aside, and the stores of the kind are refused, naming the damaged file,
 // until CHECK finds their files sound (a refusal that lasts is marked by the file NAME with the
-// extension ".CHK", removed once CHECK finds them sound). With the journal's count file missing or
-// damaged, the sizes the last stores left are unknown: before a store (LOSTCOUNT given; not at the
-// company choice, which reads no record) LOSTCOUNT checks the kind's files against each other under
-// LOCKS; sound, a new count file is written and the stores go on, else they are refused naming the
-// file it finds damaged, and nothing is written.
+// extension ".CHK", written before the journal is set aside and removed once CHECK finds them sound
+// and TOTALS has judged the customers' totals). With the journal's count file missing or damaged,
+// the sizes the last stores left are unknown: before a store (LOSTCOUNT given) LOSTCOUNT checks the
+// kind's files against each other under LOCKS; sound, the ".CHK" mark is written, a new count file
+// too, and the totals are judged as after a journal set aside; else the stores are refused naming
+// the file it finds damaged, and nothing is written.
+// TOTALS (under LOCKS, the kind's files found sound): the customers' totals that the kind's stores
+// write judged against the documents and brought in line, in a store of the journal NAME; where it
+// cannot judge them, the ".CHK" mark stays and the stores of the kind are refused. Not given (the
+// store checker's copy, which has no rate), the mark stays for the next completion that judges.
+using TOTALSCHECK = std::function<JOURNALS::TOTALSJUDGED()>;
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
-                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT = {});
+                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT = {}, const TOTALSCHECK& TOTALS = {});
 // The journal NAME holds nothing to complete, no refusal lasts and its count file is sound (or not
 // yet made): a completion need not take the lock (read without it).
 bool JOURNALQUIET(const std::string& NAME);

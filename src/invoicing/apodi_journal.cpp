@@ -109,7 +109,7 @@ bool JOURNALQUIET(const std::string& NAME) {
 }
 
 RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const char*> LOCKS, const KINDCHECK& CHECK,
-                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT) {
+                         const OLDWAY& OLD, const KINDCHECK& LOSTCOUNT, const TOTALSCHECK& TOTALS) {
     RECOVERY r;
     PLAT::Journal J = journalOf(NAME);
     const PLAT::Journal::Read pending = J.read();
@@ -136,10 +136,12 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
             r.NAME = NAME;
             if (r.STUCK) return r;
         } else {
-            r.ASIDE = J.setAside();
             // Nothing of a journal cut while it was written reached the files; one damaged later
-            // may have left a store half made, and the stores wait until the files are sound.
-            if (FILEFAULT f = CHECK()) mark(NAME, r.ASIDE);
+            // may have left a store half made, its files or a customer's total. The mark, written
+            // before the journal goes aside, keeps the stores of the kind waiting, whatever stops
+            // meanwhile, until the files are found sound and the totals judged.
+            mark(NAME, "");
+            r.ASIDE = J.setAside();
         }
     }
     r.NAME = NAME;
@@ -149,18 +151,31 @@ RECOVERY COMPLETEJOURNAL(const std::string& NAME, std::initializer_list<const ch
         r.COUNTLOST = count.substr(count.find_last_of("\\/") + 1);
         r.COUNTMISSING = cs == PLAT::Journal::CountState::MISSING;
     }
-    if (PLAT::fileExists(markerOf(NAME))) {
-        if (FILEFAULT f = CHECK())
-            r.STUCK = f;
-        else
-            PLAT::removeFile(markerOf(NAME));
-    }
+    const std::string marker = markerOf(NAME);
+    bool judge = PLAT::fileExists(marker);
+    if (judge)
+        if (FILEFAULT f = CHECK()) r.STUCK = f;
     // The files that agree with each other take a new count file, before the store; one found
     // damaged refuses the stores until they are sound, and is looked at again by the next store.
+    // The sizes lost with the count file tell no more whether a store stopped over the totals: they
+    // are judged as after a journal set aside, the mark first.
     if (!r.COUNTLOST.empty() && !r.STUCK && LOSTCOUNT) {
         Locks held(LOCKS);
         r.STUCK = LOSTCOUNT();
-        if (!r.STUCK) J.renewCount();
+        if (!r.STUCK) {
+            if (TOTALS && !judge) mark(NAME, "");
+            judge = judge || bool(TOTALS);
+            J.renewCount();
+        }
+    }
+    // The files sound: the customers' totals that a stopped store may have left half moved are
+    // brought in line with the documents (told), and the stores go on.
+    if (judge && !r.STUCK && TOTALS) {
+        Locks held(LOCKS);
+        JOURNALS::TOTALSJUDGED t = TOTALS();
+        r.INLINED = std::move(t.INLINED);
+        r.STUCK = t.STUCK;
+        if (!r.STUCK && !t.LATER) PLAT::removeFile(marker);
     }
     return r;
 }
@@ -177,11 +192,33 @@ void TELLCOMPLETED(const COMPLETED& c) {
     MESSAGE42(UMAS::padTo(l22, 36), UMAS::padTo(l23, 36));
 }
 
+namespace {
+
+// The customers named one by one in the lines that tell the totals brought in line; the rest counted.
+constexpr size_t NAMED = 5;
+
+std::vector<std::string> inlineLines(const std::vector<JOURNALS::INLINE>& inlined) {
+    std::vector<std::string> lines;
+    if (inlined.empty()) return lines;
+    lines.push_back(PLAT::gr("MF.DAT: ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ ΔΙΟΡΘΩΘΗΚΑΝ ΑΠΟ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ ΤΟΥΣ:"));
+    for (size_t i = 0; i < inlined.size() && i < NAMED; ++i)
+        lines.push_back("  " + inlined[i].NAME + ": " + inlined[i].BEFORE + " -> " + inlined[i].AFTER);
+    if (inlined.size() > NAMED) {
+        const size_t more = inlined.size() - NAMED;
+        lines.push_back(PLAT::gr(more == 1 ? "  ΚΑΙ ΑΛΛΟΣ " : "  ΚΑΙ ΑΛΛΟΙ ") + std::to_string(more) +
+                        PLAT::gr(more == 1 ? " ΠΕΛΑΤΗΣ" : " ΠΕΛΑΤΕΣ"));
+    }
+    return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> RECOVERYLINES(const RECOVERY& r, const char* KIND) {
     std::vector<std::string> lines;
     if (r.DONE) lines.push_back(COMPLETEDLINE(r.DONE));
     if (!r.ASIDE.empty()) lines.push_back(JNOTICES::SETASIDE(r.NAME, r.ASIDE));
     if (!r.COUNTLOST.empty()) lines.push_back(JNOTICES::COUNTLOST(r.COUNTLOST, r.COUNTMISSING));
+    for (const std::string& l : inlineLines(r.INLINED)) lines.push_back(l);
     if (r.WAITING)
         lines.push_back(JNOTICES::WAITING(r.WAITING.DOC, r.WAITING.DELETION, r.STUCK.FILE));
     else if (r.STUCK)
@@ -194,6 +231,11 @@ void TELLRECOVERY(const RECOVERY& r) {
     if (!r.ASIDE.empty())
         MESSAGE42(UMAS::padTo(PLAT::gr(" ΑΡΧΕΙΟ ") + r.NAME + PLAT::gr(" ΚΑΤΕΣΤΡΑΜΜΕΝΟ."), 36),
                   UMAS::padTo(PLAT::gr("ΦΥΛΑΧΤΗΚΕ ΩΣ ") + r.ASIDE + PLAT::gr(". ESC."), 36));
+    for (size_t i = 0; i < r.INLINED.size() && i < NAMED; ++i) {
+        const JOURNALS::INLINE& c = r.INLINED[i];
+        std::string l23 = c.NAME.substr(0, 20) + ": " + c.AFTER + ". ESC.";
+        MESSAGE42(UMAS::padTo(PLAT::gr(" ΥΠΟΛΟΙΠΟ ΠΕΛΑΤΗ ΔΙΟΡΘΩΘΗΚΕ:"), 36), UMAS::padTo(l23, 36));
+    }
 }
 
 // ---- The older journal ----------------------------------------------------------------------------------

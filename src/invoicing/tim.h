@@ -197,16 +197,18 @@ void APPLYDELETE(const TIMJ& j);
 // The completion of an invoice or credit-note store or deletion stopped midway, from the journal
 // "TJOURNAL.DAT" (or from the journal of stage marks of an older version): what it did and what it
 // found (JOURNALS::RECOVERY). RECOVER takes "FTIM" (and "FPAR", "FPEL" inside it) unless the journal is
-// clear; RECOVERLOCKED is for a holder of "FTIM" before a store, and with the journal's count file
-// lost it checks the files against each other first (JOURNALFILESFAULT; RECOVER, at the company
-// choice, only tells it). While STUCK is set the stores and deletions of the kind are refused,
-// naming its file.
+// clear; RECOVERLOCKED is for a holder of "FTIM" (the stores, the company choice), and with the
+// journal's count file lost it checks the files against each other first (JOURNALFILESFAULT;
+// RECOVER, in the store checker's copy, only tells it); after a journal set aside or a count file
+// lost it brings the customers' debit totals in line with the documents (TOTALSINLINE: RECOVER
+// leaves that to the next RECOVERLOCKED). While STUCK is set the stores and deletions of the kind
+// are refused, naming its file.
 JOURNALS::RECOVERY RECOVER();
 JOURNALS::RECOVERY RECOVERLOCKED();
 // The first file of the invoice and credit-note stores that the store checker finds damaged (the
 // check that a refusal after a damaged journal waits for). The customers' totals are not part of
 // it: they are compared with postings worked out from today's item headings and euro rate, which
-// the clerk may have changed since a document was stored.
+// the clerk may have changed since a document was stored; they are brought in line instead.
 JOURNALS::FILEFAULT STORESFAULT();
 
 // The cancellation numbers, one numbering for invoices and credit notes of every series. "AKAR.DAT"
@@ -348,6 +350,16 @@ struct CHECKED {
     std::map<uint16_t, CANCELLEDDOCS> CANCELLED;
     // A euro document met a rate of 0 (UMAS::EURO): what it posts is not known.
     bool RATELESS = false;
+    // CHECKTOTALS: each customer record whose totals compared are not what its documents post, with
+    // what they should hold (a total not compared, as it is); BEYOND, documents posting to customers
+    // beyond the file.
+    struct OFFTOTAL {
+        uint16_t PR = 0;
+        int32_t XR = 0, PI = 0;
+        int64_t WANTXR = 0, WANTPI = 0;
+    };
+    std::vector<OFFTOTAL> OFFTOTALS;
+    bool BEYOND = false;
     int64_t DOCUMENTS = 0;
     // The documents left off the full chain file FILE (0 when none).
     int64_t OFFLIST(const std::string& FILE) const;

@@ -302,6 +302,7 @@ CHECKED CHECKRECEIPTS() {
         const TRECAP r = TRECAP::decode(base + size_t(x) * TRECAP::SIZE);
         bool ok = true;
         out.POSTED[r.PR] += int64_t(TIM0::ROUND(APOD0::POSTING(r, ok)));
+        if (!ok) out.RATELESS = true;
         ++out.DOCUMENTS;
     }
     return out;
@@ -326,16 +327,23 @@ CHECKED CHECKTOTALS(const CHECKED& invoices, const CHECKED& receipts, bool debit
         // Totals at 2000000000 or more stop growing: they are no longer the documents' sum.
         if (r.XR >= 2000000000 || r.PI >= 2000000000) continue;
         const int64_t posts = at(invoices.POSTED, k) + holding.HELDBY(uint16_t(k));
-        if (debits && r.XR != posts)
+        const int64_t paid = at(receipts.POSTED, k);
+        const bool offDebit = debits && r.XR != posts, offCredit = credits && r.PI != paid;
+        if (offDebit)
             fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the debit total " + std::to_string(r.XR) +
                                      ", its invoices and credit notes post " + std::to_string(posts));
-        if (credits && r.PI != at(receipts.POSTED, k))
+        if (offCredit)
             fault(out, "MF.DAT", "customer " + std::to_string(k) + " has the credit total " + std::to_string(r.PI) +
-                                     ", its receipts post " + std::to_string(at(receipts.POSTED, k)));
+                                     ", its receipts post " + std::to_string(paid));
+        if (offDebit || offCredit)
+            out.OFFTOTALS.push_back({uint16_t(k), r.XR, r.PI, offDebit ? posts : r.XR, offCredit ? paid : r.PI});
     }
     auto beyond = [&](const std::map<uint16_t, int64_t>& m, const char* what) {
         for (const auto& [k, v] : m)
-            if (int64_t(k) >= n && v != 0) fault(out, "MF.DAT", std::string(what) + " post to customer " + std::to_string(k) + ", beyond the file");
+            if (int64_t(k) >= n && v != 0) {
+                fault(out, "MF.DAT", std::string(what) + " post to customer " + std::to_string(k) + ", beyond the file");
+                out.BEYOND = true;
+            }
     };
     if (debits) {
         std::map<uint16_t, int64_t> all = invoices.POSTED;
@@ -374,8 +382,8 @@ CHECKED CHECKSTORES() {
 JOURNALS::FILEFAULT JOURNALFILESFAULT(bool receipts) {
     // The records, their indexes and chains; not the customers' totals: those are worked out again
     // from today's item headings and euro rate, so a heading or the rate changed since the documents
-    // were stored would refuse a sound folder's stores for good (the refusal after a damaged journal
-    // leaves them out too). A number is never stored twice through the totals.
+    // were stored would refuse a sound folder's stores for good. Once the files agree they are
+    // brought in line instead (TOTALSINLINE), as after a damaged journal.
     const CHECKED c = receipts ? CHECKRECEIPTS() : CHECKFILES();
     if (!c.FILES.empty()) return APODI::DAMAGED(c.FILES.front());
     return {};

@@ -11,6 +11,7 @@
 #include "config/params.h"
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
+#include "invoicing/unposted.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
 #include "platform/fatal.h"
@@ -215,7 +216,7 @@ JOURNALS::FILEFAULT STORESFAULT() {
 
 JOURNALS::RECOVERY RECOVERLOCKED() {
     return APODI::COMPLETEJOURNAL(TJOURNAL, {"FPAR", "FPEL"}, STORESFAULT, completeOlder,
-                                  [] { return JOURNALFILESFAULT(false); });
+                                  [] { return JOURNALFILESFAULT(false); }, [] { return TOTALSINLINE(false); });
 }
 
 JOURNALS::RECOVERY RECOVER() {

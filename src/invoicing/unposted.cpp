@@ -1,6 +1,7 @@
 // The cancelled documents brought out of the customers' totals once, in one store with the mark.
 #include "invoicing/unposted.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,12 +9,14 @@
 
 #include "common/umas.h"
 #include "customers/arp0.h"
+#include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/docfiles.h"
 #include "invoicing/tim.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/journal.h"
 
 namespace TIM {
 
@@ -169,6 +172,64 @@ UNPOSTINGLINES TOLD(const UNPOSTING& u) {
         out.PROBLEMS.push_back(PLAT::gr("MF.DAT: ") + std::to_string(u.ASTRAY) +
                                PLAT::gr(u.ASTRAY == 1 ? " ΠΕΛΑΤΗΣ ΜΕ ΥΠΟΛΟΙΠΟ ΑΣΥΜΦΩΝΟ ΜΕ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ: ΔΕΝ ΑΛΛΑΞΕ"
                                                       : " ΠΕΛΑΤΕΣ ΜΕ ΥΠΟΛΟΙΠΟ ΑΣΥΜΦΩΝΟ ΜΕ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ: ΔΕΝ ΑΛΛΑΞΑΝ"));
+    return out;
+}
+
+namespace {
+
+// A balance as the balances show it: the totals' difference at the company's rate, to the cent.
+std::string balance(int64_t xr, int64_t pi) {
+    char b[40];
+    if (UMAS::EURO > 0)
+        std::snprintf(b, sizeof b, "%.2f", double(xr - pi) / UMAS::EURO);
+    else
+        std::snprintf(b, sizeof b, "%lld", static_cast<long long>(xr - pi));
+    return b;
+}
+
+}  // namespace
+
+JOURNALS::TOTALSJUDGED TOTALSINLINE(bool receipts) {
+    JOURNALS::TOTALSJUDGED out;
+    // The invoices' journal writes whole customer records (the customer editor's store): one stopped
+    // there would put back the credit totals it read when completed. A store that writes them
+    // completes it first, and judges the totals then.
+    if (receipts && PLAT::Journal(UMAS::PATH + TJOURNAL).read().state != PLAT::Journal::State::CLEAR) {
+        out.LATER = true;
+        return out;
+    }
+    const CHECKED docs = receipts ? CHECKRECEIPTS() : CHECKFILES();
+    if (!docs.FILES.empty()) {
+        out.STUCK = APODI::DAMAGED(docs.FILES.front());
+        return out;
+    }
+    if (!PLAT::fileExists(ARP0::fileName(0, "MF"))) {
+        if (!docs.POSTED.empty() || !docs.CANCELLED.empty()) out.STUCK = {"MF.DAT", true};
+        return out;
+    }
+    if (docs.RATELESS) {
+        out.STUCK = {"MF.DAT", false};
+        return out;
+    }
+    const CHECKED none;
+    const CHECKED judged = receipts ? CHECKTOTALS(none, docs, false, true) : CHECKTOTALS(docs, none, true, false);
+    if (judged.BEYOND) {
+        out.STUCK = {"MF.DAT", false};
+        return out;
+    }
+    std::vector<CHECKED::OFFTOTAL> off;
+    for (const CHECKED::OFFTOTAL& o : judged.OFFTOTALS) {
+        ARP0::RR0 r;
+        bool damaged = false;
+        if (!ARP0::readSound(0, o.PR, r, damaged)) continue;
+        off.push_back(o);
+        out.INLINED.push_back({UMAS::trim(r.EA), balance(o.XR, o.PI), balance(o.WANTXR, o.WANTPI)});
+    }
+    if (off.empty()) return out;
+    const JOURNALS::COMPLETED doc{PLAT::gr("ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ"), false, "MF.DAT"};
+    APODI::COMMIT(receipts ? APOD0::AJOURNAL : TJOURNAL, doc, [&] {
+        for (const CHECKED::OFFTOTAL& o : off) APODI::MAIN(o.PR, double(o.WANTXR - o.XR), double(o.WANTPI - o.PI));
+    });
     return out;
 }
 

@@ -92,6 +92,19 @@ struct UNPOSTINGLINES {
 };
 UNPOSTINGLINES TOLD(const UNPOSTING& u);
 
+// The customers' totals that the stores of the invoices (the debit totals) or of the receipts
+// (RECEIPTS: the credit totals) write, after the kind's journal was set aside or its count file
+// lost, when no record of the folder tells any more whether a store stopped over them: judged
+// against the documents as the store checker judges them (CHECKTOTALS, a cancelled document
+// counted where the company's rule counts it). A total otherwise (a store stopped over it, or, as
+// the checker sees it too, a rate or an item heading changed since its documents were stored) is
+// brought to what its documents post now, in one store of the kind's journal, and named with its
+// balance before and after; a damaged record is left as it is (no store posts to it). STUCK where
+// the totals cannot be judged: the customers' file missing, documents posting to customers beyond
+// it, a rate of 0. LATER (the credit totals) while the invoices' journal holds a stopped store. By a
+// holder of the kind's lock and "FPEL", its files found sound.
+JOURNALS::TOTALSJUDGED TOTALSINLINE(bool RECEIPTS);
+
 // The mark written into the new company folder DIR (a Linux path), where it is missing.
 void MAKEUNPOSTEDMARK(const std::string& dir);
 

@@ -6,15 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "e2e/demo_e2e.h"
 #include "helpers/fixture.h"
+#include "helpers/killrun.h"
 #include "helpers/tmux.h"
 #include "invoicing/tim0.h"
 #include "platform/codec.h"
+#include "upgrades/old_layouts.h"
 
 namespace {
 
@@ -145,6 +149,99 @@ TEST(UnpostedEndToEnd, TheDemosMarkLostAfterACancellationLeavesTheCustomerAsTheC
     const std::string out = work.path() + "/checker.out";
     const int rc = std::system((std::string(KORVEX_DSTCHK) + " " + dir + " > " + out + " 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 0) << TESTS::readFile(out);
+}
+
+// On the demo: invoice 1 for ΑΛΕΞΙΟΥ signed, then its cancellation stopped (the program killed)
+// after it wrote the invoice's record, its chains and "AKAR.DAT", before "MF.DAT": ΑΛΕΞΙΟΥ's total
+// still holds the cancelled 124.00. The disk then zeroes the journal's first byte: nothing tells
+// any more how far the store went. The company choice sets the journal aside, judges the totals
+// against the documents, brings ΑΛΕΞΙΟΥ's back to what they post and tells it; the balances are
+// then the ledger card's, and the store checker, which named the total before, finds the company
+// sound.
+TEST(UnpostedEndToEnd, AStoppedCancellationUnderAZeroedJournalBringsTheTotalInLineAndTellsIt) {
+    if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TESTS::TempWorkDir work;
+    ASSERT_TRUE(DEMOE2E::layOutDemo(work));
+    const std::string dir = work.path() + "/DATABASE/ARXEIO0";
+    const std::string mf = TESTS::readFile(dir + "/MF.DAT");
+    const DEMOE2E::SigningServer server({"--settings", "DATABASE/ARXEIO0/formi_01.txt", "--now", "10/12/26 09:05"});
+    {
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand());
+        ASSERT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+        ASSERT_TRUE(DEMOE2E::newInvoiceForAlexiou(t)) << t.screen();
+        t.text("100");
+        t.keys("Enter");
+        ASSERT_TRUE(DEMOE2E::storeAndPrint(t)) << t.screen();
+        ASSERT_TRUE(t.waitFor("2....", 30000)) << t.screen();  // signed and printed: started over
+        EXPECT_EQ(DEMOE2E::endFromInvoiceEditor(t), 0) << t.screen();
+    }
+    const std::string posted = TESTS::readFile(dir + "/MF.DAT");
+    ASSERT_NE(posted, mf) << "the invoice posted";
+    const std::string report = work.path() + "/.killreport";
+    // The cancellation of invoice 1, its kill armed at change K of the invoices' journal on (K large:
+    // never reached): the program's exit status.
+    auto cancel = [&](int k) {
+        std::filesystem::remove(report);
+        std::filesystem::remove(work.file(".exitcode"));
+        TESTS::Tmux t(work.path(), DEMOE2E::fixedClockCommand("KORVEX_KILL_AFTER_WRITES=" + std::to_string(k) +
+                                                              ":TJOURNAL.DAT KORVEX_KILL_REPORT=.killreport"));
+        EXPECT_TRUE(DEMOE2E::openInvoiceEditor(t)) << t.screen();
+        t.keys("C-y");
+        t.text("1");
+        t.keys("Enter");
+        EXPECT_TRUE(t.waitFor("ΣΗΜΑΝΣΗΣ ΕΑΦΔΣΣ")) << t.screen();
+        for (int i = 0; i < 4; ++i) t.keys("Enter");  // the date, the declaration, the customer, the reference
+        t.keys("S-F10");
+        EXPECT_TRUE(t.waitFor("ΑΚΥΡΩΤΙΚΟ ΤΠΥ")) << t.screen();
+        t.text("N");
+        const bool killed = !t.waitFor("2....", 30000);
+        if (!killed) return DEMOE2E::endFromInvoiceEditor(t);
+        return t.waitExit(30000);
+    };
+    const auto signedFolder = OLD::snapshot(dir);
+    // Where its writes reach "MF.DAT": the change before it is the stop.
+    ASSERT_EQ(cancel(100000), 0);
+    int k = 0;
+    {
+        std::istringstream told(TESTS::readFile(report));
+        int n = 0;
+        for (std::string line; std::getline(told, line);) {
+            ++n;
+            if (line.size() >= 6 && line.compare(line.size() - 6, 6, "MF.DAT") == 0) {
+                k = n - 1;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(k, 0) << TESTS::readFile(report);
+    OLD::restore(signedFolder, dir);
+    ASSERT_EQ(cancel(k), 128 + SIGKILL);
+    const std::string tm = TESTS::readFile(dir + "/TM.DAT");
+    ASSERT_EQ(TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(tm.data())).AKNUM, 1) << "cancelled in TM.DAT";
+    ASSERT_EQ(TESTS::readFile(dir + "/MF.DAT"), posted) << "the total still holds it";
+    std::string journal = TESTS::readFile(dir + "/TJOURNAL.DAT");
+    ASSERT_FALSE(journal.empty());
+    journal[0] = 0;
+    TESTS::writeFile(dir + "/TJOURNAL.DAT", journal);
+    {
+        const KILLRUN::Checked c = KILLRUN::dstchk(dir, "");
+        EXPECT_EQ(c.rc, 1) << c.out;
+        EXPECT_NE(c.out.find("MF.DAT: customer 0 has the debit total"), std::string::npos) << c.out;
+    }
+
+    const std::string told = KILLRUN::choose(work.path());
+    EXPECT_NE(told.find("ΑΡΧΕΙΟ TJOURNAL.DAT ΚΑΤΕΣΤΡΑΜΜΕΝΟ"), std::string::npos) << told;
+    EXPECT_NE(told.find("MF.DAT: ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ ΔΙΟΡΘΩΘΗΚΑΝ ΑΠΟ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ ΤΟΥΣ:"), std::string::npos) << told;
+    EXPECT_NE(told.find("ΑΛΕΞΙΟΥ"), std::string::npos) << told;
+    EXPECT_NE(told.find("124.00 -> 0.00"), std::string::npos) << told;
+    EXPECT_EQ(told.find("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ"), std::string::npos) << told;
+    // ΑΛΕΞΙΟΥ's record as the whole cancellation leaves it: its total without the invoice, so the
+    // balances show the ledger card's 0.00.
+    EXPECT_EQ(TESTS::readFile(dir + "/MF.DAT"), mf);
+    const KILLRUN::Checked c = KILLRUN::dstchk(dir, "");
+    EXPECT_EQ(c.rc, 0) << c.out;
+    // Told once.
+    EXPECT_EQ(KILLRUN::choose(work.path()).find("ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -266,6 +267,41 @@ TEST_F(CheckerVerdict, TheCheckersVerdictIsTheProgramsForEveryKindOfStoreFile) {
             EXPECT_TRUE(stored) << (screens.empty() ? "" : screens.back());
         }
     }
+}
+
+// A customers' file of random bytes (its size kept): every record is damaged, and every store that
+// reads a record of it refuses it, writing nothing: the invoices' and the receipts' (which post to
+// their customer's record) as the customer editor's (a customer stored again, or one whose name's
+// place in the index lies beside damaged records); the checker names the file.
+TEST_F(CheckerVerdict, ACustomersFileOfRandomBytesIsRefusedByEveryStoreThatReadsIt) {
+    const std::string was = TESTS::readFile(path("MF.DAT"));
+    std::mt19937 rng(2026);
+    std::string r(was.size(), '\0');
+    for (char& b : r) b = char(rng());
+    TESTS::writeFile(path("MF.DAT"), r);
+    const auto [rc, out] = dstchk();
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("ERROR: MF.DAT:"), std::string::npos) << out;
+    start();
+    struct Store {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Store stores[] = {
+        {"an invoice", [&] { return next(false); }},
+        {"a receipt", [&] { return next(true); }},
+        {"a customer stored again", [&] { return storeCustomer(0, "ΑΛΦΑ Α.Ε."); }},
+        {"a new customer", [&] { return storeCustomer(0, "ΑΛΦΑ Β.Ε."); }},
+    };
+    for (const Store& s : stores) {
+        SCOPED_TRACE(s.what);
+        const auto before = data();
+        screens.clear();
+        EXPECT_FALSE(s.run());
+        EXPECT_TRUE(data() == before) << "written";
+    }
+    // Told by the customer editor's store in the words of its other refusals.
+    EXPECT_EQ(PLAT::cp737ToUtf8(ARP0::storedMessage(ARP0::Stored::DAMAGED)), "ΤΟ ΑΡΧΕΙΟ MF.DAT ΕΧΕΙ ΑΛΛΟΙΩΘΕΙ - ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ");
 }
 
 // The sound folder: no error, no warning of the files, exit 0.

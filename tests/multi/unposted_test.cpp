@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "common/umas.h"
 #include "config/params.h"
 #include "customers/arp0.h"
 #include "helpers/docstores.h"
 #include "helpers/invoices.h"
+#include "invoicing/apod0.h"
 #include "invoicing/apodi.h"
 #include "invoicing/tim.h"
 #include "invoicing/unposted.h"
@@ -479,5 +481,133 @@ TEST_F(Unposted, ATotalThatTellsNothingIsLeftAndTold) {
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("MF.DAT: customer " + std::to_string(A)), std::string::npos) << out;
 }
+
+struct Stopped {
+    TESTS::DocOp op;
+    const char* what;
+    bool receipt;
+};
+inline void PrintTo(const Stopped& s, std::ostream* o) { *o << s.what; }
+
+class StoppedUnderADamagedJournal : public Unposted, public ::testing::WithParamInterface<Stopped> {};
+
+// A store stopped midway whose journal is then damaged (its first byte or its first sector zeroed,
+// a byte of its binding or of its writes changed) or whose count file is lost: nothing tells any
+// more how far the store went. The company choice judges the files and the customers' totals as the
+// store checker does: a total the stop left half moved (a cancellation stopped after the invoice's
+// record, chains and "AKAR.DAT", before the customers' file) is brought in line with the documents
+// and told naming the customer; files left half made refuse the stores of the kind. Either way the
+// checker agrees, the balances equal the ledger card, and where the files are sound the next store
+// of the kind goes on.
+TEST_P(StoppedUnderADamagedJournal, LeavesNoTotalHalfMoved) {
+    const Stopped& s = GetParam();
+    // Each damage of the journal NAME of the company folder.
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& name)> make;
+    };
+    auto edit = [this](const std::string& name, const std::function<void(std::string&)>& f) {
+        std::string j = TESTS::readFile(dir() + "/" + name);
+        f(j);
+        TESTS::writeFile(dir() + "/" + name, j);
+    };
+    const Damage damages[] = {
+        {"its first byte zeroed", [&](const std::string& j) { edit(j, [](std::string& b) { b[0] = 0; }); }},
+        {"its first sector zeroed",
+         [&](const std::string& j) {
+             edit(j, [](std::string& b) { b.replace(0, std::min<size_t>(512, b.size()), std::min<size_t>(512, b.size()), '\0'); });
+         }},
+        {"a byte of its binding changed",
+         [&](const std::string& j) {
+             edit(j, [](std::string& b) {
+                 const size_t at = b.find("KVXB");
+                 ASSERT_NE(at, std::string::npos);
+                 b[at + 6] = char(b[at + 6] ^ 0x01);
+             });
+         }},
+        {"a byte of its writes changed",
+         [&](const std::string& j) { edit(j, [](std::string& b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x10); }); }},
+        {"its count file deleted",
+         [](const std::string& j) { std::filesystem::remove(PLAT::Journal(UMAS::PATH + j).countFile()); }},
+    };
+    // For the cancellation, invoice 173 of ΑΛΦΑ signed first.
+    if (s.op == TESTS::DocOp::CANCELLED_INVOICE) {
+        TIM::TIMOS t(0);
+        ASSERT_TRUE(TESTS::openDoc(t, 173));
+        t.PAIPS[1] = 42;
+        ASSERT_TRUE(t.KTT(false, false));
+        UMAS::releaseAllLocks();
+        base = OLD::snapshot(dir());
+    }
+    const std::string inLine = "MF.DAT: ΥΠΟΛΟΙΠΑ ΠΕΛΑΤΩΝ ΔΙΟΡΘΩΘΗΚΑΝ ΑΠΟ ΤΑ ΠΑΡΑΣΤΑΤΙΚΑ ΤΟΥΣ:";
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(std::string(s.what) + ", its journal " + d.what);
+        int moved = 0, refused = 0;
+        const int stops = eachPendingStop(s.op, [&](const std::string& when) {
+            d.make(journalOf(s.op));
+            const std::string mf = TESTS::readFile(dir() + "/MF.DAT");
+            const ARP0::RR0 was[] = {customer(A), customer(B)};
+            start();
+            const std::vector<std::string> told = toldLines();
+            auto said = [&](const std::string& text) {
+                return std::any_of(told.begin(), told.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+            };
+            const TIM::CHECKED checked = TIM::CHECKSTORES();
+            if (said("ΔΕΝ ΓΙΝΟΝΤΑΙ ΚΑΤΑΧΩΡΗΣΕΙΣ")) {
+                ++refused;
+                EXPECT_FALSE(checked.PROBLEMS.empty()) << when << ": the checker finds the files sound";
+                const auto files = data();
+                EXPECT_FALSE(next(s.receipt)) << when;
+                EXPECT_TRUE(data() == files) << when << ": written";
+                return;
+            }
+            for (const std::string& p : checked.PROBLEMS) ADD_FAILURE() << when << ": " << p;
+            for (uint16_t pr : {A, B}) {
+                const auto [shown, card] = balances(pr);
+                EXPECT_EQ(shown, card) << when << ", customer " << pr;
+            }
+            // The stopped store completed (its journal sound to the end), or its journal set
+            // aside: then only the bringing in line changes a total, and says so.
+            const bool completed = shown("ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ");
+            const bool changed = TESTS::readFile(dir() + "/MF.DAT") != mf;
+            moved += said(inLine);
+            if (!completed) {
+                EXPECT_EQ(said(inLine), changed) << when;
+            }
+            for (const ARP0::RR0& c : was) {
+                if (completed) break;
+                const ARP0::RR0 now = customer(c.EA == was[0].EA ? A : B);
+                if (now.XR != c.XR || now.PI != c.PI) {
+                    EXPECT_TRUE(said(PLAT::cp737ToUtf8(UMAS::trim(c.EA)) + ": ")) << when;
+                }
+            }
+            EXPECT_FALSE(TESTS::exists(dir() + "/TJOURNAL.CHK") || TESTS::exists(dir() + "/AJOURNAL.CHK")) << when;
+            EXPECT_TRUE(next(s.receipt)) << when;
+            expectSound(when + ", then the next store");
+        });
+        EXPECT_GT(stops, 0);
+        std::printf("[          ] %s, its journal %s: %d stops, %d totals brought in line, %d refused\n", s.what,
+                    d.what, stops, moved, refused);
+        // The store stopped after its record and chains, before the customers' file.
+        if (s.op == TESTS::DocOp::CANCELLED_INVOICE && std::string(d.what) != "its count file deleted") {
+            EXPECT_GT(moved, 0);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+const Stopped STOPPED[] = {
+    {TESTS::DocOp::CANCELLED_INVOICE, "a cancellation", false},
+    {TESTS::DocOp::NEW_INVOICE, "a new invoice", false},
+    {TESTS::DocOp::CHANGED_INVOICE, "an invoice changed", false},
+    {TESTS::DocOp::NEW_RECEIPT, "a new receipt", true},
+};
+
+std::string stoppedName(const ::testing::TestParamInfo<Stopped>& i) {
+    static const char* const names[] = {"Cancellation", "NewInvoice", "ChangedInvoice", "NewReceipt"};
+    return names[i.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoppedUnderADamagedJournal, ::testing::ValuesIn(STOPPED), stoppedName);
 
 }  // namespace
