@@ -232,6 +232,7 @@ struct SIGNINTENT {
     int32_t Z = 0;          // the document's number
     uint8_t COPY = 0;       // 1..4 a copy of the document, 0 its cancellation
     bool SIGNING = false;   // the series signs (else the cancellation is printed only)
+    bool TAKING = false;    // AKNUM is the number about to be taken, not yet known taken
     int32_t AKNUM = 0;      // the cancellation's number (COPY 0)
     std::string GUID;       // string[15], the signing request's id; empty before it is drawn
     int32_t AATOTAL = 0;    // the device's total counter, once the reply has been read

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "invoicing/apodi.h"
 #include "invoicing/formix.h"
@@ -95,7 +96,7 @@ std::string SIGNINTENT::encode() const {
     PLAT::putS(p + 3, 2, SEIRA);
     PLAT::putL(p + 6, Z);
     PLAT::putB(p + 10, COPY);
-    PLAT::putB(p + 11, SIGNING ? 1 : 0);
+    PLAT::putB(p + 11, uint8_t((SIGNING ? 1 : 0) | (TAKING ? 2 : 0)));
     PLAT::putL(p + 12, AKNUM);
     PLAT::putS(p + 16, 15, GUID);
     PLAT::putL(p + 32, AATOTAL);
@@ -113,7 +114,8 @@ std::optional<SIGNINTENT> SIGNINTENT::decode(const std::string& b) {
     in.SEIRA = PLAT::getS(p + 3, 2);
     in.Z = PLAT::getL(p + 6);
     in.COPY = PLAT::getB(p + 10);
-    in.SIGNING = PLAT::getB(p + 11) != 0;
+    in.SIGNING = (PLAT::getB(p + 11) & 1) != 0;
+    in.TAKING = (PLAT::getB(p + 11) & 2) != 0;
     in.AKNUM = PLAT::getL(p + 12);
     in.GUID = PLAT::getS(p + 16, 15);
     in.AATOTAL = PLAT::getL(p + 32);
@@ -196,6 +198,37 @@ void numberBack(int32_t n, INTENTS& r) {
     if (!back) r.LIST.push_back({"", "", n});
 }
 
+// Whether a document or another workstation's intent holds cancellation number N.
+bool numberHeld(int32_t n, const std::string& ownFile) {
+    for (const char* name : {"TM.DAT", "SM.DAT"}) {
+        PLAT::File f;
+        if (!f.open(UMAS::PATH + name, PLAT::File::READ, false)) continue;
+        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
+        for (int64_t rec = 0; rec < records; ++rec) {
+            uint8_t b[4];
+            f.readAt(rec * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM), b, sizeof b);
+            if (PLAT::getL(b) == n) return true;
+        }
+    }
+    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
+        if (name == ownFile) continue;
+        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
+        const std::optional<SIGNINTENT> in = b ? SIGNINTENT::decode(*b) : std::nullopt;
+        if (in && in->COPY == 0 && in->AKNUM == n) return true;
+    }
+    return false;
+}
+
+// A number recorded as about to be taken by a workstation that stopped right there: taken or not,
+// it is never given back (another workstation may hold it by now); where it was taken and nothing
+// holds it, a gap, told. Only a stop at that very moment costs this walk through the documents.
+void numberMaybeTaken(int32_t n, const std::string& file, INTENTS& r) {
+    UMAS::LOCK("FTIM");
+    const bool gap = KEPTAKAR().value_or(0) >= n && !numberHeld(n, file);
+    UMAS::UNLOC("FTIM");
+    if (gap) r.LIST.push_back({"", "", n});
+}
+
 enum class Outcome { DONE, PENDING, RESERVED };
 
 // The completion of one intent, its owner gone: the document stored with the mark or the number that
@@ -222,7 +255,9 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
     if (!out) {
         // Nothing went out: a copy leaves nothing; a cancellation's number is kept for the same
         // document's cancellation, or goes back.
-        if (in.COPY == 0) {
+        if (in.COPY == 0 && in.TAKING) {
+            numberMaybeTaken(in.AKNUM, file, r);
+        } else if (in.COPY == 0) {
             if (reuse && reuse->SAMEDOC(in.TYPOS, in.SEIRA, in.Z) && file == intentName(UMAS::USER_ID)) {
                 r.RESERVED = in.AKNUM;
                 return Outcome::RESERVED;
@@ -241,10 +276,15 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
         TIMOS t(in.TYPOS);
         t.SETSEIRA(in.SEIRA);
         TIM0::TM = UMAS::LEJU(std::to_string(in.Z), 6);
-        UMAS::LOCK("FTIM");
-        t.CHO();
-        if (APODI::BOO) t.RUF();
-        UMAS::UNLOC("FTIM");
+        {
+            // A store of the kind stopped midway (this very one, maybe) is completed first: the
+            // document is read as that store leaves it.
+            JOURNALS::Settled settled(JOURNALS::INVOICES);
+            t.CHO();
+            if (APODI::BOO) t.RUF();
+            settled.release();
+            settled.tell();
+        }
         if (!APODI::BOO) {
             gap = in.COPY == 0;
             stored = true;

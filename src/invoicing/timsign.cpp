@@ -274,21 +274,34 @@ bool TIMOS::PRINTPARAST(int KIND) {
     int32_t taken = 0;
     bool out = false;
     if (KIND == 1 && R0.AKNUM == 0) {
-        // A number this workstation took for this very document and never sent out is its again.
-        taken = reserved != 0 ? reserved : TAKEAKNUM();
-        if (taken == 0) {
-            restore();
-            return false;
-        }
-        AKNUM = taken;
-        // Recorded before it goes anywhere: a stop from here on never loses it silently.
+        // Recorded before it goes anywhere, from before it is taken: a stop from here on never
+        // loses it silently. Under "FTIM" no other workstation takes a number meanwhile, so the
+        // number about to be taken is the one after the last kept.
         SIGNINTENT in;
         in.TYPOS = TYPOSPARAST;
         in.SEIRA = TIM0::SEIRA;
         in.Z = G.ID;
         in.COPY = 0;
         in.SIGNING = signing;
+        // A number this workstation took for this very document and never sent out is its again.
+        if (reserved != 0) {
+            taken = reserved;
+        } else {
+            UMAS::LOCK("FTIM");
+            in.AKNUM = AKAR() + 1;
+            in.TAKING = true;
+            WRITEINTENT(in);
+            taken = TAKEAKNUM();
+            UMAS::UNLOC("FTIM");
+        }
+        if (taken == 0) {
+            CLEARINTENT();
+            restore();
+            return false;
+        }
+        AKNUM = taken;
         in.AKNUM = taken;
+        in.TAKING = false;
         WRITEINTENT(in);
     }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
 #include "helpers/crashstates.h"
@@ -760,17 +761,27 @@ protected:
         const std::string b = TESTS::readFile(company(0) + (kind == 2 ? "/SM.DAT" : "/TM.DAT"));
         return TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(b.data()));
     }
-    // Opens document 1 and prints it (COPIES) or cancels it; a document found cancelled already is
-    // shown as such (its reprint declined).
+    // Opens document 1 as the editor does (a stopped store of the kind completed first) and prints
+    // it (COPIES) or cancels it; a document found cancelled already is shown as such, and the reprint
+    // of its cancellation that the display offers is taken.
     void act(uint8_t kind, bool copies) {
         TIM::TIMOS t(kind);
         t.ASKS = true;
-        if (!TESTS::openDoc(t, 1)) return;
+        bool found = false;
+        {
+            JOURNALS::Settled late(JOURNALS::INVOICES);
+            found = TESTS::openDoc(t, 1);
+            late.release();
+            late.tell();
+        }
+        if (!found) return;
         answered = 0;
         if (copies)
             t.PRINTPARAST(0);
         else if (t.AKNUM == 0)
             t.CANCEL();
+        else
+            t.PRINTPARAST(1);
     }
 };
 
@@ -780,6 +791,10 @@ TEST_P(StoppedSigning, NothingThatWentOutIsLostOrGivenTwice) {
     const bool copies = c.what == Stopped::COPIES, signs = c.what != Stopped::CANCEL_UNSIGNED;
     signing = signs ? 1 : 0;
     series(copies ? 3 : 1, 1, kind == 2 ? "PSEIRES.DAT" : "SEIRES.DAT");
+    if (kind == 2) {
+        const std::string img = TESTS::readFile(company(0) + "/PSEIRES.DAT");
+        PARAMS::SEIRES_CREATEFILES(1, PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data())));
+    }
     if (signs) startServer();
     {
         TIM::TIMOS t(kind);
