@@ -748,7 +748,9 @@ protected:
         con->onIdle = [this] {
             const std::string row22 = PLAT::cp737ToUtf8(con->text(1, 22, 80)),
                               row23 = PLAT::cp737ToUtf8(con->text(1, 23, 80));
-            if (row23.find("(Ν/Ο)") != std::string::npos && ++answered < 20) {
+            const bool asked =
+                row23.find("(Ν/Ο)") != std::string::npos || row23.find("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ") != std::string::npos;
+            if (asked && ++answered < 20) {
                 con->ch('N');
                 return;
             }
