@@ -270,7 +270,8 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
     }
 
     // The document takes what went out, unless it holds it already (a completion repeated).
-    bool stored = false, gap = false;
+    // HELD: the document held it already (its store had committed): nothing to tell.
+    bool stored = false, gap = false, held = false;
     {
         const KeptDocument kept;
         TIMOS t(in.TYPOS);
@@ -290,7 +291,7 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
             stored = true;
         } else if (in.COPY == 0) {
             if (t.R0.AKNUM == in.AKNUM) {
-                stored = true;
+                stored = held = true;
             } else if (t.R0.AKNUM != 0) {
                 gap = stored = true;
             } else {
@@ -302,7 +303,7 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
         } else {
             int32_t& mark = t.PAIPS[in.COPY];
             if (t.R0.PAIPS[in.COPY] == in.AATOTAL || t.R0.PAIPS[in.COPY] != 0) {
-                stored = true;
+                stored = held = true;
             } else {
                 mark = in.AATOTAL;
                 t.KTT(false, false);
@@ -317,7 +318,7 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
     PLAT::removeFile(UMAS::PATH + file);
     if (gap)
         r.LIST.push_back({"", "", in.AKNUM});
-    else
+    else if (!held)
         r.LIST.push_back({docOf(in), recFile, 0});
     return Outcome::DONE;
 }
