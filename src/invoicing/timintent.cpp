@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char MAGIC[2] = {'S', 'G'};
 // How long a completion waits for the answer to a request the server has taken.
-constexpr int32_t FATEWAIT = 10;
+constexpr int32_t FATEWAIT = 30;
 
 std::string intentName(const std::string& ws) { return "SGN" + ws + ".DAT"; }
 std::string ownerName(const std::string& ws) { return "SGN" + ws + ".LCK"; }
