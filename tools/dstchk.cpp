@@ -239,6 +239,17 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
     // No cancellation number on two documents, none above the last one kept.
     const std::vector<std::string> cancellations = TIM::CHECKCANCELLATIONS();
     for (const auto& e : cancellations) std::printf("ERROR: %s\n", e.c_str());
+    // A signature or a cancellation that went out (or was about to) from a workstation stopped
+    // before its store, as it recorded it first; and the numbers taken that no document holds.
+    const std::vector<std::string> intents = TIM::CHECKINTENTS();
+    for (const auto& e : intents) std::printf("ERROR: %s\n", e.c_str());
+    if (const std::vector<int32_t> gaps = TIM::CANCELLATIONGAPS(); !gaps.empty()) {
+        std::string list;
+        for (size_t i = 0; i < gaps.size() && i < 20; ++i) list += (i ? ", " : "") + std::to_string(gaps[i]);
+        if (gaps.size() > 20) list += ", ...";
+        std::printf("note: %s: %zu cancellation numbers taken are on no document (gaps): %s\n", TIM::AKARFILE,
+                    gaps.size(), list.c_str());
+    }
     for (const auto& [file, n] : off.count)
         std::printf("note: %s is full: %s left off its lists (stored and found by number): %lld\n", file.c_str(),
                     file.rfind("DI", 0) == 0 ? "declarations" : "documents", (long long)n);
@@ -301,7 +312,7 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
             }
 
     const bool sound = r.errors.empty() && jc.ERRORS.empty() && d.PROBLEMS.empty() && damagedCustomers == 0 && disagreements == 0 &&
-                       counts == 0 && ends == 0 && cancellations.empty();
+                       counts == 0 && ends == 0 && cancellations.empty() && intents.empty();
     std::printf("%zu declarations, %zu sheet items, %zu free areas, %lld invoices, credit notes and receipts: %s\n",
                 r.declarations, r.sheets, r.freeAreas, (long long)d.DOCUMENTS, sound ? "sound" : "DAMAGED");
     return sound ? 0 : 1;

@@ -55,6 +55,16 @@ using PEAFDSSREC = EAFDSSREC*;
 constexpr int16_t R_NOPATH = -17, R_NODOC = -18, R_NOSEND = -16, R_NOTTAKEN = -13, R_CORRUPT = -11,
                   R_NOTGETSIGN = -111, R_GUID = -12, R_NOANSWER = -15, R_NOREPLYYET = -19;
 
+// What the caller records of a signing request as it goes: SENDING(id) once its id is drawn and
+// before any of its files is written; ANSWERED(id, AATOTAL) once an "OK" reply has been read and
+// before the request's files are removed, so that a stop after it finds the counter recorded and a
+// stop before it finds the reply still waiting in the exchange folder.
+struct SIGNHOOKS {
+    void (*SENDING)(void* ctx, const std::string& id) = nullptr;
+    void (*ANSWERED)(void* ctx, const std::string& id, int32_t AATOTAL) = nullptr;
+    void* ctx = nullptr;
+};
+
 // Sends the printed document FNAME (code page 737 with column markers) for signing. FNAME is a
 // temporary copy: it is deleted on every path. Returns 0 and the reply's fields, or a failure code
 // (its text has been shown for 5 seconds).
@@ -65,13 +75,23 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
                      const std::string& PARSEI, int32_t PARAA, int32_t APPID, int32_t RECKIND, int32_t RECID,
                      int32_t TIMOUT, int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV,
                      std::string& DEVICEID, std::string& DATES, std::string& TIMES, int32_t& AADAY,
-                     int32_t& AATOTAL, int32_t& AAZ, std::string& SIG, std::string& STPRN);
+                     int32_t& AATOTAL, int32_t& AAZ, std::string& SIG, std::string& STPRN,
+                     const SIGNHOOKS* HOOKS = nullptr);
 // Fetches again the signature the device gave under the total counter AATOTAL (Esc gives up the
 // wait: nothing new is signed).
 int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
                         int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV, std::string& DEVICEID,
                         std::string& DATES, std::string& TIMES, int32_t& AADAY, int32_t& AAZ,
                         std::string& SIG, std::string& STPRN);
+
+// What became of request GUID (a "GETSIGN" of record RECKIND, RECID) whose caller stopped before
+// it recorded the reply: SIGNED with the reply's total counter in AATOTAL (the reply is kept: the
+// caller clears the files once the counter is stored); UNSIGNED when the server never took it (it
+// is withdrawn now), answered it with a failure, or none of its files is left; WAITING when the
+// server took it and has not answered within TIMOUT seconds (or no exchange folder is set).
+enum class FATE { SIGNED, UNSIGNED, WAITING };
+FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
+                 int32_t& AATOTAL);
 
 // True when the clerk pressed Esc during the last GETSIGNATURE or GETOLDSIGNATURE: the caller
 // prints no further copy, even when the request was answered.

@@ -173,7 +173,7 @@ Outcome readReply(const std::optional<std::string>& text, bool old, int32_t APPI
 // The reply of a GETSIGN carries a signature the device has given: Esc does not end its wait, and a
 // wait that ends without a reply leaves the request open for the next recovery.
 Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID, int32_t RECKIND, int32_t RECID,
-                  Reply& R) {
+                  Reply& R, const SIGNHOOKS* hooks = nullptr) {
     auto giveUp = [&]() {
         if (old) {
             CLEARFILES(id);
@@ -185,10 +185,13 @@ Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID
         return giveUp();
     if (!old) PLAT::pause(1500);
     if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(id, ".rpl")) > 2; }, old) != Wait::DONE) return giveUp();
-    DELETEFILE(XFILE(id, ".pqt"));
     auto text = PLAT::tryReadWhole(XFILE(id, ".rpl"));
-    DELETEFILE(XFILE(id, ".rpl"));
     Outcome o = readReply(text, old, APPID, RECKIND, RECID, R);
+    // The signature is the caller's once it has recorded it: until then the request stays open
+    // with its reply, which the next recovery takes.
+    if (o.rc == 0 && hooks && hooks->ANSWERED) hooks->ANSWERED(hooks->ctx, id, R.AATOTAL);
+    DELETEFILE(XFILE(id, ".pqt"));
+    DELETEFILE(XFILE(id, ".rpl"));
     // A request closed by a failure leaves nothing behind (the document text is of no further use).
     if (o.rc != 0) DELETEFILE(XFILE(id, ".txt"));
     return o;
@@ -347,7 +350,8 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
                      const std::string& PARSEI, int32_t PARAA, int32_t APPID, int32_t RECKIND, int32_t RECID,
                      int32_t TIMOUT, int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV,
                      std::string& DEVICEID, std::string& DATES, std::string& TIMES, int32_t& AADAY,
-                     int32_t& AATOTAL, int32_t& AAZ, std::string& SIG, std::string& STPRN) {
+                     int32_t& AATOTAL, int32_t& AAZ, std::string& SIG, std::string& STPRN,
+                     const SIGNHOOKS* HOOKS) {
     // The converted copy: FNAME with its last three characters replaced by "t_o".
     const std::string converted = (FNAME.size() >= 3 ? FNAME.substr(0, FNAME.size() - 3) : std::string()) + "t_o";
     auto dropDocument = [&] {
@@ -401,7 +405,10 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
                     // Taken as this document's signature only when it was asked for this very document.
                     if (O.RECKIND == RECKIND && O.RECID == RECID && O.PARKIND == PARKIND && O.PARSEI == PARSEI &&
                         O.PARAA == PARAA)
-                        return takeReply(O.GUID, false, TIMOUT, APPID, RECKIND, RECID, R);
+                    {
+                        if (HOOKS && HOOKS->SENDING) HOOKS->SENDING(HOOKS->ctx, O.GUID);
+                        return takeReply(O.GUID, false, TIMOUT, APPID, RECKIND, RECID, R, HOOKS);
+                    }
                     CLEARFILES(O.GUID);
                     continue;
                 }
@@ -412,6 +419,8 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
             if (!FORMIXU::TABSOUT(FNAME, converted)) return fail(R_NOSEND);
             id = NEWGUID(APPID);
             if (id.empty()) return fail(R_NOSEND);
+            // Recorded before anything of the request is written.
+            if (HOOKS && HOOKS->SENDING) HOOKS->SENDING(HOOKS->ctx, id);
             const bool copied = COPYFILE(converted, XFILE(id, ".txt"));
             dropDocument();
             if (!copied) return fail(R_NOSEND);
@@ -443,7 +452,7 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
                 CLEARFILES(id);
                 return fail(withdrawn ? R_NOTTAKEN : R_NOANSWER);
             }
-            return takeReply(id, false, TIMOUT, APPID, RECKIND, RECID, R);
+            return takeReply(id, false, TIMOUT, APPID, RECKIND, RECID, R, HOOKS);
         };
         out = run();
     }
@@ -520,6 +529,34 @@ int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t
     }
     showOutcome(out);
     return out.rc;
+}
+
+FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
+                 int32_t& AATOTAL) {
+    AATOTAL = 0;
+    if (GUID.empty()) return FATE::UNSIGNED;
+    if (folder().empty()) return FATE::WAITING;
+    ExchangeLock lock;
+    // Not taken: withdrawn, and never signed.
+    if (WITHDRAW(GUID)) return FATE::UNSIGNED;
+    // Taken (its flag still there) and not yet answered: the answer is awaited a while.
+    if (waitFor(TIMOUT, [&] { return has(GUID, ".rpl") || !has(GUID, ".flg"); }, false) != Wait::DONE)
+        return FATE::WAITING;
+    if (!has(GUID, ".rpl")) {
+        // Nothing of it is left but what the sender wrote before its flag: never sent whole.
+        CLEARFILES(GUID);
+        return FATE::UNSIGNED;
+    }
+    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(GUID, ".rpl")) > 2; }, false) != Wait::DONE)
+        return FATE::WAITING;
+    Reply R;
+    const Outcome o = readReply(PLAT::tryReadWhole(XFILE(GUID, ".rpl")), false, APPID, RECKIND, RECID, R);
+    if (o.rc != 0) {
+        CLEARFILES(GUID);
+        return FATE::UNSIGNED;
+    }
+    AATOTAL = R.AATOTAL;
+    return FATE::SIGNED;
 }
 
 }  // namespace FORMIX

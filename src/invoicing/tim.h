@@ -264,6 +264,61 @@ void GIVEBACKAKNUM(int32_t n);
 // it). The lines that tell a file found at fault (code page 737), naming it and the number written.
 std::vector<std::string> CHECKAKAR();
 
+// ---- What goes out to the signing device or the printer, recorded first ------------------------------
+// Before a copy's signature is asked for, and before a cancellation's number goes out (from the
+// moment it is taken), the workstation records what is about to go out in its file "SGN" + its id +
+// ".DAT" in the company folder (written whole and flushed), holding an OS lock on "SGN" + id +
+// ".LCK" for as long as it is on its way. The reply's total counter is recorded as soon as it is
+// read, before the exchange's files are removed; the file is removed once the document holds the
+// mark or the number. A file left by a workstation that stopped (its lock free) is completed at the
+// next company choice, the next opening of a document and the next print, on any workstation.
+struct SIGNINTENT {
+    static constexpr size_t SIZE = 40;
+    uint8_t TYPOS = 0;      // 0 invoice, 2 credit note
+    std::string SEIRA;      // string[2], the series code as TIM0::SEIRA holds it
+    int32_t Z = 0;          // the document's number
+    uint8_t COPY = 0;       // 1..4 a copy of the document, 0 its cancellation
+    bool SIGNING = false;   // the series signs (else the cancellation is printed only)
+    bool TAKING = false;    // AKNUM is the number about to be taken, not yet known taken
+    int32_t AKNUM = 0;      // the cancellation's number (COPY 0)
+    std::string GUID;       // string[15], the signing request's id; empty before it is drawn
+    int32_t AATOTAL = 0;    // the device's total counter, once the reply has been read
+    std::string encode() const;
+    static std::optional<SIGNINTENT> decode(const std::string& b);  // nullopt: cut or damaged
+    bool SAMEDOC(uint8_t typos, const std::string& seira, int32_t z) const;
+};
+// This workstation's intent written whole (its lock taken first), removed (and the lock let go), the
+// lock let go with the intent kept (its print ended with it still to be completed), and read.
+void WRITEINTENT(const SIGNINTENT& in);
+void CLEARINTENT();
+void LETINTENT();
+std::optional<SIGNINTENT> OWNINTENT();
+// What the completions did: each document completed (DOC, FILE) or cancellation number left a gap
+// (GAP), told in message boxes or as the company choice's lines.
+struct INTENTS {
+    struct DONE {
+        std::string DOC, FILE;
+        int32_t GAP = 0;
+    };
+    std::vector<DONE> LIST;
+    std::vector<SIGNINTENT> DOCS;   // the documents that took a mark or a number
+    std::vector<std::string> WAITS; // intents left for later (a request still unanswered, a store refused)
+    std::vector<std::string> DAMAGED;
+    bool TOUCHED = false;
+    bool PENDING = false;   // this workstation's own intent is still to be completed
+    int32_t RESERVED = 0;   // the number kept for the cancellation of REUSE's document
+    void tell() const;
+    std::vector<std::string> lines() const;
+};
+// Completes every intent whose owner is gone (this workstation's own included when it is not on its
+// way). A cancellation of REUSE's document recorded by this workstation that never went out is kept
+// for it (RESERVED) instead of going back.
+INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse = nullptr);
+// The store checker's view: each intent still waiting, as an error line naming its file.
+std::vector<std::string> CHECKINTENTS();
+// The cancellation numbers up to the last one kept that no document holds.
+std::vector<int32_t> CANCELLATIONGAPS();
+
 // ---- The editor's screen (the form of mask 8) ---------------------------------------------------------
 // The whole form from the document in memory; the total SU is recomputed.
 void DRAWFORM(TIMOS& t);

@@ -398,6 +398,9 @@ struct Editor {
             // A store of the kind stopped midway on any workstation is completed first, under
             // "FTIM" (JOURNALS::Settled), and told: the number is then found as that store leaves
             // it (stored, when the stopped store was of this number), never half written.
+            // What a stopped print left on its way is completed first, and told: the document is
+            // then found with the mark or the cancellation that went out.
+            COMPLETEINTENTS().tell();
             JOURNALS::Settled late(JOURNALS::INVOICES);
             t.CHO();
             if (APODI::BOO) {

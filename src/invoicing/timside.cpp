@@ -146,13 +146,17 @@ bool TIMOS::CANCEL() {
     // A series without signing stores nothing while it prints: the document is stored with its
     // cancellation here, so that it counts as cancelled everywhere; its number, printed, stays
     // used even where the store is refused.
+    // The intent recorded before the print is removed once the store is made (or the gap told): a
+    // stop before that is completed from it.
     if (R0.AKNUM != AKNUM) {
         const int32_t printed = AKNUM;
         if (!KTT(false, false) || R0.AKNUM != printed) {
             DROPAKNUM(printed, true);
+            CLEARINTENT();
             return false;
         }
     }
+    CLEARINTENT();
     return true;
 }
 

@@ -99,6 +99,31 @@ const char* const PORTS[7] = {"", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "USB"}
 }  // namespace
 
 bool TIMOS::PRINTPARAST(int KIND) {
+    // What a stopped print left on its way (on this workstation or on one that stopped) is completed
+    // first, and told: this very document may be the one, which then shows it as now stored.
+    int32_t reserved = 0;
+    {
+        SIGNINTENT self;
+        self.TYPOS = TYPOSPARAST;
+        self.SEIRA = TIM0::SEIRA;
+        self.Z = int32_t(TIM0::ROUND(UMAS::EVAL(TIM0::TM)));
+        const INTENTS done = COMPLETEINTENTS(KIND == 1 ? &self : nullptr);
+        reserved = done.RESERVED;
+        for (const SIGNINTENT& d : done.DOCS)
+            if (APODI::BOO && d.SAMEDOC(self.TYPOS, self.SEIRA, self.Z)) {
+                UMAS::LOCK("FTIM");
+                RUF();
+                UMAS::UNLOC("FTIM");
+                DRAWFORM(*this);
+            }
+        done.tell();
+        // This workstation's own request still unanswered, or its mark still refused: nothing new
+        // goes out before it is stored.
+        if (done.PENDING) {
+            notice(" ΕΚΚΡΕΜΕΙ ΣΗΜΑΝΣΗ ΠΡΟΗΓΟΥΜΕΝΗΣ.", "ΔΕΝ ΓΙΝΕΤΑΙ ΕΚΤΥΠΩΣΗ. Πατήστε ESC.");
+            return false;
+        }
+    }
     // Row 1 of the rate table as the store fills it (a document just stored is unchanged by it).
     TIM0::FILLROW1();
     const bool signedDoc = PAIPS[1] != 0;
@@ -196,12 +221,35 @@ bool TIMOS::PRINTPARAST(int KIND) {
     int32_t taken = 0;
     bool out = false;
     if (KIND == 1 && R0.AKNUM == 0) {
-        taken = TAKEAKNUM();
+        // Recorded before it goes anywhere, from before it is taken: a stop from here on never
+        // loses it silently. Under "FTIM" no other workstation takes a number meanwhile, so the
+        // number about to be taken is the one after the last kept.
+        SIGNINTENT in;
+        in.TYPOS = TYPOSPARAST;
+        in.SEIRA = TIM0::SEIRA;
+        in.Z = G.ID;
+        in.COPY = 0;
+        in.SIGNING = signing;
+        // A number this workstation took for this very document and never sent out is its again.
+        if (reserved != 0) {
+            taken = reserved;
+        } else {
+            UMAS::LOCK("FTIM");
+            in.AKNUM = AKAR() + 1;
+            in.TAKING = true;
+            WRITEINTENT(in);
+            taken = TAKEAKNUM();
+            UMAS::UNLOC("FTIM");
+        }
         if (taken == 0) {
+            CLEARINTENT();
             restore();
             return false;
         }
         AKNUM = taken;
+        in.AKNUM = taken;
+        in.TAKING = false;
+        WRITEINTENT(in);
     }
 
     Progress box;
@@ -239,27 +287,68 @@ bool TIMOS::PRINTPARAST(int KIND) {
             };
             std::string device;
             int16_t rc = 0;
+            // The signature went out and its store is still to be made (the request unanswered yet,
+            // the store refused): the intent keeps it for its completion.
+            bool keep = false;
             if (mark < 0) {
                 box.row(11, PLAT::gr("Σήμανση ΧΩΡΙΣ ΕΑΦΔΣΣ"));
                 DRV.AATOTAL = mark;
-                if (!update()) rc = -1;
+                if (!update())
+                    rc = -1;
+                else if (KIND == 1)
+                    CLEARINTENT();
             } else if (mark == 0 && !ASKCUSTOMER()) {
                 // The new mark would be stored with the form's customer, which the store refuses
                 // (KTT): the signature is not asked for.
                 rc = -1;
             } else if (mark == 0) {
                 box.row(11, PLAT::gr("Αίτηση σήμανσης στην ΕΑΦΔΣΣ"));
+                const bool outBefore = out;
                 out = true;
+                // The copy (or the cancellation) and the request's id are recorded before the
+                // request is written, its counter as soon as the reply is read.
+                SIGNINTENT in;
+                in.TYPOS = TYPOSPARAST;
+                in.SEIRA = TIM0::SEIRA;
+                in.Z = G.ID;
+                in.COPY = uint8_t(KIND == 1 ? 0 : n);
+                in.SIGNING = true;
+                in.AKNUM = KIND == 1 ? AKNUM : 0;
+                FORMIX::SIGNHOOKS hooks;
+                hooks.ctx = &in;
+                hooks.SENDING = [](void* c, const std::string& id) {
+                    SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
+                    i.GUID = id;
+                    i.AATOTAL = 0;
+                    WRITEINTENT(i);
+                };
+                hooks.ANSWERED = [](void* c, const std::string& id, int32_t total) {
+                    SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
+                    i.GUID = id;
+                    i.AATOTAL = total;
+                    WRITEINTENT(i);
+                };
                 const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";
                 EKTY(KIND, SR, fname, PRNS::PRNNONE, PRNS::TABNONE, FORMIX::EAFDSSREC{});
                 FORMIX::FORMIXSN.clear();
                 rc = FORMIX::GETSIGNATURE(fname, UMAS::DATE2S(G.DATE), G.PKIND, UMAS::LEJU(G.SEIRA, 3), G.PNUM,
                                           FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER, DRV.CODESERVER,
                                           DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY, DRV.AATOTAL, DRV.AAZ,
-                                          DRV.SIG, DRV.SIGPRN);
+                                          DRV.SIG, DRV.SIGPRN, &hooks);
                 if (rc == 0) {
                     FORMIX::FORMIXSN = UMAS::cut(device, 15);
-                    if (!update()) rc = -1;
+                    if (!update()) {
+                        rc = -1;
+                        keep = true;
+                    } else {
+                        CLEARINTENT();
+                    }
+                } else if (rc == FORMIX::R_NOREPLYYET) {
+                    keep = true;
+                } else if (rc > 0 || rc == FORMIX::R_NOTTAKEN || rc == FORMIX::R_NOPATH || rc == FORMIX::R_NODOC ||
+                           rc == FORMIX::R_NOSEND) {
+                    // Refused by the server, withdrawn or never sent: the device signed nothing.
+                    out = outBefore;
                 }
             } else {
                 box.row(11, PLAT::gr("Αναζήτηση σήμανσης στην ΕΑΦΔΣΣ"));
@@ -277,7 +366,15 @@ bool TIMOS::PRINTPARAST(int KIND) {
                 // A stop among the copies (Esc during the wait, a failed request or store) leaves
                 // the copies before it printed and signed.
                 if (n > 1) notPrinted(n, copies);
-                DROPAKNUM(taken, out);
+                if (keep) {
+                    // Completed from the intent: the mark or the number is stored then.
+                    AKNUM = R0.AKNUM;
+                    AKPAIP = R0.AKPAIP;
+                    LETINTENT();
+                } else {
+                    DROPAKNUM(taken, out);
+                    CLEARINTENT();
+                }
                 return false;
             }
         }
@@ -290,6 +387,7 @@ bool TIMOS::PRINTPARAST(int KIND) {
             restore();
             notPrinted(n + 1, copies);
             DROPAKNUM(taken, out);
+            CLEARINTENT();
             return false;
         }
     }
@@ -302,10 +400,16 @@ void TIMOS::DROPAKNUM(int32_t taken, bool out) {
     if (taken == 0 || R0.AKNUM == taken) return;
     AKNUM = R0.AKNUM;
     AKPAIP = R0.AKPAIP;
-    if (out)
+    if (out) {
         gapNotice(taken);
-    else
-        GIVEBACKAKNUM(taken);
+        return;
+    }
+    // Given back only while no later number was taken; otherwise a gap, told as well.
+    UMAS::LOCK("FTIM");
+    GIVEBACKAKNUM(taken);
+    const bool back = KEPTAKAR().value_or(0) < taken;
+    UMAS::UNLOC("FTIM");
+    if (!back) gapNotice(taken);
 }
 
 }  // namespace TIM

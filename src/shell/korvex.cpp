@@ -131,6 +131,8 @@ void afterChoice() {
         settled.release();
         for (const std::string& l : settled.lines()) REBUILDS::TELL(l);
     }
+    // A signature or a cancellation that went out from a workstation stopped before its store.
+    for (const std::string& l : TIM::COMPLETEINTENTS().lines()) REBUILDS::TELL(l);
     // Before the menu, and so before anything can be cancelled here by this version, whose
     // cancellation takes the document out of its customer's totals itself.
     REBUILDS::REB_AKYRA();

@@ -89,14 +89,20 @@ protected:
         t.MANUALMARK();
         ASSERT_NE(t.R0.PAIPS[1], 0);
     }
-    // Shift-F10 on document N, ANSWER typed at the question, every notice after it (a stopped store
-    // completed and told) taken away with Esc; true when printed.
+    // Shift-F10 on document N, ANSWER typed at the question, every notice before or after it (a
+    // stopped store or cancellation completed and told) taken away with Esc; true when printed.
     bool cancel(uint8_t kind, int n, const std::string& answer = "N") {
         TIM::TIMOS t(kind);
         t.ASKS = true;
         EXPECT_TRUE(TESTS::openDoc(t, n));
-        con->keys(answer);
-        con->onIdle = [this] { con->ch(27); };
+        con->onIdle = [this, answer, asked = false]() mutable {
+            if (!asked && PLAT::cp737ToUtf8(con->text(1, 23, 80)).find("(Ν/Ο)") != std::string::npos) {
+                asked = true;
+                con->keys(answer);
+                return;
+            }
+            con->ch(27);
+        };
         const bool printed = t.CANCEL();
         con->onIdle = nullptr;
         EXPECT_EQ(con->pending(), 0u);

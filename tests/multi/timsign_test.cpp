@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/journals.h"
 #include "common/umas.h"
 #include "config/params.h"
+#include "helpers/crashstates.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
 #include "invoicing/apodi.h"
@@ -23,6 +27,8 @@
 #include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/codepage.h"
+#include "platform/fatal.h"
+#include "platform/journal.h"
 #include "platform/pause.h"
 #include "screen/scr.h"
 
@@ -438,6 +444,7 @@ TEST_P(CancelNotStored, RefusedBeforeItsNumberIsTaken) {
     EXPECT_EQ(record(0).AKNUM, 1);
     EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(1));
     EXPECT_TRUE(TIM::CHECKCANCELLATIONS().empty());
+    EXPECT_TRUE(TIM::CHECKINTENTS().empty());
 }
 
 // A store file gone or put back from an older copy before a print that a store must follow: the
@@ -778,5 +785,168 @@ TEST_F(InvoiceSigning, ACancellationReprintedLaterNeverPostsAgain) {
         EXPECT_EQ(count(spooled(), gr("  ΑΚΥΡΩΤΙΚΟ του ΤΠΥ με Αριθ: ")), 1);
     }
 }
+
+// ---- Stopped between what went out and its store -----------------------------------------------------------
+
+// The first signing of three copies, the cancellation of a signed invoice or credit note, the
+// cancellation of an invoice of a series without signing (its mark typed by hand): the workstation
+// killed right after each change it makes on the disk, from the opening of the document on, then,
+// in turn, the same workstation printing (or cancelling) again at once, another workstation opening
+// it first, or the company choice's completion first. Each time: the device signed one signature
+// per copy and one per cancellation, each on its document; a cancelled document counts in no
+// customer total; every cancellation number taken is on the document or a gap that was told; no
+// intent is left and the checker finds nothing.
+enum class Stopped { COPIES, CANCEL_INVOICE, CANCEL_CREDIT, CANCEL_UNSIGNED };
+struct StopCase {
+    const char* name;
+    Stopped what;
+};
+void PrintTo(const StopCase& c, std::ostream* o) { *o << c.name; }
+
+class StoppedSigning : public InvoiceSigning, public ::testing::WithParamInterface<StopCase> {
+protected:
+    // Every notice shown is noted in "told.txt" (the child's too) and taken away with Esc.
+    // Ν at each question.
+    void noteNotices() {
+        con->onIdle = [this] {
+            const std::string row22 = PLAT::cp737ToUtf8(con->text(1, 22, 80)),
+                              row23 = PLAT::cp737ToUtf8(con->text(1, 23, 80));
+            const bool asked =
+                row23.find("(Ν/Ο)") != std::string::npos || row23.find("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ") != std::string::npos;
+            if (asked && ++answered < 20) {
+                con->ch('N');
+                return;
+            }
+            std::ofstream("told.txt", std::ios::app) << row22 << row23 << "\n";
+            con->ch(27);
+        };
+    }
+    int answered = 0;
+    TIM0::RTIM doc(uint8_t kind) const {
+        const std::string b = TESTS::readFile(company(0) + (kind == 2 ? "/SM.DAT" : "/TM.DAT"));
+        return TIM0::RTIM::decode(reinterpret_cast<const uint8_t*>(b.data()));
+    }
+    // Opens document 1 as the editor does (a stopped store of the kind completed first) and prints
+    // it (COPIES) or cancels it; a document found cancelled already is shown as such, and the reprint
+    // of its cancellation that the display offers is taken.
+    void act(uint8_t kind, bool copies) {
+        TIM::TIMOS t(kind);
+        t.ASKS = true;
+        bool found = false;
+        {
+            JOURNALS::Settled late(JOURNALS::INVOICES);
+            found = TESTS::openDoc(t, 1);
+            late.release();
+            late.tell();
+        }
+        if (!found) return;
+        answered = 0;
+        if (copies)
+            t.PRINTPARAST(0);
+        else if (t.AKNUM == 0)
+            t.CANCEL();
+        else
+            t.PRINTPARAST(1);
+    }
+};
+
+TEST_P(StoppedSigning, NothingThatWentOutIsLostOrGivenTwice) {
+    const StopCase c = GetParam();
+    const uint8_t kind = c.what == Stopped::CANCEL_CREDIT ? 2 : 0;
+    const bool copies = c.what == Stopped::COPIES, signs = c.what != Stopped::CANCEL_UNSIGNED;
+    signing = signs ? 1 : 0;
+    series(copies ? 3 : 1, 1, kind == 2 ? "PSEIRES.DAT" : "SEIRES.DAT");
+    if (kind == 2) {
+        const std::string img = TESTS::readFile(company(0) + "/PSEIRES.DAT");
+        PARAMS::SEIRES_CREATEFILES(1, PARAMS::decodeSEIRES(reinterpret_cast<const uint8_t*>(img.data())));
+    }
+    if (signs) startServer();
+    {
+        TIM::TIMOS t(kind);
+        newInvoice(t, 1);
+        if (copies) {
+        } else if (signs) {
+            ASSERT_TRUE(print(t, 0));
+        } else {
+            con->key(PLAT::SC::SF9);
+            con->keys("41");
+            con->ch(13);
+            t.MANUALMARK();
+        }
+        ASSERT_NE(copies || doc(kind).PAIPS[1] != 0, false);
+    }
+    spooled();
+    const uint16_t pr = doc(kind).PR;
+    const size_t signedBefore = signs ? serverTotals().size() : 0;
+    const std::string dir = "DATABASE/ARXEIO0";
+    const CRASH::Folder base = CRASH::snapshot(dir), srv = CRASH::snapshot(state), xch = CRASH::snapshot(folder);
+    const std::string ws = UMAS::USER_ID, other = ws == "2" ? "3" : "2";
+    int k = 1;
+    for (; k < 400; ++k) {
+        stopServer();
+        CRASH::restore(dir, base);
+        CRASH::restore(state, srv);
+        CRASH::restore(folder, xch);
+        fs::remove("told.txt");
+        UMAS::USER_ID = ws;
+        if (signs) startServer();
+        const int status = TESTS::runInChild([&] {
+            PLAT::setThrowOnExit(false);
+            noteNotices();
+            PLAT::killAfterWrites(k);
+            act(kind, copies);
+            PLAT::killAfterWrites(0);
+            return 0;
+        });
+        const std::string what = std::string(c.name) + ", killed after change " + std::to_string(k);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << what << ": " << status;
+        if (killed) {
+            // Started again: k % 3 says how.
+            noteNotices();
+            if (k % 3 == 1) UMAS::USER_ID = other;  // another workstation opens it first
+            if (k % 3 != 2) TIM::COMPLETEINTENTS().tell();  // the company choice, or the opening
+            act(kind, copies);
+            con->onIdle = nullptr;
+        }
+        con->onIdle = nullptr;
+        const TIM0::RTIM r = doc(kind);
+        const std::vector<int32_t> totals = signs ? serverTotals() : std::vector<int32_t>{};
+        if (copies) {
+            ASSERT_EQ(totals.size(), 3u) << what;
+            EXPECT_EQ((std::set<int32_t>{r.PAIPS[1], r.PAIPS[2], r.PAIPS[3]}),
+                      (std::set<int32_t>(totals.begin(), totals.end())))
+                << what;
+        } else {
+            if (signs) {
+                ASSERT_EQ(totals.size(), signedBefore + 1) << what;
+                EXPECT_EQ(r.AKPAIP, totals.back()) << what;
+            }
+            EXPECT_GE(r.AKNUM, 1) << what;
+            EXPECT_EQ(TIM::KEPTAKAR(), std::optional<int32_t>(r.AKNUM)) << what;
+            EXPECT_EQ(TESTS::customerXR(pr), 0) << what;
+            // Every number below it is a gap that was told.
+            const std::string told = TESTS::exists("told.txt") ? TESTS::readFile("told.txt") : "";
+            for (const int32_t g : TIM::CANCELLATIONGAPS())
+                EXPECT_NE(told.find("ΑΚΥΡΩΤΙΚΟ " + std::to_string(g) + " ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), std::string::npos)
+                    << what << ": gap " << g << " untold:\n" << told;
+        }
+        for (const std::string& e : TIM::CHECKINTENTS()) ADD_FAILURE() << what << ": " << e;
+        for (const std::string& e : TIM::CHECKCANCELLATIONS()) ADD_FAILURE() << what << ": " << e;
+        if (HasFailure() || !killed) break;
+    }
+    UMAS::USER_ID = ws;
+    EXPECT_GT(k, 5);
+    std::printf("[          ] %s: killed after each of %d changes\n", c.name, k - 1);
+}
+
+const StopCase STOPCASES[] = {
+    {"ThreeCopies", Stopped::COPIES},
+    {"CancelInvoice", Stopped::CANCEL_INVOICE},
+    {"CancelCreditNote", Stopped::CANCEL_CREDIT},
+    {"CancelWithoutSigning", Stopped::CANCEL_UNSIGNED},
+};
+INSTANTIATE_TEST_SUITE_P(Each, StoppedSigning, ::testing::ValuesIn(STOPCASES),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
