@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -151,10 +152,7 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
 
 // The records a commit wrote into the journal file: the pending one, then the clear one after it.
 std::vector<std::string> recordsWritten() {
-    std::vector<std::string> records;
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") records.push_back(e.bytes);
-    return records;
+    return CRASH::journalRecords(PLAT::recordedFileEvents(), [](const PLAT::FileEvent& e) { return e.path == "CO/J.DAT"; });
 }
 
 // A clear record torn in its writing over the pending record (as an earlier version wrote it in
@@ -619,11 +617,12 @@ TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsS
     }
 }
 
-// A store whose pending record a power cut stopped with only its first sector on the disk (never
-// flushed, so nothing of the store was made) leaves the records of the store before it behind that
-// sector: the journal reads clear, and what that store kept (sizes, marks) is still known, from its
-// clear record there, which names the count file as it stands.
-TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
+// A store whose pending record a power cut stopped before its first sector was written (never
+// flushed, so nothing of the store was made) leaves the records of the store before it in that
+// sector and behind the sectors that reached the disk: the journal reads clear, and what that store
+// kept (sizes, marks) is still known, from its clear record there, which names the count file as it
+// stands.
+TEST(JournalState, APendingRecordStoppedBeforeItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
     TESTS::TempWorkDir w;
     PLAT::makeDirs("CO");
     for (int i = 0; i < 12; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
@@ -638,7 +637,7 @@ TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBefo
     j.commit({{JournalOp::WHOLE, "G.DAT", 0, std::string(262144, 'g')}}, "COUNTS");
     PLAT::recordFileEvents(false);
     const std::string large = recordsWritten().at(0);
-    for (const uint64_t sectors : {1, 3, 7}) {
+    for (const uint64_t sectors : {2, 6, 14}) {
         SCOPED_TRACE("sectors reached: " + std::to_string(sectors));
         CRASH::restore("CO", after);
         std::string journal = after.at("CO/J.DAT");
@@ -903,4 +902,227 @@ TEST(JournalState, AFileItsKindMakesAgainWholeIsMadeSoAndTheOtherFilesAreChecked
         EXPECT_FALSE(j.complete(r));
         EXPECT_TRUE(files() == before);
     }
+}
+
+namespace {
+
+// The shapes of the stores of the three journals, over a folder "CO" of record files: an invoice
+// (records written in place in three files, one grown, a counter written whole), a receipt (two
+// records in place), a declaration (a record, an index entry and a side file of some sectors, its
+// record longer than twelve sectors).
+struct StoreShape {
+    const char* kind;
+    std::function<std::vector<JournalOp>(char)> ops;
+};
+const std::vector<StoreShape>& storeShapes() {
+    static const std::vector<StoreShape> shapes = {
+        {"invoices",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "TM.DAT", 300, std::string(700, c)},
+                                           {JournalOp::WRITE, "TI.DAT", 40, std::string(12, c)},
+                                           {JournalOp::WRITE, "MF.DAT", 1200, std::string(900, c)},
+                                           {JournalOp::WHOLE, "AKAR.DAT", 0, std::string(4, c)}};
+         }},
+        {"receipts",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "AM.DAT", 600, std::string(300, c)},
+                                           {JournalOp::WRITE, "MF.DAT", 100, std::string(40, c)}};
+         }},
+        {"declarations",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "DISM.DAT", 1000, std::string(2400, c)},
+                                           {JournalOp::WRITE, "DISI.DAT", 30, std::string(14, c)},
+                                           {JournalOp::WHOLE, "2001.T44", 0, std::string(4000, c)}};
+         }},
+    };
+    return shapes;
+}
+
+void seedRecords() {
+    PLAT::makeDirs("CO");
+    for (const char* f : {"TM.DAT", "TI.DAT", "MF.DAT", "AM.DAT", "DISM.DAT", "DISI.DAT"})
+        TESTS::writeFile(std::string("CO/") + f, std::string(3000, 'r'));
+}
+
+// The journal J.DAT before a store: what the older journal holds, by the last store through it.
+struct Older {
+    const char* what;
+    // The stores through the journal before (their bytes: longer or shorter records).
+    std::vector<std::vector<JournalOp>> stores;
+    bool previousForm = false;  // the last one's pending record as the version before wrote it
+};
+
+// The last store's pending record (and the clear record after it) rewritten in the form of the
+// version before this one: its binding after its ops.
+void toPreviousForm(const std::string& path) {
+    const std::string b = TESTS::readFile(path);
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+    PLAT::JournalRecord r = PLAT::decodeJournal(b.substr(0, 13 + len));
+    ASSERT_EQ(r.state, PLAT::Journal::State::PENDING);
+    r.bindingFirst = false;
+    TESTS::writeFile(path, PLAT::encodeJournal(r) + b.substr(13 + len));
+}
+
+}  // namespace
+
+// A power cut inside a store's pending write, before its flush, leaves the journal's first sector as
+// the store before left it, whatever other sectors of the new record reached the disk, over an empty,
+// a shorter or a longer older journal (its clear record before or past the new record's end, or a
+// pending record of the version before, whose binding lies past the new record's end): the journal
+// reads clear, nothing is set aside or applied, the files stand as before, and the store made again
+// goes through. Its first sector written last, the record is whole on the disk before any file is
+// touched: damaged after that (any byte of it changed, its first sector zeroed), with the store half
+// made or not yet begun, it is never read as clear.
+TEST(JournalState, APendingWriteStoppedBeforeItsFlushIsNeverDamageAndOneDamagedAfterItIsNeverClear) {
+    using State = PLAT::Journal::State;
+    TESTS::TempWorkDir w;
+    const std::vector<JournalOp> small = {{JournalOp::WRITE, "TI.DAT", 10, "n"}};
+    const std::vector<JournalOp> large = {{JournalOp::WRITE, "TM.DAT", 0, std::string(3000, 'L')},
+                                          {JournalOp::WRITE, "AM.DAT", 0, std::string(3000, 'L')},
+                                          {JournalOp::WRITE, "DISM.DAT", 0, std::string(3000, 'L')}};
+    const std::vector<JournalOp> longer = {{JournalOp::WRITE, "MF.DAT", 0, std::string(2000, 'l')}};
+    const std::vector<Older> olders = {
+        {"an empty journal", {}},
+        {"a shorter journal", {small}},
+        {"a longer journal, its clear record past the new record's end", {large}},
+        {"a longer journal, its clear record before the new record's end", {longer}},
+        {"a longer journal of the version before, its binding past the new record's end", {large}, true},
+    };
+    for (const StoreShape& shape : storeShapes()) {
+        for (const Older& older : olders) {
+            SCOPED_TRACE(std::string(shape.kind) + " over " + older.what);
+            std::filesystem::remove_all(w.file("CO"));
+            seedRecords();
+            PLAT::Journal j("CO\\J.DAT");
+            for (const auto& ops : older.stores) j.commit(ops, "EARLIER");
+            if (older.previousForm) toPreviousForm(w.file("CO/J.DAT"));
+            const CRASH::Folder before = CRASH::snapshot("CO");
+            const std::string countBefore = before.count("CO/J.SEQ") ? before.at("CO/J.SEQ") : std::string();
+            PLAT::recordFileEvents(true);
+            j.commit(shape.ops('S'), "STORE");
+            PLAT::recordFileEvents(false);
+            const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+            const CRASH::Folder after = CRASH::snapshot("CO");
+            const std::string pending = recordsWritten().at(0);
+            ASSERT_EQ(PLAT::decodeJournal(pending).state, State::PENDING);
+            // The events until the first write of a store file: the journal's (and its count file's
+            // on a first store).
+            std::vector<PLAT::FileEvent> journalOnly;
+            for (const PLAT::FileEvent& e : events) {
+                const bool journal = e.path.rfind("CO/J.", 0) == 0 || e.path.rfind("CO/.J.", 0) == 0 || e.path == "CO";
+                if (e.kind == PLAT::FileEvent::WRITE && !journal) break;
+                journalOnly.push_back(e);
+            }
+            size_t states = 0;
+            CRASH::forEachState(
+                before, journalOnly, "CO",
+                [&](const CRASH::State& st) {
+                    ++states;
+                    SCOPED_TRACE(st.how);
+                    CRASH::restore("CO", st.files);
+                    const std::string journal = st.files.count("CO/J.DAT") ? st.files.at("CO/J.DAT") : std::string();
+                    const bool whole = journal.size() >= pending.size() && journal.compare(0, pending.size(), pending) == 0;
+                    const PLAT::Journal::Read r = j.read();
+                    if (whole) {
+                        // Whole on the disk: completed to the finished store.
+                        ASSERT_EQ(r.state, State::PENDING) << r.fault;
+                        EXPECT_TRUE(j.complete(r));
+                        std::string why;
+                        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+                        return;
+                    }
+                    ASSERT_EQ(r.state, State::CLEAR) << r.fault;
+                    std::string why;
+                    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), st.files, st.files, {}, &why)) << why;
+                    EXPECT_NE(j.countState(), PLAT::Journal::CountState::DAMAGED);
+                    j.lastSizes();
+                    // The store made again goes through, the journal clear after it.
+                    j.commit(shape.ops('T'), "AGAIN");
+                    EXPECT_EQ(j.read().state, State::CLEAR);
+                    const auto count = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")));
+                    ASSERT_TRUE(count);
+                    EXPECT_EQ(count->storeCount, older.stores.size() + 1);
+                    for (const JournalOp& op : shape.ops('T')) {
+                        if (op.kind != JournalOp::WRITE) continue;
+                        EXPECT_EQ(TESTS::readFile(w.file("CO/" + op.file)).substr(size_t(op.off), op.bytes.size()), op.bytes);
+                    }
+                    for (const std::string& f : PLAT::findFiles("CO\\J.B*")) ADD_FAILURE() << f << " set aside";
+                },
+                CRASH::journalClears({"J.DAT"}));
+            EXPECT_GT(states, 2u);
+
+            // Damaged after its flush: with nothing of the store made yet, and with its first
+            // file written; the count file behind.
+            for (const bool begun : {false, true}) {
+                CRASH::Folder flushed = before;
+                flushed["CO/J.DAT"] = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
+                CRASH::writeSectors(flushed["CO/J.DAT"], 0, pending, ~uint64_t(0));
+                if (pending.size() > 64 * 512) continue;
+                if (older.stores.empty()) flushed["CO/J.SEQ"] = after.at("CO/J.SEQ");  // its count, not moved on
+                if (!older.stores.empty()) flushed["CO/J.SEQ"] = countBefore;
+                {
+                    PLAT::JournalCount k = *PLAT::decodeJournalCount(flushed["CO/J.SEQ"]);
+                    k.storeCount = PLAT::decodeJournal(pending).storeCount;
+                    flushed["CO/J.SEQ"] = PLAT::encodeJournalCount(k);
+                }
+                if (begun) {
+                    const JournalOp op = shape.ops('S').front();
+                    std::string& f = flushed["CO/" + op.file];
+                    f.replace(size_t(op.off), op.bytes.size(), op.bytes);
+                }
+                CRASH::restore("CO", flushed);
+                ASSERT_EQ(j.read().state, State::PENDING) << j.read().fault;
+                const std::string whole = flushed["CO/J.DAT"];
+                // Every byte over the store half made; every eleventh over the store not begun.
+                for (size_t at = 0; at < pending.size(); at += begun ? 1 : 11) {
+                    std::string damaged = whole;
+                    damaged[at] = char(damaged[at] ^ 0x5A);
+                    TESTS::writeFile(w.file("CO/J.DAT"), damaged);
+                    const State got = j.read().state;
+                    if (got != State::DAMAGED) ADD_FAILURE() << "byte " << at << " damaged read as " << int(got);
+                }
+                std::string zeroed = whole;
+                std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
+                TESTS::writeFile(w.file("CO/J.DAT"), zeroed);
+                EXPECT_EQ(j.read().state, State::DAMAGED) << "the first sector zeroed";
+            }
+        }
+    }
+}
+
+// The version before this one wrote a pending record's binding after its ops: one of its stores
+// stopped in a folder upgraded since (its record whole on the disk, some of its files written) is
+// completed as it was, and the next store goes on.
+TEST(JournalState, AStoppedStoreOfTheVersionBeforeIsCompleted) {
+    TESTS::TempWorkDir w;
+    seedRecords();
+    PLAT::Journal j("CO\\J.DAT");
+    j.commit(storeShapes()[0].ops('1'), "FIRST");
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    j.commit(storeShapes()[0].ops('2'), "SECOND");
+    PLAT::recordFileEvents(false);
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    PLAT::JournalRecord r = PLAT::decodeJournal(recordsWritten().at(0));
+    ASSERT_EQ(r.state, PLAT::Journal::State::PENDING);
+    ASSERT_TRUE(r.bindingFirst);
+    r.bindingFirst = false;
+    const std::string older = PLAT::encodeJournal(r);
+    ASSERT_EQ(older[4], 1);
+    CRASH::Folder stopped = before;
+    stopped["CO/J.DAT"] = older;
+    const JournalOp& first = r.ops.front();
+    stopped["CO/" + first.file].replace(size_t(first.off), first.bytes.size(), first.bytes);
+    CRASH::restore("CO", stopped);
+    const PLAT::Journal::Read got = j.read();
+    ASSERT_EQ(got.state, PLAT::Journal::State::PENDING) << got.fault;
+    EXPECT_FALSE(got.made);
+    EXPECT_TRUE(j.complete(got));
+    std::string why;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    j.commit(storeShapes()[1].ops('3'), "THIRD");
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    EXPECT_EQ(PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")))->storeCount, 3u);
 }

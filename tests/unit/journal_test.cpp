@@ -69,8 +69,8 @@ std::string clearAfter(const std::string& bytes) {
 }
 
 std::string pendingOf(const std::vector<PLAT::FileEvent>& events, const std::string& path) {
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == path) return e.bytes;
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == path; });
+    if (!records.empty()) return records.front();
     ADD_FAILURE() << "no write of " << path;
     return {};
 }
@@ -432,7 +432,7 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
 
     // An older version's pending journal (no binding, no state): completed in a folder that counts
     // nothing, never in one that counts its stores (where it may be of an earlier store).
-    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, {}, {}};
+    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, false, {}, {}};
     CRASH::restore("CO", before);
     TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
     EXPECT_EQ(j.read().state, Journal::State::DAMAGED);

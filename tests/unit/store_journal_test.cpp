@@ -540,12 +540,11 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
     PLAT::recordFileEvents(true);
     EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
     PLAT::recordFileEvents(false);
-    std::string pending;
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == std::string("CO/") + STORE::JOURNAL_FILE) {
-            pending = e.bytes;
-            break;
-        }
+    const auto records = CRASH::journalRecords(PLAT::recordedFileEvents(), [](const PLAT::FileEvent& e) {
+        return e.path == std::string("CO/") + STORE::JOURNAL_FILE;
+    });
+    ASSERT_FALSE(records.empty());
+    const std::string pending = records.front();
     ASSERT_GT(pending.size(), 65536u * 4);
     CRASH::restore("CO", lost);
     std::string journal = lost.at(std::string("CO/") + STORE::JOURNAL_FILE);
@@ -699,15 +698,14 @@ TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole)
     PLAT::recordFileEvents(false);
     const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
     std::vector<PLAT::FileEvent> head;
-    std::string pending;
     for (const PLAT::FileEvent& e : events) {
-        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == J && e.bytes.size() > 65536u * 4) {
-            pending = e.bytes;
-            break;
-        }
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == J) break;
         head.push_back(e);
     }
-    ASSERT_FALSE(pending.empty());
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == J; });
+    ASSERT_FALSE(records.empty());
+    const std::string pending = records.front();
+    ASSERT_GT(pending.size(), 65536u * 4);
     for (const bool countsWritten : {true, false}) {
         SCOPED_TRACE(countsWritten ? "cut after the counts were written in place" : "cut with the counts still gone");
         CRASH::Folder state = lost;
