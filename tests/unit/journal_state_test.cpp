@@ -155,6 +155,14 @@ std::vector<std::string> recordsWritten() {
     return CRASH::journalRecords(PLAT::recordedFileEvents(), [](const PLAT::FileEvent& e) { return e.path == "CO/J.DAT"; });
 }
 
+// The pending record PENDING as the version before this one wrote it: its binding after its ops
+// (the journals that version left, read by this one as it read them).
+std::string previousForm(const std::string& pending) {
+    PLAT::JournalRecord r = PLAT::decodeJournal(pending);
+    r.bindingFirst = false;
+    return PLAT::encodeJournal(r);
+}
+
 // A clear record torn in its writing over the pending record (as an earlier version wrote it in
 // place) is clear: the count file it names tells the store made. The first count file of a folder
 // leaves no temporary file beside it.
@@ -167,7 +175,8 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
     PLAT::recordFileEvents(false);
     const std::vector<std::string> records = recordsWritten();
     ASSERT_EQ(records.size(), 2u);
-    const std::string pending = records[0], clear = records[1];
+    // As the version before wrote its pending record, whose clear record earlier versions tore.
+    const std::string pending = previousForm(records[0]), clear = records[1];
     ASSERT_EQ(PLAT::decodeJournal(clear).state, PLAT::Journal::State::CLEAR);
     ASSERT_GT(pending.size(), clear.size());
     for (const std::string& f : PLAT::findFiles("CO\\*")) EXPECT_TRUE(f[0] != '.') << f << " left";
@@ -309,8 +318,11 @@ TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedT
     for (size_t i = 0; i < events.size(); ++i) {
         const PLAT::FileEvent& e = events[i];
         if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") {
-            EXPECT_EQ(e.off == 0 ? pending : clear, e.bytes);
-            EXPECT_EQ(e.off, e.off == 0 ? 0 : int64_t(pending.size()));
+            // The pending record's first sector last, the rest before it; the clear record after.
+            if (e.off == 0) EXPECT_EQ(pending.substr(0, 512), e.bytes);
+            else if (e.off == 512) EXPECT_EQ(pending.substr(512), e.bytes);
+            else EXPECT_EQ(clear, e.bytes);
+            EXPECT_TRUE(e.off == 0 || e.off == 512 || e.off == int64_t(pending.size())) << e.off;
         }
         if (e.kind == PLAT::FileEvent::FLUSH && e.path == "CO/J.SEQ") counted = i;
         if (i > counted) {
@@ -380,7 +392,7 @@ TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) 
         const PLAT::JournalRecord p = PLAT::decodeJournal(records[0]), cl = PLAT::decodeJournal(records[1]);
         for (int older = 0; older < 2; ++older) {
             SCOPED_TRACE(older ? "the binding after the sizes" : "the binding first");
-            const std::string pending = older ? olderRecord(p) : records[0];
+            const std::string pending = older ? olderRecord(p) : previousForm(records[0]);
             const std::string clear = older ? olderRecord(cl) : records[1];
             const size_t sectors = CRASH::sectorsOf(0, clear.size());
             const size_t binding = pending.rfind("KVXB");
@@ -454,7 +466,8 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
         size_t pendingEnd;  // 0: no pending record
     };
     const Kind kinds[] = {
-        {"a store of this version, its clear record after it", records[0] + records[1], records[0].size()},
+        {"a store of the version before, its clear record after it", previousForm(records[0]) + records[1],
+         previousForm(records[0]).size()},
         {"a pending record of the version before", older, older.size()},
         {"a clear record at the start", records[1], 0},
     };
@@ -543,7 +556,7 @@ TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsS
         const CRASH::Folder after = CRASH::snapshot("CO");
         const std::vector<std::string> records = recordsWritten();
         ASSERT_EQ(records.size(), 2u);
-        const std::string pending = records[0];
+        const std::string pending = previousForm(records[0]);
         const std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
         if (std::string(o.name) == "a longer older journal") {
             ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";

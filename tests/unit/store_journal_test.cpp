@@ -44,9 +44,12 @@ protected:
         PLAT::recordFileEvents(false);
         s.after = CRASH::snapshot("CO");
         std::vector<PLAT::FileEvent> head;
+        // Its first sector is written last, then flushed.
+        bool firstSector = false;
         for (const PLAT::FileEvent& e : events) {
             head.push_back(e);
-            if (e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
+            firstSector = firstSector || (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && endsWith(e.path, "DJOURNAL.DAT"));
+            if (firstSector && e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
         }
         s.stopped = s.before;
         CRASH::applyEvents(s.stopped, head, "CO");
@@ -352,11 +355,10 @@ TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
     const auto events = PLAT::recordedFileEvents();
     PLAT::recordFileEvents(false);
     EXPECT_TRUE(r.stored);
-    int journalWrites = 0;
     // The journal written, then the clear record after it.
-    for (const PLAT::FileEvent& e : events)
-        journalWrites += e.kind == PLAT::FileEvent::WRITE && endsWith(e.path, "DJOURNAL.DAT");
-    EXPECT_EQ(journalWrites, 2) << "one store: written, then cleared";
+    const size_t journalWrites =
+        CRASH::journalRecords(events, [](const PLAT::FileEvent& e) { return endsWith(e.path, "DJOURNAL.DAT"); }).size();
+    EXPECT_EQ(journalWrites, 2u) << "one store: written, then cleared";
     EXPECT_EQ(box2Of("21"), "-");
     EXPECT_TRUE(STORE::itemsOf("CO/", "21").items.empty());
     EXPECT_TRUE(sound());
@@ -531,8 +533,8 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
         }
     }
 
-    // Made again at the company choice and stopped by a power cut with only the first sector of its
-    // pending record on the disk: nothing of it was made; the next company choice tells them lost
+    // Made again at the company choice and stopped by a power cut before the first sector of its
+    // pending record was written: nothing of it was made; the next company choice tells them lost
     // again and makes them whole, and the stores go on.
     CRASH::restore("CO", start);
     std::filesystem::remove("CO/" + G);
@@ -548,7 +550,7 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
     ASSERT_GT(pending.size(), 65536u * 4);
     CRASH::restore("CO", lost);
     std::string journal = lost.at(std::string("CO/") + STORE::JOURNAL_FILE);
-    CRASH::writeSectors(journal, 0, pending, 1);
+    CRASH::writeSectors(journal, 0, pending, 6);  // its second and third sectors
     TESTS::writeFile(std::string("CO/") + STORE::JOURNAL_FILE, journal);
     EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
     EXPECT_EQ(file(G).size(), 65536u * 4);
