@@ -163,6 +163,14 @@ std::string previousForm(const std::string& pending) {
     return PLAT::encodeJournal(r);
 }
 
+// A journal J whose record at its start is a pending one of this version's form, that record
+// rewritten as the version before wrote it (previousForm), the bytes after it as they are.
+std::string previousFormJournal(const std::string& j) {
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(j[5 + size_t(i)])) << (8 * i);
+    return previousForm(j.substr(0, 13 + len)) + j.substr(13 + len);
+}
+
 // A clear record torn in its writing over the pending record (as an earlier version wrote it in
 // place) is clear: the count file it names tells the store made. The first count file of a folder
 // leaves no temporary file beside it.
@@ -237,6 +245,7 @@ std::string tornOver(const std::string& pending, const std::string& clear, uint6
 // with no state after it: R's bytes as that version wrote them.
 std::string olderRecord(PLAT::JournalRecord r) {
     if (r.state == PLAT::Journal::State::PENDING) {
+        r.bindingFirst = false;  // that version wrote the binding after the ops
         r.stated = false;
         r.before.clear();
         r.marks.clear();
@@ -437,8 +446,11 @@ TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) 
 // count file tells its store finished (a cut that leaves its binding's identity and a byte of its
 // count, the first in which the count file's count and the one before it differ; a damage in the
 // binding alone), and otherwise damaged, to be told and set aside. A cut after the whole pending
-// record changes nothing of how its store is completed. The records of this version and of the
-// version before, whose pending record ends with its binding, and a clear record at the start.
+// record changes nothing of how its store is completed. The records of the versions before, whose
+// pending record holds its binding after its ops, and a clear record at the start. This version's
+// pending record holds its binding in its first part, with a check of its own: cut within that
+// part, or damaged in any byte of its binding, it no longer tells which store it is of, and is
+// damaged whatever the count file says; cut after it, the count file decides as above.
 TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedAndElseDamaged) {
     using State = PLAT::Journal::State;
     TESTS::TempWorkDir w;
@@ -464,12 +476,15 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
         const char* name;
         std::string file;
         size_t pendingEnd;  // 0: no pending record
+        bool firstPart;     // this version's form: the binding and its check at the record's start
     };
+    const size_t firstEnd = 13 + 28 + 4;  // the first part's end
     const Kind kinds[] = {
+        {"a store of this version, its clear record after it", records[0] + records[1], records[0].size(), true},
         {"a store of the version before, its clear record after it", previousForm(records[0]) + records[1],
-         previousForm(records[0]).size()},
-        {"a pending record of the version before", older, older.size()},
-        {"a clear record at the start", records[1], 0},
+         previousForm(records[0]).size(), false},
+        {"a pending record of the version before", older, older.size(), false},
+        {"a clear record at the start", records[1], 0, false},
     };
     auto readAs = [&](const std::string& journal, const std::string& countFile) {
         TESTS::writeFile(w.file("CO/J.DAT"), journal);
@@ -495,7 +510,7 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
                 continue;
             }
             const bool whole = len >= k.pendingEnd;
-            const bool counted = len == 0 || whole || len > binding + 20;
+            const bool counted = len == 0 || whole || (k.firstPart ? len >= firstEnd : len > binding + 20);
             EXPECT_EQ(readAs(cut, finished), counted ? State::CLEAR : State::DAMAGED);
             // The count file one behind (put back without the journal): the clear record after the
             // pending one, whole, tells the store made and counted; else the store waits.
@@ -503,12 +518,16 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
             EXPECT_EQ(readAs(cut, behind), len == 0 || clearAfter ? State::CLEAR : whole ? State::PENDING : State::DAMAGED);
         }
         if (!k.pendingEnd) continue;
-        // Every byte of the binding damaged: its store finished, clear; not counted, damaged.
+        // Every byte of the binding damaged: its store finished, clear (but in this version's form,
+        // whose first part then fails its own check); not counted, damaged.
+        if (k.firstPart) {
+            ASSERT_EQ(binding, 13u);
+        }
         for (size_t at = binding; at < binding + 28; ++at) {
             SCOPED_TRACE("damaged at " + std::to_string(at));
             std::string damaged = k.file;
             damaged[at] = char(damaged[at] ^ 0x5A);
-            EXPECT_EQ(readAs(damaged, finished), State::CLEAR);
+            EXPECT_EQ(readAs(damaged, finished), k.firstPart ? State::DAMAGED : State::CLEAR);
             EXPECT_EQ(readAs(damaged, behind), State::DAMAGED);
         }
         // A damaged record set aside leaves a clear journal.
@@ -521,12 +540,15 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
 
 // The count file decides what a pending record that fails its check was: every byte of a store's
 // pending record damaged (each turned to other bits, and to 0), its first sector zeroed, the record
-// over no older journal, a shorter one and a longer one (the bytes of the store before behind it,
-// its binding among them), with the count file telling the store finished (its clear record after
+// over no older journal, a shorter one and a longer one (the bytes of the store before behind it:
+// its clear record, which names the count file as it stood before the store, or, the version
+// before's, its binding), with the count file telling the store finished (its clear record after
 // it, or lost) and not (its store half made in the files). Finished, the journal is clear, never
 // made again; not finished, it is damaged, to be told and set aside, never applied and never
 // cleared, whatever the older bytes behind it say. A zeroed first sector hides which store the
-// record was of: damaged, whatever the count file says.
+// record was of: damaged, whatever the count file says; so does, in this version's form, any byte
+// of the first part that names the store (its head but for the record's checksum, its binding,
+// their check), which alone tells which store the record is.
 TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsStoreFinished) {
     using State = PLAT::Journal::State;
     const struct Older {
@@ -556,76 +578,91 @@ TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsS
         const CRASH::Folder after = CRASH::snapshot("CO");
         const std::vector<std::string> records = recordsWritten();
         ASSERT_EQ(records.size(), 2u);
-        const std::string pending = previousForm(records[0]);
-        const std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
-        if (std::string(o.name) == "a longer older journal") {
-            ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";
-        }
-        if (std::string(o.name) == "a shorter older journal") {
-            ASSERT_LT(older.size(), pending.size());
-        }
-        // The journal with the pending record flushed over the older one; the clear record after it.
-        std::string stopped = older;
-        if (stopped.size() < pending.size()) stopped.resize(pending.size());
-        stopped.replace(0, pending.size(), pending);
-        CRASH::Folder half = before;
-        half["CO/J.DAT"] = stopped;
-        half["CO/F12.DAT"].replace(300, 120, std::string(120, 's'));
-        if (!before.count("CO/J.SEQ")) {
-            PLAT::JournalCount first = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
-            --first.storeCount;
-            half["CO/J.SEQ"] = PLAT::encodeJournalCount(first);
-        }
-        const struct Count {
-            const char* name;
-            const CRASH::Folder* files;
-            bool clearAfter;
-            bool finished;
-        } counts[] = {
-            {"finished, its clear record after it", &after, true, true},
-            {"finished, its clear record lost", &after, false, true},
-            {"not finished, half made", &half, false, false},
-        };
-        // The journal read; with ALL, completed where it is not pending (nothing is written), and
-        // whatever else a store or the company choice asks of it asked too (nothing ends).
-        auto readAs = [&](const std::string& journal, bool all = true) {
-            TESTS::writeFile(w.file("CO/J.DAT"), journal);
-            const PLAT::Journal::Read r = j.read();
-            if (all) {
-                j.lastSizes();
-                j.lastMarks();
-                j.firstRestored();
-                if (r.state != State::PENDING) {
-                    EXPECT_FALSE(j.complete(r));
+        // The records of this version's form, and as the version before wrote them over its own
+        // journals (the store before's pending record in its form too).
+        for (const bool previous : {false, true}) {
+            SCOPED_TRACE(previous ? "the version before's form" : "this version's form");
+            const std::string pending = previous ? previousForm(records[0]) : records[0];
+            std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
+            if (previous && !older.empty()) older = previousFormJournal(older);
+            if (std::string(o.name) == "a longer older journal") {
+                if (previous) {
+                    ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";
+                } else {
+                    ASSERT_GT(older.rfind("KVXC"), pending.size()) << "the store before's clear record lies behind the record";
                 }
             }
-            return r.state;
-        };
-        for (const Count& c : counts) {
-            SCOPED_TRACE(c.name);
-            const std::string journal = c.clearAfter ? after.at("CO/J.DAT") : stopped;
-            CRASH::restore("CO", *c.files);
-            TESTS::writeFile(w.file("CO/J.DAT"), journal);
-            ASSERT_EQ(j.read().state, c.finished ? State::CLEAR : State::PENDING);
-            const State want = c.finished ? State::CLEAR : State::DAMAGED;
-            for (size_t at = 0; at < pending.size(); ++at) {
-                for (const bool zero : {false, true}) {
-                    std::string damaged = journal;
-                    if (zero && damaged[at] == 0) continue;
-                    damaged[at] = zero ? '\0' : char(damaged[at] ^ 0xA5);
-                    const State got = readAs(damaged, at % 8 == 0);
-                    if (got != want) ADD_FAILURE() << "byte " << at << (zero ? " zeroed" : " damaged") << " read as " << int(got);
-                }
+            if (std::string(o.name) == "a shorter older journal") {
+                ASSERT_LT(older.size(), pending.size());
             }
-            std::string zeroed = journal;
-            std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
-            EXPECT_EQ(readAs(zeroed), State::DAMAGED) << "the first sector zeroed";
-            // Nothing was written; set aside, the journal is clear and the files as they were.
-            std::string why;
-            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT"}, &why)) << why;
-            EXPECT_EQ(j.setAside(), "J.B01");
-            EXPECT_EQ(j.read().state, State::CLEAR);
-            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT", "J.B01"}, &why)) << why;
+            // Where a damaged byte hides which store the record is of: in this version's form, its first
+            // part (the head's tag, state and length, the binding, their check).
+            const auto namesStore = [&](size_t at) { return !previous && at < 45 && (at < 9 || at >= 13); };
+            CRASH::Folder finished = after;
+            if (previous) finished["CO/J.DAT"] = previousFormJournal(after.at("CO/J.DAT"));
+            // The journal with the pending record flushed over the older one; the clear record after it.
+            std::string stopped = older;
+            if (stopped.size() < pending.size()) stopped.resize(pending.size());
+            stopped.replace(0, pending.size(), pending);
+            CRASH::Folder half = before;
+            half["CO/J.DAT"] = stopped;
+            half["CO/F12.DAT"].replace(300, 120, std::string(120, 's'));
+            if (!before.count("CO/J.SEQ")) {
+                PLAT::JournalCount first = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
+                --first.storeCount;
+                half["CO/J.SEQ"] = PLAT::encodeJournalCount(first);
+            }
+            const struct Count {
+                const char* name;
+                const CRASH::Folder* files;
+                bool clearAfter;
+                bool finished;
+            } counts[] = {
+                {"finished, its clear record after it", &finished, true, true},
+                {"finished, its clear record lost", &finished, false, true},
+                {"not finished, half made", &half, false, false},
+            };
+            // The journal read; with ALL, completed where it is not pending (nothing is written), and
+            // whatever else a store or the company choice asks of it asked too (nothing ends).
+            auto readAs = [&](const std::string& journal, bool all = true) {
+                TESTS::writeFile(w.file("CO/J.DAT"), journal);
+                const PLAT::Journal::Read r = j.read();
+                if (all) {
+                    j.lastSizes();
+                    j.lastMarks();
+                    j.firstRestored();
+                    if (r.state != State::PENDING) {
+                        EXPECT_FALSE(j.complete(r));
+                    }
+                }
+                return r.state;
+            };
+            for (const Count& c : counts) {
+                SCOPED_TRACE(c.name);
+                const std::string journal = c.clearAfter ? finished.at("CO/J.DAT") : stopped;
+                CRASH::restore("CO", *c.files);
+                TESTS::writeFile(w.file("CO/J.DAT"), journal);
+                ASSERT_EQ(j.read().state, c.finished ? State::CLEAR : State::PENDING);
+                const State want = c.finished ? State::CLEAR : State::DAMAGED;
+                for (size_t at = 0; at < pending.size(); ++at) {
+                    for (const bool zero : {false, true}) {
+                        std::string damaged = journal;
+                        if (zero && damaged[at] == 0) continue;
+                        damaged[at] = zero ? '\0' : char(damaged[at] ^ 0xA5);
+                        const State got = readAs(damaged, at % 8 == 0);
+                        if (got != (namesStore(at) ? State::DAMAGED : want)) ADD_FAILURE() << "byte " << at << (zero ? " zeroed" : " damaged") << " read as " << int(got);
+                    }
+                }
+                std::string zeroed = journal;
+                std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
+                EXPECT_EQ(readAs(zeroed), State::DAMAGED) << "the first sector zeroed";
+                // Nothing was written; set aside, the journal is clear and the files as they were.
+                std::string why;
+                EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT"}, &why)) << why;
+                EXPECT_EQ(j.setAside(), "J.B01");
+                EXPECT_EQ(j.read().state, State::CLEAR);
+                EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT", "J.B01"}, &why)) << why;
+            }
         }
     }
 }
@@ -969,12 +1006,8 @@ struct Older {
 // version before this one: its binding after its ops.
 void toPreviousForm(const std::string& path) {
     const std::string b = TESTS::readFile(path);
-    uint32_t len = 0;
-    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
-    PLAT::JournalRecord r = PLAT::decodeJournal(b.substr(0, 13 + len));
-    ASSERT_EQ(r.state, PLAT::Journal::State::PENDING);
-    r.bindingFirst = false;
-    TESTS::writeFile(path, PLAT::encodeJournal(r) + b.substr(13 + len));
+    ASSERT_EQ(uint8_t(b.at(4)), 2u);
+    TESTS::writeFile(path, previousFormJournal(b));
 }
 
 }  // namespace

@@ -684,11 +684,12 @@ TEST_F(StoreJournal, AStoppedStoreIsCompletedOverLostStoreCounts) {
     }
 }
 
-// The store counts made again and stopped by a power cut with the first three sectors of the
-// journal's pending record on the disk, over the longer record of the store before: the journal
-// is set aside and told, and the counts are whole all the same, whether the cut came after their
-// writing in place (as the company choice orders it) or before it; a store after it leaves them
-// whole, and the checker finds the folder sound.
+// The store counts made again, and the journal's pending record found with only its first three
+// sectors, the rest the longer record of the store before: no power cut leaves this (the first
+// sector is written only once the rest is flushed), so it is a record damaged after its flush, its
+// later sectors lost to the disk. The journal is set aside and told, and the counts are whole all
+// the same, whether the damage came after their writing in place (as the company choice orders it)
+// or before it; a store after it leaves them whole, and the checker finds the folder sound.
 TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole) {
     base();
     const std::string G = STORE::GENERATIONS_FILE, J = std::string("CO/") + STORE::JOURNAL_FILE;
@@ -709,7 +710,7 @@ TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole)
     const std::string pending = records.front();
     ASSERT_GT(pending.size(), 65536u * 4);
     for (const bool countsWritten : {true, false}) {
-        SCOPED_TRACE(countsWritten ? "cut after the counts were written in place" : "cut with the counts still gone");
+        SCOPED_TRACE(countsWritten ? "damaged after the counts were written in place" : "damaged with the counts still gone");
         CRASH::Folder state = lost;
         if (countsWritten) CRASH::applyEvents(state, head, "CO");
         std::string journal = lost.at(J);
