@@ -11,6 +11,8 @@
 // reading, a journal that is not whole is never pending, and one whose store is not counted is never
 // read as clear where its record is not whole, nor where it is whole but damaged afterwards (a byte
 // changed, its first byte or first sector zeroed), whatever bytes of older records lie behind it.
+// A pending record of this version's form stopped by a power cut before its first sector was
+// written (any of its other sectors on the disk, over the records of the store before) is clear.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -82,6 +84,9 @@ void readInFolder(const std::string& bytes, const PLAT::JournalRecord& r) {
         if (got.state == Journal::State::PENDING) check(whole && r.state == Journal::State::PENDING);
         if (ahead == 0 && oneBinding && !whole && bytes.size() >= 13 && bytes[4] == 1)
             check(got.state != Journal::State::CLEAR);
+        // A record of this version's form whose binding, at its start, names the count file's count:
+        // whole or not, damaged or not, its store is not counted and it is never clear.
+        if (ahead == 0 && bytes.size() >= 13 && bytes[4] == 2 && at == 13) check(got.state != Journal::State::CLEAR);
         j.lastSizes();
         j.lastMarks();
         j.countState();
@@ -113,6 +118,52 @@ void damagedUncounted(const std::string& bytes, const PLAT::JournalRecord& r) {
     std::fill_n(sector.begin(), std::min<size_t>(512, sector.size()), '\0');
     put("J.SEQ", PLAT::encodeJournalCount({r.folderId, r.storeCount}));
     for (const std::string* damaged : {&changed, &first, &sector}) {
+        put("J.DAT", *damaged);
+        Journal j(folder() + "J.DAT");
+        check(j.read().state == Journal::State::DAMAGED);
+    }
+}
+
+// A pending record of this version's form that the bytes hold whole, written as a store writes it
+// over the journal of the store before (that store's pending record, counted, and bytes of older
+// records behind it: the input's) and stopped by a power cut before its first sector was written,
+// any of its other sectors on the disk: never damaged, never pending, but clear, the count file
+// counting the store before. Once whole on the disk, that record damaged anywhere (a byte changed,
+// its first sector zeroed) is never clear.
+void tornBeforeItsFirstSector(const std::string& bytes, const PLAT::JournalRecord& r) {
+    using PLAT::Journal;
+    if (r.state != Journal::State::PENDING || !r.bound || !r.bindingFirst || r.storeCount == 0) return;
+    PLAT::JournalRecord before = r;
+    --before.storeCount;
+    const std::string older = PLAT::encodeJournal(before) + bytes;
+    const std::string rec = PLAT::encodeJournal(r);
+    put("J.SEQ", PLAT::encodeJournalCount({r.folderId, r.storeCount}));
+    const uint32_t h = PLAT::crc32(bytes.data(), bytes.size());
+    const size_t sectors = (rec.size() + 511) / 512;
+    for (const uint64_t mask : {~uint64_t(1), uint64_t(h) << 1, uint64_t(~h) << 1, uint64_t(2)}) {
+        std::string torn = older;
+        for (size_t k = 1; k < sectors && k < 64; ++k) {
+            if (!(mask & (uint64_t(1) << k))) continue;
+            const size_t from = k * 512, to = std::min(rec.size(), from + 512);
+            if (torn.size() < to) torn.resize(to, '\0');
+            torn.replace(from, to - from, rec, from, to - from);
+        }
+        put("J.DAT", torn);
+        Journal j(folder() + "J.DAT");
+        const Journal::State got = j.read().state;
+        // (Where no sector reached the record of the store before, that record is read whole, as
+        // ever: the files decide whether its counted store is in them.)
+        const size_t kept = older.size() - bytes.size();
+        if (torn.compare(0, kept, older, 0, kept) != 0) check(got == Journal::State::CLEAR);
+    }
+    std::string whole = older;
+    if (whole.size() < rec.size()) whole.resize(rec.size());
+    whole.replace(0, rec.size(), rec);
+    std::string changed = whole, sector = whole;
+    const size_t at = h % rec.size();
+    changed[at] = char(changed[at] ^ 0x5A);
+    std::fill_n(sector.begin(), std::min<size_t>(512, rec.size()), '\0');
+    for (const std::string* damaged : {&changed, &sector}) {
         put("J.DAT", *damaged);
         Journal j(folder() + "J.DAT");
         check(j.read().state == Journal::State::DAMAGED);
@@ -161,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     readInFolder(bytes, r);
     damagedUncounted(bytes, r);
+    tornBeforeItsFirstSector(bytes, r);
     if (const auto c = PLAT::decodeJournalCount(bytes)) {
         check(c->folderId.size() == 16);
         check(PLAT::encodeJournalCount(*c) == bytes);

@@ -56,6 +56,16 @@ std::string JRN::recordAt(File& f, int64_t at) {
 
 namespace {
 
+// The first bytes of the journal at DOS: as many as a record of this version's form holds in its
+// first part (fewer at the file's end; "" when it is missing).
+std::string firstBytes(const std::string& dos) {
+    File f;
+    if (!f.open(dos, File::READ, false)) return {};
+    std::string b(FIRST_SIZE, '\0');
+    b.resize(f.readSome(0, b.data(), FIRST_SIZE));
+    return b;
+}
+
 // The journal's record (the one at its start); "" when the file is missing.
 std::string readRecord(const std::string& dos) {
     File f;
@@ -104,16 +114,21 @@ Settled settled(const std::string& dos) {
     Settled s;
     File f;
     if (!f.open(dos, File::READ, false)) return s;
-    std::string head(HEAD, '\0');
-    head.resize(f.readSome(0, head.data(), HEAD));
+    std::string head(FIRST_SIZE, '\0');
+    head.resize(f.readSome(0, head.data(), FIRST_SIZE));
+    const std::optional<FirstPart> fp = firstPart(head);
+    if (head.size() > HEAD) head.resize(HEAD);
     // A head whose magic or state a byte of damage changed still tells where its binding and the
     // clear record after it stand: the store they name was counted, whatever else became of it.
-    if (head.size() == HEAD && headLike(head) && head[4] != 0) {
+    // A record of this version's form tells it in its first part, where that holds its check (the
+    // rest of the record may hold anything since: a later store's pending record stopped before
+    // its first sector was written, damage); its first part damaged, it tells nothing.
+    if (head.size() == HEAD && headLike(head) && head[4] != 0 && (!fp || fp->sound)) {
         uint32_t len = 0;
         for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(head[5 + size_t(i)])) << (8 * i);
         const int64_t after = int64_t(HEAD) + int64_t(len);
         std::string binding(BIND_SIZE, '\0');
-        const std::optional<int64_t> at = knownBinding(f, head);
+        const std::optional<int64_t> at = fp ? std::optional<int64_t>(int64_t(HEAD)) : knownBinding(f, head);
         if (at && *at + int64_t(BIND_SIZE) <= after &&
             f.readSome(*at, binding.data(), BIND_SIZE) == BIND_SIZE && binding.compare(0, 4, "KVXB") == 0) {
             uint64_t count = 0;
@@ -173,15 +188,42 @@ std::string asideOf(const std::string& dos) {
 }
 
 
-// Writes a record at the start of the journal file and flushes it (the folder too when the journal
-// file is new).
-void writeRecord(const std::string& path, const std::string& rec) {
+// Writes a store's pending record at the start of the journal file, flushed, its first sector
+// last: all but that sector written and flushed, then that sector, flushed (the folder too when the
+// journal file is new). A power cut before the first flush ends leaves the journal's first sector
+// as the last store left it, which tells that store finished by the count file as it stands (see
+// tellsFinished): the sectors of the new record found behind it wrote nothing, and the store was
+// not made. Once the first sector is on the disk, the record is whole there: a record that then
+// fails its check was damaged after its flush, its store perhaps half made, and is never taken for
+// one not made. A record of one sector is written at once.
+void writePending(const std::string& path, const std::string& rec) {
+    constexpr size_t SECTOR = 512;
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     File f(path, File::READWRITE_CREATE);
-    f.writeAt(0, rec.data(), rec.size());
+    if (rec.size() > SECTOR) {
+        f.writeAt(int64_t(SECTOR), rec.data() + SECTOR, rec.size() - SECTOR);
+        syncData(f.handle(), path);
+    }
+    f.writeAt(0, rec.data(), std::min(rec.size(), SECTOR));
     syncData(f.handle(), path);
     f.close();
     if (!existed) syncFolder(folderOf(path));
+}
+
+// Whether the first sector of the journal at DOS tells, by itself, that the last store the count
+// file COUNT counts finished: a pending record of this version's form whose first part holds its
+// check and names the store before the count (the count moved on past it), or a clear record whose
+// binding, at its start, names the count. Whatever a later pending record stopped before its first
+// sector was written left behind that sector, the journal still reads clear.
+bool tellsFinished(const std::string& dos, const JournalCount& count) {
+    const std::string b = firstBytes(dos);
+    if (const std::optional<FirstPart> fp = firstPart(b))
+        return fp->sound && fp->folderId == count.folderId && fp->storeCount + 1 == count.storeCount;
+    if (b.size() < HEAD + BIND_SIZE || b.compare(0, 4, "KVXJ") != 0 || b[4] != 0 || b.compare(HEAD, 4, CLEAR_TAG) != 0)
+        return false;
+    uint64_t n = 0;
+    for (size_t i = 0; i < 8; ++i) n |= uint64_t(uint8_t(b[HEAD + 4 + ID_SIZE + i])) << (8 * i);
+    return b.compare(HEAD + 4, ID_SIZE, count.folderId) == 0 && n == count.storeCount;
 }
 
 // Puts a clear record in place of the journal at DOS whole, flushed: written to the file of the
@@ -660,7 +702,7 @@ bool tornClear(const std::string& b, const Count& k) {
 // names the count file K as it stands (its folder and its count) holds what that store left, and
 // no store has written since.
 std::optional<JournalRecord> clearWithin(const std::string& dos, const Count& k) {
-    if (k.state != Count::OK) return std::nullopt;
+    if (k.state != Count::OK || firstPart(firstBytes(dos))) return std::nullopt;
     const std::string b = recordSpan(dos);
     if (!tornClear(b, k)) return std::nullopt;
     for (size_t at = b.find("KVXJ", 1); at != std::string::npos; at = b.find("KVXJ", at + 1)) {
@@ -723,8 +765,9 @@ Journal::CountState Journal::countState() const {
     // one torn in its writing.
     const std::string b = readRecord(dos);
     const JournalRecord r = decodeJournal(b);
-    const bool names = r.bound || (b.size() >= HEAD + 4 && b.compare(0, 4, "KVXJ") == 0 && b[4] == 0 &&
-                                   b.compare(HEAD, 4, CLEAR_TAG) == 0);
+    const std::optional<FirstPart> fp = firstPart(b);
+    const bool names = r.bound || (fp && fp->sound) ||
+                       (b.size() >= HEAD + 4 && b.compare(0, 4, "KVXJ") == 0 && b[4] == 0 && b.compare(HEAD, 4, CLEAR_TAG) == 0);
     if (!names) return CountState::FRESH;
     return k.state == Count::MISSING ? CountState::MISSING : CountState::DAMAGED;
 }
@@ -814,10 +857,21 @@ void Journal::commit(const std::vector<JournalOp>& ops, const std::string& what)
     const JournalCount count = k.state == Count::OK ? k.c : newCount(countFile());
     removeClearLeftover();
     // The state the store is written over, from the files as they stand (the capture held them).
-    const JournalRecord pending{State::PENDING, {}, what, ops, sizes, true, count.folderId, count.storeCount, true,
-                                journalBefore(folder(), ops), marks};
+    // The journal's first sector tells, by itself, that the count file's last store finished
+    // (see writePending); else a clear record of it takes the journal's place first.
+    if (!tellsFinished(dos, count)) writeClear(dos, clearRecord(sizes, true, count.folderId, count.storeCount, marks));
+    JournalRecord pending;
+    pending.state = State::PENDING;
+    pending.what = what;
+    pending.ops = ops;
+    pending.sizes = sizes;
+    pending.bound = pending.bindingFirst = pending.stated = true;
+    pending.folderId = count.folderId;
+    pending.storeCount = count.storeCount;
+    pending.before = journalBefore(folder(), ops);
+    pending.marks = marks;
     const std::string rec = encodeJournal(pending);
-    writeRecord(path, rec);
+    writePending(path, rec);
     const std::vector<JournalMark> was = marksBefore(folder(), ops);
     keepSizes(sizes, ops, applyOps(dir, ops));
     keepMarks(marks, folder(), ops, orderAfter(dos, marks), was);
@@ -841,9 +895,24 @@ Journal::Read Journal::read() const {
         out.fault = "not a journal of this version, and the count file beside it counts stores";
         return out;
     }
-    if (r.state == State::DAMAGED && tornClear(recordSpan(dos), k)) {
-        out.state = State::CLEAR;
-        out.fault.clear();
+    if (r.state == State::DAMAGED) {
+        // A record of this version's form is judged by its first part alone: the count file tells
+        // its store finished (what follows it may since hold the sectors of a later store's pending
+        // record that a power cut stopped before its first sector was written, which wrote
+        // nothing), or it was flushed whole before any file was touched and damaged since.
+        if (const std::optional<FirstPart> fp = firstPart(firstBytes(dos))) {
+            if (fp->sound && k.state == Count::OK && k.c.folderId == fp->folderId && k.c.storeCount == fp->storeCount + 1) {
+                out.state = State::CLEAR;
+                out.fault.clear();
+            } else if (!fp->sound) {
+                out.fault = "its first part damaged";
+            }
+            return out;
+        }
+        if (tornClear(recordSpan(dos), k)) {
+            out.state = State::CLEAR;
+            out.fault.clear();
+        }
     }
     if (r.state != State::PENDING) return out;
     const Plan p = plan(folder(), r, k, remakerOf(dos));

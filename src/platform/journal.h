@@ -5,7 +5,11 @@
 // cut must keep (the count tells a store made whole, see below). After a process stop or a power
 // cut at any point,
 // the journal either fails its check (nothing of the store reached a store file)
-// or holds the whole store, which the completion makes again: the ops are absolute (bytes at an
+// or holds the whole store, which the completion makes again. The record's first sector, which
+// names its store, is written last, once the rest is flushed: a power cut before leaves the first
+// sector of the store before, which the count file tells finished (the journal is clear, the store
+// not made); after it, a record that fails its check was damaged, and is never taken for clear
+// while its store is not counted. The ops are absolute (bytes at an
 // offset, a size, a whole content, a removal), so making them twice is making them once.
 //
 // A journal names its files by their names in its own folder (the company folder): any workstation
@@ -302,6 +306,9 @@ struct JournalRecord {
     std::string folderId;                  // bound: the folder's identity (16 bytes)
     uint64_t storeCount = 0;               // bound: PENDING the count it was written over; CLEAR the
                                            // count its store left
+    bool bindingFirst = false;             // PENDING, bound: the binding at the record's start, in its
+                                           // first sector with a check of its own (this version's
+                                           // form; the version before wrote it after the ops)
     bool stated = false;                   // PENDING, bound: names the state it was written over
     std::vector<JournalBefore> before;     // stated: that state
     std::vector<JournalMark> marks;        // CLEAR, bound: the marks kept; PENDING, stated: as they

@@ -42,6 +42,20 @@ Parsed parse(const std::string& b);
 // are not read). A record cut short reads what is there, which fails its check (journal.cpp).
 std::string recordAt(File& f, int64_t at);
 
+// The first part of a pending record of this version's form (its state byte PENDING_FIRST): the
+// head, the binding and a CRC-32 of the head's first 9 bytes and the binding, all within the
+// record's first sector, which a store writes only once the rest of the record is on the disk.
+inline constexpr uint8_t PENDING_FIRST = 2;
+struct FirstPart {
+    bool sound = false;   // its own check holds: the binding below is the record's
+    std::string folderId;
+    uint64_t storeCount = 0;
+};
+// The first part of the record that B begins with, where B begins as one of this version's form
+// (its state byte, or the binding's tag where the state byte should be, as such a record has them:
+// one byte of damage never makes it look like another form); nullopt where it does not.
+std::optional<FirstPart> firstPart(const std::string& b);
+
 // Where the binding of a pending record stands: found from the heads of its parts alone (its
 // description, its sizes, each op's head), the ops' bytes passed over unread. READ gives the
 // record's bytes at an offset from its start (fewer at the file's end), LEN is its body length (from
@@ -50,6 +64,7 @@ std::string recordAt(File& f, int64_t at);
 // within the record.
 std::optional<int64_t> bindingOffset(const std::function<size_t(int64_t at, char* buf, size_t n)>& read, uint32_t len);
 inline constexpr size_t BIND_SIZE = 4 + ID_SIZE + 8;  // "KVXB", the identity, the count
+inline constexpr size_t FIRST_SIZE = HEAD + BIND_SIZE + 4;  // PENDING_FIRST: head, binding, their check
 
 // Where the parts that follow a pending record's binding (its state and its marks, read to their
 // own ends) end in B, the binding ending at AT: the record's end, whatever its head says; AT itself

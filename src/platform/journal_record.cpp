@@ -4,7 +4,8 @@
 // A journal file holds one record at its start (bytes after it are left from longer records and
 // never read, but for the clear record that follows a store's pending record, see Journal::commit):
 //   0  "KVXJ"
-//   4  state: 0 clear, 1 a store pending
+//   4  state: 0 clear, 1 a store pending (the version before's form), 2 a store pending (this
+//      version's form, its binding first, see below)
 //   5  body length (LONGINT)
 //   9  CRC-32 of bytes 0..8 and of the body
 //  13  body
@@ -12,7 +13,12 @@
 // name and the size as a 64-bit integer). The body of a pending one: the caller's description (WORD
 // length and the bytes), the sizes before the store as in a clear body, a LONGINT count of the ops
 // and each op: kind BYTE, name (BYTE length and bytes), offset 64-bit, LONGINT length and bytes.
-// A pending body is followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
+// In this version's form (state 2) the body begins with the binding to its folder (below) and a
+// LONGINT CRC-32 of the head's first 9 bytes and of the binding, all within the record's first
+// sector, which a store writes last (see Journal::commit): that part alone tells which store the
+// record is, whatever became of the rest; the description, sizes, ops, state and marks follow as
+// below, without a second binding. In the version before's form (state 1), a pending body is
+// followed by the binding to its folder: "KVXB", the folder's identity (16 bytes)
 // and the store count it was written over (64-bit); then by the state of the files it was written
 // over: "KVXF", a WORD count of files and for each: name (BYTE length and bytes), BYTE 1 when it was
 // there, its size (64-bit), a LONGINT CRC-32 of its whole content (0 but for a file the ops only
@@ -112,7 +118,7 @@ Parsed parse(const std::string& b) {
         p.fault = "checksum";
         return p;
     }
-    if (st > 1) {
+    if (st > PENDING_FIRST) {
         p.fault = "unknown state";
         return p;
     }
@@ -238,6 +244,11 @@ std::map<std::string, int64_t> getSizes(Reader& r) {
     return sizes;
 }
 
+std::string idOf(std::string id) {
+    id.resize(ID_SIZE, '\0');
+    return id;
+}
+
 void putBinding(std::string& b, const std::string& id, uint64_t count) {
     b += BIND_TAG;
     b += id;
@@ -349,8 +360,17 @@ std::string record(uint8_t state, const std::string& body) {
     return b + body;
 }
 
-bool decodePending(const std::string& body, JournalRecord& out, std::string& fault) {
+bool decodePending(const std::string& body, JournalRecord& out, std::string& fault, bool bindingFirst) {
     Reader r{body};
+    if (bindingFirst) {
+        // The binding and the check of the first part (checked by the caller).
+        if (!getBinding(r, out.folderId, out.storeCount, true)) {
+            fault = "bad body";
+            return false;
+        }
+        r.u32();
+        out.bound = out.bindingFirst = true;
+    }
     out.what = r.str(r.u16());
     out.sizes = getSizes(r);
     const uint32_t n = r.u32();
@@ -371,7 +391,7 @@ bool decodePending(const std::string& body, JournalRecord& out, std::string& fau
         out.ops.push_back(std::move(op));
     }
     if (r.ok && r.left() > 0) {
-        out.bound = getBinding(r, out.folderId, out.storeCount, true);
+        if (!bindingFirst) out.bound = getBinding(r, out.folderId, out.storeCount, true);
         if (out.bound && r.left() > 0) {
             out.stated = getState(r, out.before);
             if (!out.stated) out.before.clear();
@@ -441,7 +461,16 @@ JournalRecord decodeJournal(const std::string& bytes) {
     if (p.state != Journal::State::PENDING) return out;
     JournalRecord pending;
     pending.state = Journal::State::PENDING;
-    if (!decodePending(p.body, pending, out.fault)) {
+    const bool first = uint8_t(bytes[4]) == PENDING_FIRST;
+    if (first) {
+        const std::optional<FirstPart> f = firstPart(bytes);
+        if (!f || !f->sound) {
+            out.state = Journal::State::DAMAGED;
+            out.fault = "bad head";
+            return out;
+        }
+    }
+    if (!decodePending(p.body, pending, out.fault, first)) {
         out.state = Journal::State::DAMAGED;
         return out;
     }
@@ -450,7 +479,12 @@ JournalRecord decodeJournal(const std::string& bytes) {
 
 std::string encodeJournal(const JournalRecord& r) {
     std::string b;
+    const bool first = r.state == Journal::State::PENDING && r.bound && r.bindingFirst;
     if (r.state == Journal::State::PENDING) {
+        if (first) {
+            putBinding(b, idOf(r.folderId), r.storeCount);
+            putU32(b, 0);  // the first part's check, below
+        }
         putU16(b, uint32_t(r.what.size()));
         b += r.what;
         putSizes(b, r.sizes);
@@ -463,7 +497,7 @@ std::string encodeJournal(const JournalRecord& r) {
             putU32(b, uint32_t(op.bytes.size()));
             b += op.bytes;
         }
-        if (r.bound) putBinding(b, r.folderId, r.storeCount);
+        if (r.bound && !first) putBinding(b, r.folderId, r.storeCount);
         if (r.bound && r.stated) putState(b, r.before);
         if (r.bound && r.stated) putMarks(b, r.marks);
     } else {
@@ -477,7 +511,30 @@ std::string encodeJournal(const JournalRecord& r) {
         putSizes(b, r.sizes);
         if (r.bound) putMarks(b, r.marks);
     }
-    return record(r.state == Journal::State::PENDING ? 1 : 0, b);
+    if (!first) return record(r.state == Journal::State::PENDING ? 1 : 0, b);
+    // The first part's check: over the head's first 9 bytes (tag, state, length) and the binding.
+    std::string head = "KVXJ";
+    head.push_back(char(PENDING_FIRST));
+    putU32(head, uint32_t(b.size()));
+    std::string check;
+    putU32(check, crc32(b.data(), BIND_SIZE, crc32(head.data(), head.size())));
+    b.replace(BIND_SIZE, 4, check);
+    return record(PENDING_FIRST, b);
+}
+
+std::optional<JRN::FirstPart> JRN::firstPart(const std::string& b) {
+    if (b.size() < 5 || !headLike(b)) return std::nullopt;
+    const bool tagged = b.size() >= HEAD + 4 && b.compare(HEAD, 4, "KVXB") == 0;
+    if (uint8_t(b[4]) != PENDING_FIRST && !tagged) return std::nullopt;
+    FirstPart f;
+    if (b.size() < FIRST_SIZE || b.compare(0, 4, "KVXJ") != 0 || uint8_t(b[4]) != PENDING_FIRST || !tagged) return f;
+    uint32_t want = 0;
+    for (int i = 0; i < 4; ++i) want |= uint32_t(uint8_t(b[HEAD + BIND_SIZE + size_t(i)])) << (8 * i);
+    if (crc32(b.data() + HEAD, BIND_SIZE, crc32(b.data(), 9)) != want) return f;
+    f.sound = true;
+    f.folderId = b.substr(HEAD + 4, ID_SIZE);
+    for (size_t i = 0; i < 8; ++i) f.storeCount |= uint64_t(uint8_t(b[HEAD + 4 + ID_SIZE + i])) << (8 * i);
+    return f;
 }
 
 }  // namespace PLAT

@@ -101,12 +101,14 @@ bool clears(const PLAT::FileEvent& e, const std::string& journal) {
 }
 
 // The stopped store's run: the folder before it and its file events, and where each change from
-// the first write of its journal on ends (a kill right after it).
+// the write of its journal's first sector on ends (a kill right after it). That sector is written
+// last, the rest of the pending record before it: the store is pending from then on, and a stop
+// before leaves the journal clear and nothing of the store made.
 struct Recorded {
     CRASH::Folder before;
     std::vector<PLAT::FileEvent> events;
     std::vector<size_t> changes;
-    size_t cleared = 0;  // the change that clears the journal (1 its first write)
+    size_t cleared = 0;  // the change that clears the journal (1 its first sector's write)
 };
 
 class JournalCrossEndToEnd : public ::testing::Test {
@@ -149,7 +151,7 @@ protected:
         bool on = false;
         for (size_t i = 0; i < r.events.size(); ++i) {
             const std::string& p = r.events[i].path;
-            if (!on && r.events[i].kind == PLAT::FileEvent::WRITE && p.size() > 12 &&
+            if (!on && r.events[i].kind == PLAT::FileEvent::WRITE && r.events[i].off == 0 && p.size() > 12 &&
                 upper(p.substr(p.size() - 12)) == s.journal)
                 on = true;
             if (on && isChange(r.events[i])) r.changes.push_back(i);
@@ -159,7 +161,7 @@ protected:
         return r;
     }
 
-    // The store S stopped after change K (1 the journal written), then the store O made, then the
+    // The store S stopped after change K (1 the journal's first sector written), then the store O made, then the
     // company choice: everything as S then O leave it (WANT), S never set aside.
     void stopThenOther(const Kind& s, const Recorded& recorded, size_t k, const Kind& o, const std::map<std::string, std::string>& want) {
         SCOPED_TRACE(std::string(s.name) + " stopped after change " + std::to_string(k) + " of " +

@@ -30,12 +30,13 @@ bool secondCompany(TESTS::Tmux& t) {
     return t.waitFor("1-9→Επιλογή", 10000);
 }
 
-// The store STORE of this process killed after change K of JOURNAL: true when it was killed with
-// its journal pending.
+// The store STORE of this process killed after change K of JOURNAL, its pending record's write the
+// first (the rest of a record longer than a sector, then its first sector, count as one: the stores
+// here write records of some sectors): true when it was killed with its journal pending.
 bool stopped(int k, const char* journal, const std::function<bool()>& store) {
     const int st = TESTS::runInChild([&] {
         PLAT::setThrowOnExit(false);
-        PLAT::killAfterWrites(k, journal);
+        PLAT::killAfterWrites(k + 1, journal);
         store();
         return 0;
     });

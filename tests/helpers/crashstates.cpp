@@ -101,6 +101,24 @@ Sectored journalClears(const std::set<std::string>& names) {
     };
 }
 
+std::vector<std::string> journalRecords(const std::vector<PLAT::FileEvent>& events,
+                                        const std::function<bool(const PLAT::FileEvent&)>& takes) {
+    std::vector<const PLAT::FileEvent*> writes;
+    for (const PLAT::FileEvent& e : events)
+        if (e.kind == PLAT::FileEvent::WRITE && takes(e)) writes.push_back(&e);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i]->off == 512 && i + 1 < writes.size() && writes[i + 1]->off == 0 && writes[i + 1]->bytes.size() == 512 &&
+            writes[i + 1]->path == writes[i]->path) {
+            out.push_back(writes[i + 1]->bytes + writes[i]->bytes);
+            ++i;
+        } else {
+            out.push_back(writes[i]->bytes);
+        }
+    }
+    return out;
+}
+
 Folder snapshot(const std::string& dir) {
     Folder f;
     if (!fs::exists(dir)) return f;

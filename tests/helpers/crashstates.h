@@ -59,6 +59,13 @@ void writeSectors(std::string& file, int64_t off, const std::string& bytes, uint
 // The number of 512-byte sectors of the disk that a write of N bytes at OFF touches.
 size_t sectorsOf(int64_t off, size_t n);
 
+// The records written into the journal files that TAKES picks, in order, from recorded events: a
+// store writes its pending record at the journal's start in two writes (all but its first 512-byte
+// sector, then that sector; a record of one sector at once), joined here into the record; any other
+// write (a clear record after it) is one record.
+std::vector<std::string> journalRecords(const std::vector<PLAT::FileEvent>& events,
+                                        const std::function<bool(const PLAT::FileEvent&)>& takes);
+
 // Applies events to a folder image (what a disk holding all of them holds).
 void applyEvents(Folder& f, const std::vector<PLAT::FileEvent>& events, const std::string& dir);
 

@@ -11,6 +11,7 @@
 #include "declarations/bod.h"
 #include "declarations/store_form.h"
 #include "declarations/store.h"
+#include "helpers/crashstates.h"
 #include "helpers/fixture.h"
 #include "helpers/invoices.h"
 #include "invoicing/apod0.h"
@@ -105,10 +106,12 @@ std::string pendingOf(const std::string& journal, const std::function<bool()>& s
     const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
     PLAT::recordFileEvents(false);
     EXPECT_TRUE(stored) << journal;
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path.size() > journal.size() &&
-            e.path.compare(e.path.size() - journal.size() - 1, journal.size() + 1, "/" + journal) == 0)
-            return e.bytes;
+    // The record of its first write, or of its first two (all but the first sector, then that).
+    const std::vector<std::string> records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) {
+        return e.path.size() > journal.size() &&
+               e.path.compare(e.path.size() - journal.size() - 1, journal.size() + 1, "/" + journal) == 0;
+    });
+    if (!records.empty()) return records.front();
     ADD_FAILURE() << "no write of " << journal;
     return {};
 }

@@ -20,7 +20,8 @@ bool invoice(int n, const char* hm, double fee, uint8_t kind = 0);
 bool receipt(int n, const char* hm, const char* name, const char* ps);
 // The collection receipt N deleted: whether it was.
 bool deleteReceipt(int n);
-// The pending record the store's journal `journal` held once flushed: its first write in the run.
+// The pending record the store's journal `journal` held once flushed: its first record written in
+// the run.
 std::string pendingOf(const std::string& journal, const std::function<bool()>& store);
 // S in capitals (ASCII).
 std::string upper(std::string s);

@@ -510,7 +510,8 @@ TEST_F(CancelNumbers, AStoppedCancellationIsCompletedOverALostAkar) {
     signedDoc(0, 2);
     const int status = TESTS::runInChild([&] {
         PLAT::setThrowOnExit(false);
-        PLAT::killAfterWrites(1, TIM::TJOURNAL);
+        // The journal's second write: its pending record's first sector, written after the rest.
+        PLAT::killAfterWrites(2, TIM::TJOURNAL);
         cancel(0, 1);
         PLAT::killAfterWrites(0);
         return 2;

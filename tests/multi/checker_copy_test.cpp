@@ -62,9 +62,12 @@ protected:
         const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
         PLAT::recordFileEvents(false);
         std::vector<PLAT::FileEvent> head;
+        // The journal's first sector is written last (the rest of its record before it), then flushed.
+        bool firstSector = false;
         for (const PLAT::FileEvent& e : events) {
             head.push_back(e);
-            if (e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
+            firstSector = firstSector || (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && endsWith(e.path, "DJOURNAL.DAT"));
+            if (firstSector && e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
         }
         CRASH::Folder stopped = before;
         CRASH::applyEvents(stopped, head, "CO");

@@ -140,8 +140,8 @@ TEST_P(DocCrashStates, AClearRecordAnEarlierVersionToreIsClear) {
     ASSERT_FALSE(HasFailure());
     const std::string journal = rel() + "/" + (c.receipt ? APOD0::AJOURNAL : TIM::TJOURNAL);
     std::string pending, clear;
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == journal) (e.off == 0 ? pending : clear) = e.bytes;
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == journal; });
+    if (records.size() >= 2) pending = records.front(), clear = records.back();
     ASSERT_FALSE(pending.empty() || clear.empty()) << journal;
     const std::string after = TESTS::readFile(journal);
     const CRASH::Folder data = CRASH::snapshot(rel());

@@ -45,11 +45,18 @@ protected:
         std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
         PLAT::recordFileEvents(false);
         const std::string journal = receipt ? "AJOURNAL.DAT" : "TJOURNAL.DAT";
+        // Its first sector is written last (the rest of its record before it), then flushed.
+        auto onJournal = [&](const PLAT::FileEvent& e) {
+            return e.path.size() >= journal.size() && e.path.compare(e.path.size() - journal.size(), journal.size(), journal) == 0;
+        };
         size_t last = 0;
-        while (last < events.size() &&
-               !(events[last].kind == PLAT::FileEvent::FLUSH && events[last].path.size() >= journal.size() &&
-                 events[last].path.compare(events[last].path.size() - journal.size(), journal.size(), journal) == 0))
+        bool firstSector = false;
+        while (last < events.size()) {
+            const PLAT::FileEvent& e = events[last];
+            firstSector = firstSector || (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && onJournal(e));
+            if (firstSector && e.kind == PLAT::FileEvent::FLUSH && onJournal(e)) break;
             ++last;
+        }
         ASSERT_LT(last, events.size());
         CRASH::Folder f = before;
         CRASH::applyEvents(f, std::vector<PLAT::FileEvent>(events.begin(), events.begin() + long(last) + 1), rel());

@@ -63,8 +63,12 @@ protected:
         return r.events.size() - 1;
     }
     // The state of a store whose journal is flushed and nothing else is written yet.
+    // The journal's first sector is written last (the rest of its record before it), then flushed.
     size_t journalFlushed(const Recorded& r, bool receipt) {
-        return find(r, PLAT::FileEvent::FLUSH, receipt ? "AJOURNAL.DAT" : "TJOURNAL.DAT");
+        const std::string name = receipt ? "AJOURNAL.DAT" : "TJOURNAL.DAT";
+        size_t first = find(r, PLAT::FileEvent::WRITE, name);
+        while (first < r.events.size() && r.events[first].off != 0) first = find(r, PLAT::FileEvent::WRITE, name, first + 1);
+        return find(r, PLAT::FileEvent::FLUSH, name, first);
     }
     std::string journalFile(bool receipt) const { return dir() + (receipt ? "/AJOURNAL.DAT" : "/TJOURNAL.DAT"); }
     static std::string randomBytes(size_t n, unsigned seed) {
@@ -386,33 +390,52 @@ TEST_F(DocJournals, TheCustomerEditorsStoreIsFlushedBeforeItIsDone) {
 
 // A journal cut in its pending record's binding, as a copy or a disk can leave it, after a receipt
 // and after an invoice (the store finished and counted): nothing ends the checker or the company
-// choice. Cut where the binding's identity and a byte of its count are left, it tells the store
-// finished: nothing is told. Cut shorter, nothing tells it: it is told naming the journal, kept
-// aside, never applied, and the stores of its kind go on.
+// choice. In the form the version before wrote (its binding after its ops): cut where the
+// binding's identity and a byte of its count are left, it tells the store finished: nothing is
+// told; cut shorter, nothing tells it: it is told naming the journal, kept aside, never applied, and
+// the stores of its kind go on. In this version's form the binding stands in the record's first
+// part, with a check of its own: cut within that part, the record tells nothing of its store and is
+// told and kept aside alike; cut past it, the count file tells the store finished.
 TEST_F(DocJournals, AJournalCutInItsBindingEndsNothing) {
-    for (const bool receipt : {true, false}) {
-        for (const size_t past : {4, 11, 20, 21, 27}) {
-            SCOPED_TRACE(std::string(receipt ? "receipt" : "invoice") + ", cut " + std::to_string(past) +
-                         " bytes past the binding's start");
-            ASSERT_TRUE(next(receipt));
-            const std::map<std::string, std::string> stored = data();
-            const std::string j = TESTS::readFile(journalFile(receipt));
-            uint32_t len = 0;
-            for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(j[5 + size_t(i)])) << (8 * i);
-            const size_t binding = j.rfind("KVXB", 13 + len);
-            ASSERT_NE(binding, std::string::npos);
-            TESTS::writeFile(journalFile(receipt), j.substr(0, binding + past));
-            const bool counted = past > 20;
-            const TIM::CHECKED c = TIM::CHECKSTORES();
-            if (counted) {
-                for (const auto& p : c.PROBLEMS) ADD_FAILURE() << p;
+    const size_t firstEnd = 13 + 28 + 4;  // this version's first part: head, binding, their check
+    for (const bool previous : {true, false}) {
+        for (const bool receipt : {true, false}) {
+            for (const size_t past : {4, 11, 20, 21, 27, 32, 47}) {
+                SCOPED_TRACE(std::string(previous ? "the version before's form, " : "this version's form, ") +
+                             (receipt ? "receipt" : "invoice") + ", cut " + std::to_string(past) + " bytes past the binding's start");
+                ASSERT_TRUE(next(receipt));
+                const std::map<std::string, std::string> stored = data();
+                std::string j = TESTS::readFile(journalFile(receipt));
+                auto lengthOf = [](const std::string& b) {
+                    uint32_t len = 0;
+                    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(b[5 + size_t(i)])) << (8 * i);
+                    return size_t(13) + len;
+                };
+                if (previous) {
+                    const size_t end = lengthOf(j);
+                    PLAT::JournalRecord r = PLAT::decodeJournal(j.substr(0, end));
+                    ASSERT_TRUE(r.bindingFirst);
+                    r.bindingFirst = false;
+                    j = PLAT::encodeJournal(r) + j.substr(end);
+                }
+                const size_t binding = previous ? j.rfind("KVXB", lengthOf(j)) : j.find("KVXB");
+                ASSERT_NE(binding, std::string::npos);
+                if (!previous) {
+                    ASSERT_EQ(binding, 13u);
+                }
+                TESTS::writeFile(journalFile(receipt), j.substr(0, binding + past));
+                const bool counted = previous ? past > 20 : binding + past >= firstEnd;
+                const TIM::CHECKED c = TIM::CHECKSTORES();
+                if (counted) {
+                    for (const auto& p : c.PROBLEMS) ADD_FAILURE() << p;
+                }
+                start();
+                EXPECT_EQ(shown(asideLine(receipt)), !counted) << (screens.empty() ? "" : screens.back());
+                EXPECT_TRUE(data() == stored) << "written";
+                run(receipt ? DocOp::NEW_RECEIPT : DocOp::NEW_INVOICE);
+                expectSound("after the next store");
+                OLD::restore(base, dir());
             }
-            start();
-            EXPECT_EQ(shown(asideLine(receipt)), !counted) << (screens.empty() ? "" : screens.back());
-            EXPECT_TRUE(data() == stored) << "written";
-            run(receipt ? DocOp::NEW_RECEIPT : DocOp::NEW_INVOICE);
-            expectSound("after the next store");
-            OLD::restore(base, dir());
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "declarations/store.h"
+#include "helpers/crashstates.h"
 #include "helpers/docstores.h"
 #include "invoicing/apod0.h"
 #include "invoicing/tim.h"
@@ -33,11 +34,10 @@ protected:
         const auto events = PLAT::recordedFileEvents();
         PLAT::recordFileEvents(false);
         std::string pending, cleared;
-        for (const PLAT::FileEvent& e : events)
-            if (e.kind == PLAT::FileEvent::WRITE && fs::path(e.path).filename() == name) {
-                if (pending.empty()) pending = e.bytes;
-                if (e.off > 0) cleared = e.bytes;
-            }
+        const auto records =
+            CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return fs::path(e.path).filename() == name; });
+        if (!records.empty()) pending = records.front();
+        if (records.size() >= 2) cleared = records.back();
         EXPECT_FALSE(pending.empty()) << name;
         EXPECT_FALSE(cleared.empty()) << name;
         return {pending, cleared};
@@ -124,6 +124,7 @@ TEST_F(JournalCorpus, TheSeedsAreRealJournalsOfEachKindInTheFormatWrittenNow) {
         const PLAT::JournalRecord a = PLAT::decodeJournal(kept), b = PLAT::decodeJournal(bytes);
         EXPECT_EQ(a.state, b.state);
         EXPECT_EQ(a.bound, b.bound);
+        EXPECT_EQ(a.bindingFirst, b.bindingFirst);
         EXPECT_EQ(a.stated, b.stated);
         EXPECT_EQ(a.before.size(), b.before.size());
         EXPECT_EQ(a.what, b.what);

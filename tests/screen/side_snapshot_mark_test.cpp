@@ -414,13 +414,12 @@ TEST_F(SnapshotMark, AStoppedStoreOverLostStoreCountsKeepsAWaitingSnapshotAside)
     storeDeclaration("1500");
     const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
     PLAT::recordFileEvents(false);
-    const auto record = std::find_if(events.begin(), events.end(), [](const PLAT::FileEvent& e) {
-        return e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path.size() >= 12 &&
-               e.path.compare(e.path.size() - 12, 12, STORE::JOURNAL_FILE) == 0;
+    const auto records = CRASH::journalRecords(events, [](const PLAT::FileEvent& e) {
+        return e.path.size() >= 12 && e.path.compare(e.path.size() - 12, 12, STORE::JOURNAL_FILE) == 0;
     });
-    ASSERT_NE(record, events.end());
+    ASSERT_FALSE(records.empty());
     CRASH::restore(company(0), before);
-    PLAT::File(disk(STORE::JOURNAL_FILE), PLAT::File::READWRITE).writeAt(0, record->bytes.data(), record->bytes.size());
+    PLAT::File(disk(STORE::JOURNAL_FILE), PLAT::File::READWRITE).writeAt(0, records.front().data(), records.front().size());
     std::remove(disk(STORE::GENERATIONS_FILE).c_str());
     EXPECT_EQ(STORE::recover(company(0) + "/"),
               (std::vector<std::string>{gr("ΔΙΑΣΑΦΗΣΗ 1500: ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ (DISM.DAT)"),

@@ -560,10 +560,9 @@ TEST_P(StoreCrashKind, AClearRecordAnEarlierVersionToreIsClear) {
     PLAT::recordFileEvents(false);
     std::string pending, clear, journal;
     for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && upper(baseName(e.path)) == "DJOURNAL.DAT") {
-            (e.off == 0 ? pending : clear) = e.bytes;
-            journal = e.path;
-        }
+        if (e.kind == PLAT::FileEvent::WRITE && upper(baseName(e.path)) == "DJOURNAL.DAT") journal = e.path;
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == journal; });
+    if (records.size() >= 2) pending = records.front(), clear = records.back();
     ASSERT_FALSE(pending.empty() || clear.empty()) << name;
     // The count file's flush ends the store: nothing after it is flushed, renamed or waited for.
     size_t counted = events.size(), flushes = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -151,10 +152,23 @@ TEST(JournalState, TheFilesFitWhereTheStoppedStoreCanHaveLeftThemAndNowhereElse)
 
 // The records a commit wrote into the journal file: the pending one, then the clear one after it.
 std::vector<std::string> recordsWritten() {
-    std::vector<std::string> records;
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") records.push_back(e.bytes);
-    return records;
+    return CRASH::journalRecords(PLAT::recordedFileEvents(), [](const PLAT::FileEvent& e) { return e.path == "CO/J.DAT"; });
+}
+
+// The pending record PENDING as the version before this one wrote it: its binding after its ops
+// (the journals that version left, read by this one as it read them).
+std::string previousForm(const std::string& pending) {
+    PLAT::JournalRecord r = PLAT::decodeJournal(pending);
+    r.bindingFirst = false;
+    return PLAT::encodeJournal(r);
+}
+
+// A journal J whose record at its start is a pending one of this version's form, that record
+// rewritten as the version before wrote it (previousForm), the bytes after it as they are.
+std::string previousFormJournal(const std::string& j) {
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= uint32_t(uint8_t(j[5 + size_t(i)])) << (8 * i);
+    return previousForm(j.substr(0, 13 + len)) + j.substr(13 + len);
 }
 
 // A clear record torn in its writing over the pending record (as an earlier version wrote it in
@@ -169,7 +183,8 @@ TEST(JournalState, AClearRecordTornInItsWritingIsClearAndTheFirstCountLeavesNoTe
     PLAT::recordFileEvents(false);
     const std::vector<std::string> records = recordsWritten();
     ASSERT_EQ(records.size(), 2u);
-    const std::string pending = records[0], clear = records[1];
+    // As the version before wrote its pending record, whose clear record earlier versions tore.
+    const std::string pending = previousForm(records[0]), clear = records[1];
     ASSERT_EQ(PLAT::decodeJournal(clear).state, PLAT::Journal::State::CLEAR);
     ASSERT_GT(pending.size(), clear.size());
     for (const std::string& f : PLAT::findFiles("CO\\*")) EXPECT_TRUE(f[0] != '.') << f << " left";
@@ -230,6 +245,7 @@ std::string tornOver(const std::string& pending, const std::string& clear, uint6
 // with no state after it: R's bytes as that version wrote them.
 std::string olderRecord(PLAT::JournalRecord r) {
     if (r.state == PLAT::Journal::State::PENDING) {
+        r.bindingFirst = false;  // that version wrote the binding after the ops
         r.stated = false;
         r.before.clear();
         r.marks.clear();
@@ -311,8 +327,11 @@ TEST(JournalState, AFinishedStoreIsNeverSetAsideWhateverOfItsClearRecordReachedT
     for (size_t i = 0; i < events.size(); ++i) {
         const PLAT::FileEvent& e = events[i];
         if (e.kind == PLAT::FileEvent::WRITE && e.path == "CO/J.DAT") {
-            EXPECT_EQ(e.off == 0 ? pending : clear, e.bytes);
-            EXPECT_EQ(e.off, e.off == 0 ? 0 : int64_t(pending.size()));
+            // The pending record's first sector last, the rest before it; the clear record after.
+            if (e.off == 0) EXPECT_EQ(pending.substr(0, 512), e.bytes);
+            else if (e.off == 512) EXPECT_EQ(pending.substr(512), e.bytes);
+            else EXPECT_EQ(clear, e.bytes);
+            EXPECT_TRUE(e.off == 0 || e.off == 512 || e.off == int64_t(pending.size())) << e.off;
         }
         if (e.kind == PLAT::FileEvent::FLUSH && e.path == "CO/J.SEQ") counted = i;
         if (i > counted) {
@@ -382,7 +401,7 @@ TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) 
         const PLAT::JournalRecord p = PLAT::decodeJournal(records[0]), cl = PLAT::decodeJournal(records[1]);
         for (int older = 0; older < 2; ++older) {
             SCOPED_TRACE(older ? "the binding after the sizes" : "the binding first");
-            const std::string pending = older ? olderRecord(p) : records[0];
+            const std::string pending = older ? olderRecord(p) : previousForm(records[0]);
             const std::string clear = older ? olderRecord(cl) : records[1];
             const size_t sectors = CRASH::sectorsOf(0, clear.size());
             const size_t binding = pending.rfind("KVXB");
@@ -427,8 +446,11 @@ TEST(JournalState, AClearRecordAnEarlierVersionToreIsClearForEveryRecordLength) 
 // count file tells its store finished (a cut that leaves its binding's identity and a byte of its
 // count, the first in which the count file's count and the one before it differ; a damage in the
 // binding alone), and otherwise damaged, to be told and set aside. A cut after the whole pending
-// record changes nothing of how its store is completed. The records of this version and of the
-// version before, whose pending record ends with its binding, and a clear record at the start.
+// record changes nothing of how its store is completed. The records of the versions before, whose
+// pending record holds its binding after its ops, and a clear record at the start. This version's
+// pending record holds its binding in its first part, with a check of its own: cut within that
+// part, or damaged in any byte of its binding, it no longer tells which store it is of, and is
+// damaged whatever the count file says; cut after it, the count file decides as above.
 TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedAndElseDamaged) {
     using State = PLAT::Journal::State;
     TESTS::TempWorkDir w;
@@ -454,11 +476,15 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
         const char* name;
         std::string file;
         size_t pendingEnd;  // 0: no pending record
+        bool firstPart;     // this version's form: the binding and its check at the record's start
     };
+    const size_t firstEnd = 13 + 28 + 4;  // the first part's end
     const Kind kinds[] = {
-        {"a store of this version, its clear record after it", records[0] + records[1], records[0].size()},
-        {"a pending record of the version before", older, older.size()},
-        {"a clear record at the start", records[1], 0},
+        {"a store of this version, its clear record after it", records[0] + records[1], records[0].size(), true},
+        {"a store of the version before, its clear record after it", previousForm(records[0]) + records[1],
+         previousForm(records[0]).size(), false},
+        {"a pending record of the version before", older, older.size(), false},
+        {"a clear record at the start", records[1], 0, false},
     };
     auto readAs = [&](const std::string& journal, const std::string& countFile) {
         TESTS::writeFile(w.file("CO/J.DAT"), journal);
@@ -484,7 +510,7 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
                 continue;
             }
             const bool whole = len >= k.pendingEnd;
-            const bool counted = len == 0 || whole || len > binding + 20;
+            const bool counted = len == 0 || whole || (k.firstPart ? len >= firstEnd : len > binding + 20);
             EXPECT_EQ(readAs(cut, finished), counted ? State::CLEAR : State::DAMAGED);
             // The count file one behind (put back without the journal): the clear record after the
             // pending one, whole, tells the store made and counted; else the store waits.
@@ -492,12 +518,16 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
             EXPECT_EQ(readAs(cut, behind), len == 0 || clearAfter ? State::CLEAR : whole ? State::PENDING : State::DAMAGED);
         }
         if (!k.pendingEnd) continue;
-        // Every byte of the binding damaged: its store finished, clear; not counted, damaged.
+        // Every byte of the binding damaged: its store finished, clear (but in this version's form,
+        // whose first part then fails its own check); not counted, damaged.
+        if (k.firstPart) {
+            ASSERT_EQ(binding, 13u);
+        }
         for (size_t at = binding; at < binding + 28; ++at) {
             SCOPED_TRACE("damaged at " + std::to_string(at));
             std::string damaged = k.file;
             damaged[at] = char(damaged[at] ^ 0x5A);
-            EXPECT_EQ(readAs(damaged, finished), State::CLEAR);
+            EXPECT_EQ(readAs(damaged, finished), k.firstPart ? State::DAMAGED : State::CLEAR);
             EXPECT_EQ(readAs(damaged, behind), State::DAMAGED);
         }
         // A damaged record set aside leaves a clear journal.
@@ -510,12 +540,15 @@ TEST(JournalState, AJournalCutOrDamagedInItsBindingIsClearWhereItsStoreFinishedA
 
 // The count file decides what a pending record that fails its check was: every byte of a store's
 // pending record damaged (each turned to other bits, and to 0), its first sector zeroed, the record
-// over no older journal, a shorter one and a longer one (the bytes of the store before behind it,
-// its binding among them), with the count file telling the store finished (its clear record after
+// over no older journal, a shorter one and a longer one (the bytes of the store before behind it:
+// its clear record, which names the count file as it stood before the store, or, the version
+// before's, its binding), with the count file telling the store finished (its clear record after
 // it, or lost) and not (its store half made in the files). Finished, the journal is clear, never
 // made again; not finished, it is damaged, to be told and set aside, never applied and never
 // cleared, whatever the older bytes behind it say. A zeroed first sector hides which store the
-// record was of: damaged, whatever the count file says.
+// record was of: damaged, whatever the count file says; so does, in this version's form, any byte
+// of the first part that names the store (its head but for the record's checksum, its binding,
+// their check), which alone tells which store the record is.
 TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsStoreFinished) {
     using State = PLAT::Journal::State;
     const struct Older {
@@ -545,85 +578,101 @@ TEST(JournalState, ARecordThatFailsItsCheckIsClearOnlyWhereTheCountFileTellsItsS
         const CRASH::Folder after = CRASH::snapshot("CO");
         const std::vector<std::string> records = recordsWritten();
         ASSERT_EQ(records.size(), 2u);
-        const std::string pending = records[0];
-        const std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
-        if (std::string(o.name) == "a longer older journal") {
-            ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";
-        }
-        if (std::string(o.name) == "a shorter older journal") {
-            ASSERT_LT(older.size(), pending.size());
-        }
-        // The journal with the pending record flushed over the older one; the clear record after it.
-        std::string stopped = older;
-        if (stopped.size() < pending.size()) stopped.resize(pending.size());
-        stopped.replace(0, pending.size(), pending);
-        CRASH::Folder half = before;
-        half["CO/J.DAT"] = stopped;
-        half["CO/F12.DAT"].replace(300, 120, std::string(120, 's'));
-        if (!before.count("CO/J.SEQ")) {
-            PLAT::JournalCount first = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
-            --first.storeCount;
-            half["CO/J.SEQ"] = PLAT::encodeJournalCount(first);
-        }
-        const struct Count {
-            const char* name;
-            const CRASH::Folder* files;
-            bool clearAfter;
-            bool finished;
-        } counts[] = {
-            {"finished, its clear record after it", &after, true, true},
-            {"finished, its clear record lost", &after, false, true},
-            {"not finished, half made", &half, false, false},
-        };
-        // The journal read; with ALL, completed where it is not pending (nothing is written), and
-        // whatever else a store or the company choice asks of it asked too (nothing ends).
-        auto readAs = [&](const std::string& journal, bool all = true) {
-            TESTS::writeFile(w.file("CO/J.DAT"), journal);
-            const PLAT::Journal::Read r = j.read();
-            if (all) {
-                j.lastSizes();
-                j.lastMarks();
-                j.firstRestored();
-                if (r.state != State::PENDING) {
-                    EXPECT_FALSE(j.complete(r));
+        // The records of this version's form, and as the version before wrote them over its own
+        // journals (the store before's pending record in its form too).
+        for (const bool previous : {false, true}) {
+            SCOPED_TRACE(previous ? "the version before's form" : "this version's form");
+            const std::string pending = previous ? previousForm(records[0]) : records[0];
+            std::string older = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
+            if (previous && !older.empty()) older = previousFormJournal(older);
+            if (std::string(o.name) == "a longer older journal") {
+                if (previous) {
+                    ASSERT_GT(older.rfind("KVXB"), pending.size()) << "the store before's binding lies behind the record";
+                } else {
+                    ASSERT_GT(older.rfind("KVXC"), pending.size()) << "the store before's clear record lies behind the record";
                 }
             }
-            return r.state;
-        };
-        for (const Count& c : counts) {
-            SCOPED_TRACE(c.name);
-            const std::string journal = c.clearAfter ? after.at("CO/J.DAT") : stopped;
-            CRASH::restore("CO", *c.files);
-            TESTS::writeFile(w.file("CO/J.DAT"), journal);
-            ASSERT_EQ(j.read().state, c.finished ? State::CLEAR : State::PENDING);
-            const State want = c.finished ? State::CLEAR : State::DAMAGED;
-            for (size_t at = 0; at < pending.size(); ++at) {
-                for (const bool zero : {false, true}) {
-                    std::string damaged = journal;
-                    if (zero && damaged[at] == 0) continue;
-                    damaged[at] = zero ? '\0' : char(damaged[at] ^ 0xA5);
-                    const State got = readAs(damaged, at % 8 == 0);
-                    if (got != want) ADD_FAILURE() << "byte " << at << (zero ? " zeroed" : " damaged") << " read as " << int(got);
-                }
+            if (std::string(o.name) == "a shorter older journal") {
+                ASSERT_LT(older.size(), pending.size());
             }
-            std::string zeroed = journal;
-            std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
-            EXPECT_EQ(readAs(zeroed), State::DAMAGED) << "the first sector zeroed";
-            // Nothing was written; set aside, the journal is clear and the files as they were.
-            std::string why;
-            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT"}, &why)) << why;
-            EXPECT_EQ(j.setAside(), "J.B01");
-            EXPECT_EQ(j.read().state, State::CLEAR);
-            EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT", "J.B01"}, &why)) << why;
+            // Where a damaged byte hides which store the record is of: in this version's form, its first
+            // part (the head's tag, state and length, the binding, their check).
+            const auto namesStore = [&](size_t at) { return !previous && at < 45 && (at < 9 || at >= 13); };
+            CRASH::Folder finished = after;
+            if (previous) finished["CO/J.DAT"] = previousFormJournal(after.at("CO/J.DAT"));
+            // The journal with the pending record flushed over the older one; the clear record after it.
+            std::string stopped = older;
+            if (stopped.size() < pending.size()) stopped.resize(pending.size());
+            stopped.replace(0, pending.size(), pending);
+            CRASH::Folder half = before;
+            half["CO/J.DAT"] = stopped;
+            half["CO/F12.DAT"].replace(300, 120, std::string(120, 's'));
+            if (!before.count("CO/J.SEQ")) {
+                PLAT::JournalCount first = *PLAT::decodeJournalCount(after.at("CO/J.SEQ"));
+                --first.storeCount;
+                half["CO/J.SEQ"] = PLAT::encodeJournalCount(first);
+            }
+            const struct Count {
+                const char* name;
+                const CRASH::Folder* files;
+                bool clearAfter;
+                bool finished;
+            } counts[] = {
+                {"finished, its clear record after it", &finished, true, true},
+                {"finished, its clear record lost", &finished, false, true},
+                {"not finished, half made", &half, false, false},
+            };
+            // The journal read; with ALL, completed where it is not pending (nothing is written), and
+            // whatever else a store or the company choice asks of it asked too (nothing ends).
+            auto readAs = [&](const std::string& journal, bool all = true) {
+                TESTS::writeFile(w.file("CO/J.DAT"), journal);
+                const PLAT::Journal::Read r = j.read();
+                if (all) {
+                    j.lastSizes();
+                    j.lastMarks();
+                    j.firstRestored();
+                    if (r.state != State::PENDING) {
+                        EXPECT_FALSE(j.complete(r));
+                    }
+                }
+                return r.state;
+            };
+            for (const Count& c : counts) {
+                SCOPED_TRACE(c.name);
+                const std::string journal = c.clearAfter ? finished.at("CO/J.DAT") : stopped;
+                CRASH::restore("CO", *c.files);
+                TESTS::writeFile(w.file("CO/J.DAT"), journal);
+                ASSERT_EQ(j.read().state, c.finished ? State::CLEAR : State::PENDING);
+                const State want = c.finished ? State::CLEAR : State::DAMAGED;
+                for (size_t at = 0; at < pending.size(); ++at) {
+                    for (const bool zero : {false, true}) {
+                        std::string damaged = journal;
+                        if (zero && damaged[at] == 0) continue;
+                        damaged[at] = zero ? '\0' : char(damaged[at] ^ 0xA5);
+                        const State got = readAs(damaged, at % 8 == 0);
+                        if (got != (namesStore(at) ? State::DAMAGED : want)) ADD_FAILURE() << "byte " << at << (zero ? " zeroed" : " damaged") << " read as " << int(got);
+                    }
+                }
+                std::string zeroed = journal;
+                std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
+                EXPECT_EQ(readAs(zeroed), State::DAMAGED) << "the first sector zeroed";
+                // Nothing was written; set aside, the journal is clear and the files as they were.
+                std::string why;
+                EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT"}, &why)) << why;
+                EXPECT_EQ(j.setAside(), "J.B01");
+                EXPECT_EQ(j.read().state, State::CLEAR);
+                EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), *c.files, *c.files, {"J.DAT", "J.B01"}, &why)) << why;
+            }
         }
     }
 }
 
-// A store whose pending record a power cut stopped with only its first sector on the disk (never
-// flushed, so nothing of the store was made) leaves the records of the store before it behind that
-// sector: the journal reads clear, and what that store kept (sizes, marks) is still known, from its
-// clear record there, which names the count file as it stands.
-TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
+// A store whose pending record a power cut stopped before its first sector was written (never
+// flushed, so nothing of the store was made) leaves the records of the store before it in that
+// sector and behind the sectors that reached the disk: the journal reads clear, and what that store
+// kept (sizes, marks) is still known, from its clear record there, which names the count file as it
+// stands.
+TEST(JournalState, APendingRecordStoppedBeforeItsFirstSectorKeepsWhatTheStoreBeforeLeft) {
     TESTS::TempWorkDir w;
     PLAT::makeDirs("CO");
     for (int i = 0; i < 12; ++i) TESTS::writeFile(w.file("CO/F" + std::to_string(10 + i) + ".DAT"), std::string(2000, 'a'));
@@ -638,7 +687,7 @@ TEST(JournalState, APendingRecordStoppedAfterItsFirstSectorKeepsWhatTheStoreBefo
     j.commit({{JournalOp::WHOLE, "G.DAT", 0, std::string(262144, 'g')}}, "COUNTS");
     PLAT::recordFileEvents(false);
     const std::string large = recordsWritten().at(0);
-    for (const uint64_t sectors : {1, 3, 7}) {
+    for (const uint64_t sectors : {2, 6, 14}) {
         SCOPED_TRACE("sectors reached: " + std::to_string(sectors));
         CRASH::restore("CO", after);
         std::string journal = after.at("CO/J.DAT");
@@ -903,4 +952,223 @@ TEST(JournalState, AFileItsKindMakesAgainWholeIsMadeSoAndTheOtherFilesAreChecked
         EXPECT_FALSE(j.complete(r));
         EXPECT_TRUE(files() == before);
     }
+}
+
+namespace {
+
+// The shapes of the stores of the three journals, over a folder "CO" of record files: an invoice
+// (records written in place in three files, one grown, a counter written whole), a receipt (two
+// records in place), a declaration (a record, an index entry and a side file of some sectors, its
+// record longer than twelve sectors).
+struct StoreShape {
+    const char* kind;
+    std::function<std::vector<JournalOp>(char)> ops;
+};
+const std::vector<StoreShape>& storeShapes() {
+    static const std::vector<StoreShape> shapes = {
+        {"invoices",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "TM.DAT", 300, std::string(700, c)},
+                                           {JournalOp::WRITE, "TI.DAT", 40, std::string(12, c)},
+                                           {JournalOp::WRITE, "MF.DAT", 1200, std::string(900, c)},
+                                           {JournalOp::WHOLE, "AKAR.DAT", 0, std::string(4, c)}};
+         }},
+        {"receipts",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "AM.DAT", 600, std::string(300, c)},
+                                           {JournalOp::WRITE, "MF.DAT", 100, std::string(40, c)}};
+         }},
+        {"declarations",
+         [](char c) {
+             return std::vector<JournalOp>{{JournalOp::WRITE, "DISM.DAT", 1000, std::string(2400, c)},
+                                           {JournalOp::WRITE, "DISI.DAT", 30, std::string(14, c)},
+                                           {JournalOp::WHOLE, "2001.T44", 0, std::string(4000, c)}};
+         }},
+    };
+    return shapes;
+}
+
+void seedRecords() {
+    PLAT::makeDirs("CO");
+    for (const char* f : {"TM.DAT", "TI.DAT", "MF.DAT", "AM.DAT", "DISM.DAT", "DISI.DAT"})
+        TESTS::writeFile(std::string("CO/") + f, std::string(3000, 'r'));
+}
+
+// The journal J.DAT before a store: what the older journal holds, by the last store through it.
+struct Older {
+    const char* what;
+    // The stores through the journal before (their bytes: longer or shorter records).
+    std::vector<std::vector<JournalOp>> stores;
+    bool previousForm = false;  // the last one's pending record as the version before wrote it
+};
+
+// The last store's pending record (and the clear record after it) rewritten in the form of the
+// version before this one: its binding after its ops.
+void toPreviousForm(const std::string& path) {
+    const std::string b = TESTS::readFile(path);
+    ASSERT_EQ(uint8_t(b.at(4)), 2u);
+    TESTS::writeFile(path, previousFormJournal(b));
+}
+
+}  // namespace
+
+// A power cut inside a store's pending write, before its flush, leaves the journal's first sector as
+// the store before left it, whatever other sectors of the new record reached the disk, over an empty,
+// a shorter or a longer older journal (its clear record before or past the new record's end, or a
+// pending record of the version before, whose binding lies past the new record's end): the journal
+// reads clear, nothing is set aside or applied, the files stand as before, and the store made again
+// goes through. Its first sector written last, the record is whole on the disk before any file is
+// touched: damaged after that (any byte of it changed, its first sector zeroed), with the store half
+// made or not yet begun, it is never read as clear.
+TEST(JournalState, APendingWriteStoppedBeforeItsFlushIsNeverDamageAndOneDamagedAfterItIsNeverClear) {
+    using State = PLAT::Journal::State;
+    TESTS::TempWorkDir w;
+    const std::vector<JournalOp> small = {{JournalOp::WRITE, "TI.DAT", 10, "n"}};
+    const std::vector<JournalOp> large = {{JournalOp::WRITE, "TM.DAT", 0, std::string(3000, 'L')},
+                                          {JournalOp::WRITE, "AM.DAT", 0, std::string(3000, 'L')},
+                                          {JournalOp::WRITE, "DISM.DAT", 0, std::string(3000, 'L')}};
+    const std::vector<JournalOp> longer = {{JournalOp::WRITE, "MF.DAT", 0, std::string(2000, 'l')}};
+    const std::vector<Older> olders = {
+        {"an empty journal", {}},
+        {"a shorter journal", {small}},
+        {"a longer journal, its clear record past the new record's end", {large}},
+        {"a longer journal, its clear record before the new record's end", {longer}},
+        {"a longer journal of the version before, its binding past the new record's end", {large}, true},
+    };
+    for (const StoreShape& shape : storeShapes()) {
+        for (const Older& older : olders) {
+            SCOPED_TRACE(std::string(shape.kind) + " over " + older.what);
+            std::filesystem::remove_all(w.file("CO"));
+            seedRecords();
+            PLAT::Journal j("CO\\J.DAT");
+            for (const auto& ops : older.stores) j.commit(ops, "EARLIER");
+            if (older.previousForm) toPreviousForm(w.file("CO/J.DAT"));
+            const CRASH::Folder before = CRASH::snapshot("CO");
+            const std::string countBefore = before.count("CO/J.SEQ") ? before.at("CO/J.SEQ") : std::string();
+            PLAT::recordFileEvents(true);
+            j.commit(shape.ops('S'), "STORE");
+            PLAT::recordFileEvents(false);
+            const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
+            const CRASH::Folder after = CRASH::snapshot("CO");
+            const std::string pending = recordsWritten().at(0);
+            ASSERT_EQ(PLAT::decodeJournal(pending).state, State::PENDING);
+            // The events until the first write of a store file: the journal's (and its count file's
+            // on a first store).
+            std::vector<PLAT::FileEvent> journalOnly;
+            for (const PLAT::FileEvent& e : events) {
+                const bool journal = e.path.rfind("CO/J.", 0) == 0 || e.path.rfind("CO/.J.", 0) == 0 || e.path == "CO";
+                if (e.kind == PLAT::FileEvent::WRITE && !journal) break;
+                journalOnly.push_back(e);
+            }
+            size_t states = 0;
+            CRASH::forEachState(
+                before, journalOnly, "CO",
+                [&](const CRASH::State& st) {
+                    ++states;
+                    SCOPED_TRACE(st.how);
+                    CRASH::restore("CO", st.files);
+                    const std::string journal = st.files.count("CO/J.DAT") ? st.files.at("CO/J.DAT") : std::string();
+                    const bool whole = journal.size() >= pending.size() && journal.compare(0, pending.size(), pending) == 0;
+                    const PLAT::Journal::Read r = j.read();
+                    if (whole) {
+                        // Whole on the disk: completed to the finished store.
+                        ASSERT_EQ(r.state, State::PENDING) << r.fault;
+                        EXPECT_TRUE(j.complete(r));
+                        std::string why;
+                        EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+                        return;
+                    }
+                    ASSERT_EQ(r.state, State::CLEAR) << r.fault;
+                    std::string why;
+                    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), st.files, st.files, {}, &why)) << why;
+                    EXPECT_NE(j.countState(), PLAT::Journal::CountState::DAMAGED);
+                    j.lastSizes();
+                    // The store made again goes through, the journal clear after it.
+                    j.commit(shape.ops('T'), "AGAIN");
+                    EXPECT_EQ(j.read().state, State::CLEAR);
+                    const auto count = PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")));
+                    ASSERT_TRUE(count);
+                    EXPECT_EQ(count->storeCount, older.stores.size() + 1);
+                    for (const JournalOp& op : shape.ops('T')) {
+                        if (op.kind != JournalOp::WRITE) continue;
+                        EXPECT_EQ(TESTS::readFile(w.file("CO/" + op.file)).substr(size_t(op.off), op.bytes.size()), op.bytes);
+                    }
+                    for (const std::string& f : PLAT::findFiles("CO\\J.B*")) ADD_FAILURE() << f << " set aside";
+                },
+                CRASH::journalClears({"J.DAT"}));
+            EXPECT_GT(states, 2u);
+
+            // Damaged after its flush: with nothing of the store made yet, and with its first
+            // file written; the count file behind.
+            for (const bool begun : {false, true}) {
+                CRASH::Folder flushed = before;
+                flushed["CO/J.DAT"] = before.count("CO/J.DAT") ? before.at("CO/J.DAT") : std::string();
+                CRASH::writeSectors(flushed["CO/J.DAT"], 0, pending, ~uint64_t(0));
+                if (pending.size() > 64 * 512) continue;
+                if (older.stores.empty()) flushed["CO/J.SEQ"] = after.at("CO/J.SEQ");  // its count, not moved on
+                if (!older.stores.empty()) flushed["CO/J.SEQ"] = countBefore;
+                {
+                    PLAT::JournalCount k = *PLAT::decodeJournalCount(flushed["CO/J.SEQ"]);
+                    k.storeCount = PLAT::decodeJournal(pending).storeCount;
+                    flushed["CO/J.SEQ"] = PLAT::encodeJournalCount(k);
+                }
+                if (begun) {
+                    const JournalOp op = shape.ops('S').front();
+                    std::string& f = flushed["CO/" + op.file];
+                    f.replace(size_t(op.off), op.bytes.size(), op.bytes);
+                }
+                CRASH::restore("CO", flushed);
+                ASSERT_EQ(j.read().state, State::PENDING) << j.read().fault;
+                const std::string whole = flushed["CO/J.DAT"];
+                // Every byte over the store half made; every eleventh over the store not begun.
+                for (size_t at = 0; at < pending.size(); at += begun ? 1 : 11) {
+                    std::string damaged = whole;
+                    damaged[at] = char(damaged[at] ^ 0x5A);
+                    TESTS::writeFile(w.file("CO/J.DAT"), damaged);
+                    const State got = j.read().state;
+                    if (got != State::DAMAGED) ADD_FAILURE() << "byte " << at << " damaged read as " << int(got);
+                }
+                std::string zeroed = whole;
+                std::fill_n(zeroed.begin(), std::min<size_t>(512, zeroed.size()), '\0');
+                TESTS::writeFile(w.file("CO/J.DAT"), zeroed);
+                EXPECT_EQ(j.read().state, State::DAMAGED) << "the first sector zeroed";
+            }
+        }
+    }
+}
+
+// The version before this one wrote a pending record's binding after its ops: one of its stores
+// stopped in a folder upgraded since (its record whole on the disk, some of its files written) is
+// completed as it was, and the next store goes on.
+TEST(JournalState, AStoppedStoreOfTheVersionBeforeIsCompleted) {
+    TESTS::TempWorkDir w;
+    seedRecords();
+    PLAT::Journal j("CO\\J.DAT");
+    j.commit(storeShapes()[0].ops('1'), "FIRST");
+    const CRASH::Folder before = CRASH::snapshot("CO");
+    PLAT::recordFileEvents(true);
+    j.commit(storeShapes()[0].ops('2'), "SECOND");
+    PLAT::recordFileEvents(false);
+    const CRASH::Folder after = CRASH::snapshot("CO");
+    PLAT::JournalRecord r = PLAT::decodeJournal(recordsWritten().at(0));
+    ASSERT_EQ(r.state, PLAT::Journal::State::PENDING);
+    ASSERT_TRUE(r.bindingFirst);
+    r.bindingFirst = false;
+    const std::string older = PLAT::encodeJournal(r);
+    ASSERT_EQ(older[4], 1);
+    CRASH::Folder stopped = before;
+    stopped["CO/J.DAT"] = older;
+    const JournalOp& first = r.ops.front();
+    stopped["CO/" + first.file].replace(size_t(first.off), first.bytes.size(), first.bytes);
+    CRASH::restore("CO", stopped);
+    const PLAT::Journal::Read got = j.read();
+    ASSERT_EQ(got.state, PLAT::Journal::State::PENDING) << got.fault;
+    EXPECT_FALSE(got.made);
+    EXPECT_TRUE(j.complete(got));
+    std::string why;
+    EXPECT_TRUE(CRASH::wholeOneOf(CRASH::snapshot("CO"), after, after, {"J.DAT"}, &why)) << why;
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    j.commit(storeShapes()[1].ops('3'), "THIRD");
+    EXPECT_EQ(j.read().state, PLAT::Journal::State::CLEAR);
+    EXPECT_EQ(PLAT::decodeJournalCount(TESTS::readFile(w.file("CO/J.SEQ")))->storeCount, 3u);
 }

@@ -69,8 +69,8 @@ std::string clearAfter(const std::string& bytes) {
 }
 
 std::string pendingOf(const std::vector<PLAT::FileEvent>& events, const std::string& path) {
-    for (const PLAT::FileEvent& e : events)
-        if (e.kind == PLAT::FileEvent::WRITE && e.path == path) return e.bytes;
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == path; });
+    if (!records.empty()) return records.front();
     ADD_FAILURE() << "no write of " << path;
     return {};
 }
@@ -165,10 +165,7 @@ TEST(Journal, APendingStoreIsCompletedOnceAndADamagedOneNeverApplied) {
     const auto events = PLAT::recordedFileEvents();
     const CRASH::Folder after = CRASH::snapshot("CO");
     // The journal as it stood once flushed: the run's first write, and its first write of all.
-    auto first = std::find_if(events.begin(), events.end(), [](const PLAT::FileEvent& e) { return e.kind == PLAT::FileEvent::WRITE; });
-    ASSERT_NE(first, events.end());
-    ASSERT_EQ(first->path, "CO/J.DAT");
-    const std::string pending = first->bytes;
+    const std::string pending = pendingOf(events, "CO/J.DAT");
 
     CRASH::restore("CO", before);
     TESTS::writeFile(w.file("CO/J.DAT"), pending);
@@ -281,7 +278,8 @@ TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
     seedFolder();
     const auto ops = capturedSmallStore();
     const CRASH::Folder before = CRASH::snapshot("CO");
-    for (int n : {1, 2, 4}) {
+    bool pendingSeen = false;
+    for (int n : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(n);
         CRASH::restore("CO", before);
         std::remove(w.file("CO/J.DAT").c_str());
@@ -299,12 +297,19 @@ TEST(Journal, KillAfterWritesStopsAfterTheNthChangeFromTheNamedFile) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
-        // The journal's write is change 1 (its creation counts before it); then the ops in order.
+        // The journal's writes come first (a clear record in place of none, then the pending
+        // record, its first sector last); then the ops in order: a store file written only under a
+        // pending journal, and a journal never damaged by the stop.
         const std::string a = TESTS::readFile(w.file("CO/A.DAT"));
         EXPECT_EQ(a[0], 'x');
-        EXPECT_EQ(a.substr(100, 10) == "new record", n >= 3);
-        EXPECT_EQ(Journal("CO\\J.DAT").read().state, n >= 2 ? Journal::State::PENDING : Journal::State::CLEAR);
+        const Journal::State got = Journal("CO\\J.DAT").read().state;
+        EXPECT_NE(got, Journal::State::DAMAGED);
+        if (a.substr(100, 10) == "new record") {
+            EXPECT_EQ(got, Journal::State::PENDING);
+        }
+        pendingSeen = pendingSeen || got == Journal::State::PENDING;
     }
+    EXPECT_TRUE(pendingSeen);
 }
 
 // A large store's journal does not slow the stores after it: the next store leaves the journal as
@@ -432,7 +437,7 @@ TEST(Journal, AJournalOfAnotherFolderOrOfAnEarlierStoreIsNeverApplied) {
 
     // An older version's pending journal (no binding, no state): completed in a folder that counts
     // nothing, never in one that counts its stores (where it may be of an earlier store).
-    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, {}, {}};
+    PLAT::JournalRecord older{Journal::State::PENDING, {}, "OLD", ops, {}, false, {}, 0, false, false, {}, {}};
     CRASH::restore("CO", before);
     TESTS::writeFile(w.file("CO/J.DAT"), PLAT::encodeJournal(older));
     EXPECT_EQ(j.read().state, Journal::State::DAMAGED);

@@ -44,9 +44,12 @@ protected:
         PLAT::recordFileEvents(false);
         s.after = CRASH::snapshot("CO");
         std::vector<PLAT::FileEvent> head;
+        // Its first sector is written last, then flushed.
+        bool firstSector = false;
         for (const PLAT::FileEvent& e : events) {
             head.push_back(e);
-            if (e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
+            firstSector = firstSector || (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && endsWith(e.path, "DJOURNAL.DAT"));
+            if (firstSector && e.kind == PLAT::FileEvent::FLUSH && endsWith(e.path, "DJOURNAL.DAT")) break;
         }
         s.stopped = s.before;
         CRASH::applyEvents(s.stopped, head, "CO");
@@ -352,11 +355,10 @@ TEST_F(StoreJournal, AGroupIsOneStoreOrNothing) {
     const auto events = PLAT::recordedFileEvents();
     PLAT::recordFileEvents(false);
     EXPECT_TRUE(r.stored);
-    int journalWrites = 0;
     // The journal written, then the clear record after it.
-    for (const PLAT::FileEvent& e : events)
-        journalWrites += e.kind == PLAT::FileEvent::WRITE && endsWith(e.path, "DJOURNAL.DAT");
-    EXPECT_EQ(journalWrites, 2) << "one store: written, then cleared";
+    const size_t journalWrites =
+        CRASH::journalRecords(events, [](const PLAT::FileEvent& e) { return endsWith(e.path, "DJOURNAL.DAT"); }).size();
+    EXPECT_EQ(journalWrites, 2u) << "one store: written, then cleared";
     EXPECT_EQ(box2Of("21"), "-");
     EXPECT_TRUE(STORE::itemsOf("CO/", "21").items.empty());
     EXPECT_TRUE(sound());
@@ -531,8 +533,8 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
         }
     }
 
-    // Made again at the company choice and stopped by a power cut with only the first sector of its
-    // pending record on the disk: nothing of it was made; the next company choice tells them lost
+    // Made again at the company choice and stopped by a power cut before the first sector of its
+    // pending record was written: nothing of it was made; the next company choice tells them lost
     // again and makes them whole, and the stores go on.
     CRASH::restore("CO", start);
     std::filesystem::remove("CO/" + G);
@@ -540,16 +542,15 @@ TEST_F(StoreJournal, LostOrChangedStoreCountsAreMadeAgainAndTheStoresGoOn) {
     PLAT::recordFileEvents(true);
     EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
     PLAT::recordFileEvents(false);
-    std::string pending;
-    for (const PLAT::FileEvent& e : PLAT::recordedFileEvents())
-        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == std::string("CO/") + STORE::JOURNAL_FILE) {
-            pending = e.bytes;
-            break;
-        }
+    const auto records = CRASH::journalRecords(PLAT::recordedFileEvents(), [](const PLAT::FileEvent& e) {
+        return e.path == std::string("CO/") + STORE::JOURNAL_FILE;
+    });
+    ASSERT_FALSE(records.empty());
+    const std::string pending = records.front();
     ASSERT_GT(pending.size(), 65536u * 4);
     CRASH::restore("CO", lost);
     std::string journal = lost.at(std::string("CO/") + STORE::JOURNAL_FILE);
-    CRASH::writeSectors(journal, 0, pending, 1);
+    CRASH::writeSectors(journal, 0, pending, 6);  // its second and third sectors
     TESTS::writeFile(std::string("CO/") + STORE::JOURNAL_FILE, journal);
     EXPECT_EQ(STORE::recover("CO/"), std::vector<std::string>{gr("ΑΡΧΕΙΟ DISG.DAT ΔΕΝ ΥΠΑΡΧΕΙ - ΓΡΑΦΤΗΚΕ ΞΑΝΑ")});
     EXPECT_EQ(file(G).size(), 65536u * 4);
@@ -683,11 +684,12 @@ TEST_F(StoreJournal, AStoppedStoreIsCompletedOverLostStoreCounts) {
     }
 }
 
-// The store counts made again and stopped by a power cut with the first three sectors of the
-// journal's pending record on the disk, over the longer record of the store before: the journal
-// is set aside and told, and the counts are whole all the same, whether the cut came after their
-// writing in place (as the company choice orders it) or before it; a store after it leaves them
-// whole, and the checker finds the folder sound.
+// The store counts made again, and the journal's pending record found with only its first three
+// sectors, the rest the longer record of the store before: no power cut leaves this (the first
+// sector is written only once the rest is flushed), so it is a record damaged after its flush, its
+// later sectors lost to the disk. The journal is set aside and told, and the counts are whole all
+// the same, whether the damage came after their writing in place (as the company choice orders it)
+// or before it; a store after it leaves them whole, and the checker finds the folder sound.
 TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole) {
     base();
     const std::string G = STORE::GENERATIONS_FILE, J = std::string("CO/") + STORE::JOURNAL_FILE;
@@ -699,17 +701,16 @@ TEST_F(StoreJournal, StoreCountsMadeAgainWhoseJournalWasTornAndSetAsideAreWhole)
     PLAT::recordFileEvents(false);
     const std::vector<PLAT::FileEvent> events = PLAT::recordedFileEvents();
     std::vector<PLAT::FileEvent> head;
-    std::string pending;
     for (const PLAT::FileEvent& e : events) {
-        if (e.kind == PLAT::FileEvent::WRITE && e.off == 0 && e.path == J && e.bytes.size() > 65536u * 4) {
-            pending = e.bytes;
-            break;
-        }
+        if (e.kind == PLAT::FileEvent::WRITE && e.path == J) break;
         head.push_back(e);
     }
-    ASSERT_FALSE(pending.empty());
+    const auto records = CRASH::journalRecords(events, [&](const PLAT::FileEvent& e) { return e.path == J; });
+    ASSERT_FALSE(records.empty());
+    const std::string pending = records.front();
+    ASSERT_GT(pending.size(), 65536u * 4);
     for (const bool countsWritten : {true, false}) {
-        SCOPED_TRACE(countsWritten ? "cut after the counts were written in place" : "cut with the counts still gone");
+        SCOPED_TRACE(countsWritten ? "damaged after the counts were written in place" : "damaged with the counts still gone");
         CRASH::Folder state = lost;
         if (countsWritten) CRASH::applyEvents(state, head, "CO");
         std::string journal = lost.at(J);
