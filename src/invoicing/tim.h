@@ -225,6 +225,9 @@ std::optional<int32_t> KEPTAKAR();
 // of range, damage, passed over): a walk through every document, made only where "AKAR.DAT" is
 // found at fault (JUDGEAKAR).
 int32_t HIGHESTAKNUM();
+// Walks the cancellation number of every record of "TM.DAT" and "SM.DAT" (as stored, unchecked),
+// until EACH answers false.
+void EACHAKNUM(const std::function<bool(int32_t)>& EACH);
 // How JUDGEAKAR found "AKAR.DAT": as its writers left it (or, where the journal keeps no mark of it,
 // sound; or a number taken since its mark, above every document), gone, damaged (not 4 bytes), out
 // of range, or below the highest number a document holds (put back from an older copy, zeroed).

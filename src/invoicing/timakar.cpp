@@ -84,9 +84,8 @@ std::optional<int32_t> KEPTAKAR() {
     return v;
 }
 
-int32_t HIGHESTAKNUM() {
-    int32_t high = 0;
-    // Read a block of records at a time; a number no cancellation can hold (damage) is passed over.
+void EACHAKNUM(const std::function<bool(int32_t)>& EACH) {
+    // A block of records at a time.
     constexpr int64_t BLOCK = 64;
     std::vector<uint8_t> buf(size_t(BLOCK) * TIM0::RTIM::SIZE);
     for (const char* name : {"TM.DAT", "SM.DAT"}) {
@@ -96,12 +95,20 @@ int32_t HIGHESTAKNUM() {
         for (int64_t r = 0; r < records; r += BLOCK) {
             const int64_t n = std::min(BLOCK, records - r);
             f.readAt(r * int64_t(TIM0::RTIM::SIZE), buf.data(), size_t(n) * TIM0::RTIM::SIZE);
-            for (int64_t i = 0; i < n; ++i) {
-                const int32_t v = PLAT::getL(buf.data() + i * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM));
-                if (inRange(v)) high = std::max(high, v);
-            }
+            for (int64_t i = 0; i < n; ++i)
+                if (!EACH(PLAT::getL(buf.data() + i * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM))))
+                    return;
         }
     }
+}
+
+int32_t HIGHESTAKNUM() {
+    // A number no cancellation can hold (damage) is passed over.
+    int32_t high = 0;
+    EACHAKNUM([&](int32_t v) {
+        if (inRange(v)) high = std::max(high, v);
+        return true;
+    });
     return high;
 }
 

@@ -200,16 +200,12 @@ void numberBack(int32_t n, INTENTS& r) {
 
 // Whether a document or another workstation's intent holds cancellation number N.
 bool numberHeld(int32_t n, const std::string& ownFile) {
-    for (const char* name : {"TM.DAT", "SM.DAT"}) {
-        PLAT::File f;
-        if (!f.open(UMAS::PATH + name, PLAT::File::READ, false)) continue;
-        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
-        for (int64_t rec = 0; rec < records; ++rec) {
-            uint8_t b[4];
-            f.readAt(rec * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM), b, sizeof b);
-            if (PLAT::getL(b) == n) return true;
-        }
-    }
+    bool held = false;
+    EACHAKNUM([&](int32_t v) {
+        held = v == n;
+        return !held;
+    });
+    if (held) return true;
     for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
         if (name == ownFile) continue;
         const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
@@ -376,19 +372,12 @@ std::vector<std::string> CHECKINTENTS() {
 
 std::vector<int32_t> CANCELLATIONGAPS() {
     std::vector<bool> held;
-    for (const char* name : {"TM.DAT", "SM.DAT"}) {
-        PLAT::File f;
-        if (!f.open(UMAS::PATH + name, PLAT::File::READ, false)) continue;
-        const int64_t records = f.size() / int64_t(TIM0::RTIM::SIZE);
-        for (int64_t rec = 0; rec < records; ++rec) {
-            uint8_t b[4];
-            f.readAt(rec * int64_t(TIM0::RTIM::SIZE) + int64_t(TIM0::RTIM::O_AKNUM), b, sizeof b);
-            const int32_t n = PLAT::getL(b);
-            if (n <= 0 || n > 10000000) continue;
-            if (held.size() <= size_t(n)) held.resize(size_t(n) + 1, false);
-            held[size_t(n)] = true;
-        }
-    }
+    EACHAKNUM([&](int32_t n) {
+        if (n <= 0 || n > 10000000) return true;
+        if (held.size() <= size_t(n)) held.resize(size_t(n) + 1, false);
+        held[size_t(n)] = true;
+        return true;
+    });
     const int32_t last = std::min<int32_t>(KEPTAKAR().value_or(0), 10000000);
     std::vector<int32_t> gaps;
     for (int32_t n = 1; n <= last; ++n)
