@@ -77,10 +77,17 @@ bool tryWriteWhole(const std::string& dosPath, const std::string& bytes) {
     if (::close(fd) != 0) ok = false;
     if (ok && !HOOK::renameName(tmp, p, HOOK::Told::LISTED)) ok = false;
     if (!ok) HOOK::removeName(tmp, HOOK::Told::LISTED);
+    // A change of the exchange is a point a test may stop the program at, as any other.
+    if (ok) HOOK::made(p);
     return ok;
 }
 
-bool tryRemove(const std::string& dosPath) { return HOOK::removeName(resolve(dosPath), HOOK::Told::LISTED); }
+bool tryRemove(const std::string& dosPath) {
+    const std::string p = resolve(dosPath);
+    if (!HOOK::removeName(p, HOOK::Told::LISTED)) return false;
+    HOOK::made(p);
+    return true;
+}
 
 bool canOpenForReading(const std::string& dosPath) {
     std::string p = resolve(dosPath);
