@@ -243,6 +243,7 @@ int judge(std::string dir, const STORE::CheckOptions& o, bool quiet, double euro
     // before its store, as it recorded it first; and the numbers taken that no document holds.
     const std::vector<std::string> intents = TIM::CHECKINTENTS();
     for (const auto& e : intents) std::printf("ERROR: %s\n", e.c_str());
+    for (const auto& e : TIM::GIVENUPINTENTS()) std::printf("note: %s\n", e.c_str());
     if (const std::vector<int32_t> gaps = TIM::CANCELLATIONGAPS(); !gaps.empty()) {
         std::string list;
         for (size_t i = 0; i < gaps.size() && i < 20; ++i) list += (i ? ", " : "") + std::to_string(gaps[i]);

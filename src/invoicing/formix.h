@@ -3,6 +3,7 @@
 // recovery of an open request, and the error texts shown in the message box.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace FORMIX {
@@ -59,9 +60,12 @@ constexpr int16_t R_NOPATH = -17, R_NODOC = -18, R_NOSEND = -16, R_NOTTAKEN = -1
 // before any of its files is written; ANSWERED(id, AATOTAL) once an "OK" reply has been read and
 // before the request's files are removed, so that a stop after it finds the counter recorded and a
 // stop before it finds the reply still waiting in the exchange folder.
+// NAMED(id): request id is named by a record of some workstation (its signature is that record's,
+// whenever it comes): the recovery leaves it alone, whatever state it is in.
 struct SIGNHOOKS {
     void (*SENDING)(void* ctx, const std::string& id) = nullptr;
     void (*ANSWERED)(void* ctx, const std::string& id, int32_t AATOTAL) = nullptr;
+    bool (*NAMED)(void* ctx, const std::string& id) = nullptr;
     void* ctx = nullptr;
 };
 
@@ -69,8 +73,9 @@ struct SIGNHOOKS {
 // temporary copy: it is deleted on every path. Returns 0 and the reply's fields, or a failure code
 // (its text has been shown for 5 seconds).
 // Esc while the request is out withdraws it when the server has not taken it yet (the result is
-// then R_NOTTAKEN). Once the server has taken it the device signs it: the answer is awaited within
-// the time limit whatever key is pressed, so that the signature it brings is the caller's.
+// then R_NOTTAKEN). Once the server has taken it the device signs it: Esc, or the time limit, ends
+// the wait with R_NOREPLYYET and leaves the request open (never cleared), for the caller's record
+// to take its signature whenever it comes (REQUESTFATE). The waits hold no lock.
 int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const std::string& PARKIND,
                      const std::string& PARSEI, int32_t PARAA, int32_t APPID, int32_t RECKIND, int32_t RECID,
                      int32_t TIMOUT, int32_t& AASERVER, int32_t& CODESERVER, int32_t& CODEDEV,
@@ -84,14 +89,16 @@ int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t
                         std::string& DATES, std::string& TIMES, int32_t& AADAY, int32_t& AAZ,
                         std::string& SIG, std::string& STPRN);
 
-// What became of request GUID (a "GETSIGN" of record RECKIND, RECID) whose caller stopped before
-// it recorded the reply: SIGNED with the reply's total counter in AATOTAL (the reply is kept: the
-// caller clears the files once the counter is stored); UNSIGNED when the server never took it (it
-// is withdrawn now), answered it with a failure, or none of its files is left; WAITING when the
-// server took it and has not answered within TIMOUT seconds (or no exchange folder is set).
+// What became of request GUID (a "GETSIGN" of record RECKIND, RECID) whose caller did not record
+// its reply: SIGNED with the reply's total counter in AATOTAL (the reply is kept: the caller clears
+// the files once the counter is stored); UNSIGNED when the server never took it (it is withdrawn
+// now), answered it with a failure, or none of its files is left; WAITING when the server took it
+// and has not answered within WAITMS milliseconds, or Esc was pressed meanwhile (or no exchange
+// folder is set). WAITING, called once before a wait begins, tells the clerk. Only the holder of
+// the request's record asks.
 enum class FATE { SIGNED, UNSIGNED, WAITING };
-FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
-                 int32_t& AATOTAL);
+FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int64_t WAITMS,
+                 int32_t& AATOTAL, const std::function<void()>& WAITING = {});
 
 // True when the clerk pressed Esc during the last GETSIGNATURE or GETOLDSIGNATURE: the caller
 // prints no further copy, even when the request was answered.
@@ -108,7 +115,8 @@ struct OPENREQ {
 };
 // 0 nothing open (stray replies of the prefix without a request are deleted); 1 an untaken request
 // (cleared); 2 a request taken but not answered (its ".pqt" and ".flg" deleted); 3 a reply waits.
-int16_t CHECKSTATE(int32_t APPID, OPENREQ& R);
+// Requests that NAMED answers true for are passed over, as if not there.
+int16_t CHECKSTATE(int32_t APPID, OPENREQ& R, const std::function<bool(const std::string&)>& NAMED = {});
 
 // A new request id: application and terminal, each at least two digits, then two random symbols.
 std::string GETGUID(int32_t APPID);

@@ -85,13 +85,20 @@ struct ExchangeLock {
     ExchangeLock& operator=(const ExchangeLock&) = delete;
 };
 
-// Takes the keys pressed meanwhile; true when Esc was among them (noted in ESCPRESSED).
+// Looks at the keys pressed meanwhile; true when Esc was among them (taken, and noted in
+// ESCPRESSED). Every other key is left for the screen that follows the wait.
 bool escPressed() {
     if (!PLAT::haveConsole()) return false;
     PLAT::Event ev;
     bool esc = false;
-    while (PLAT::con().poll(ev))
-        if (ev.type == PLAT::Event::KEY && ev.key.ch == 27) esc = true;
+    std::vector<PLAT::Event> kept;
+    while (PLAT::con().poll(ev)) {
+        if (ev.type == PLAT::Event::KEY && ev.key.ch == 27)
+            esc = true;
+        else
+            kept.push_back(ev);
+    }
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) PLAT::con().unread(*it);
     if (esc) ESCPRESSED = true;
     return esc;
 }
@@ -130,10 +137,15 @@ bool WITHDRAW(const std::string& id) {
     return true;
 }
 
-// Told on the middle row of the message box when Esc came after the server took a signing request.
-void showAwaited() {
+// Told on the middle row of the message box once the server has taken a signing request: from then
+// on the device signs it, and Esc leaves the wait with the request kept for its completion.
+// (LEAVE false: a request no record names, whose wait Esc does not end.)
+void showAwaited(bool leave = true) {
     if (!PLAT::haveConsole()) return;
-    SCR::PRINT(15, 12, UMAS::CENTE(PLAT::gr("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής"), 52));
+    SCR::PRINT(15, 12,
+               UMAS::CENTE(PLAT::gr(leave ? "Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή (ESC: αργότερα)"
+                                          : "Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής"),
+                           52));
     PLAT::con().refresh();
 }
 
@@ -170,10 +182,11 @@ Outcome readReply(const std::optional<std::string>& text, bool old, int32_t APPI
 
 // Waits for the reply of request id and reads it. GETSIGN: the reply must exist together with the
 // request's ".pqt", and is read after a pause of 1500 ms; GETSIGNOLD reads it as soon as it is there.
-// The reply of a GETSIGN carries a signature the device has given: Esc does not end its wait, and a
-// wait that ends without a reply leaves the request open for the next recovery.
+// The reply of a GETSIGN carries a signature the device has given: a wait that ends without it (the
+// time limit, or Esc) leaves the request open, with whatever of its reply is there, for the
+// completion of the caller's record (R_NOREPLYYET).
 Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID, int32_t RECKIND, int32_t RECID,
-                  Reply& R, const SIGNHOOKS* hooks = nullptr) {
+                  Reply& R, const SIGNHOOKS* hooks = nullptr, bool leave = true) {
     auto giveUp = [&]() {
         if (old) {
             CLEARFILES(id);
@@ -181,10 +194,10 @@ Outcome takeReply(const std::string& id, bool old, int32_t TIMOUT, int32_t APPID
         }
         return fail(R_NOREPLYYET);
     };
-    if (waitFor(TIMOUT, [&] { return (old || has(id, ".pqt")) && has(id, ".rpl"); }, old) != Wait::DONE)
+    if (waitFor(TIMOUT, [&] { return (old || has(id, ".pqt")) && has(id, ".rpl"); }, leave) != Wait::DONE)
         return giveUp();
     if (!old) PLAT::pause(1500);
-    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(id, ".rpl")) > 2; }, old) != Wait::DONE) return giveUp();
+    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(id, ".rpl")) > 2; }, leave) != Wait::DONE) return giveUp();
     auto text = PLAT::tryReadWhole(XFILE(id, ".rpl"));
     Outcome o = readReply(text, old, APPID, RECKIND, RECID, R);
     // The signature is the caller's once it has recorded it: until then the request stays open
@@ -307,11 +320,16 @@ std::string SIGLINE(const std::string& SIG, int32_t AADAY, int32_t AATOTAL, cons
            at(TIMES, 4) + " " + UMAS::LEJU(DEVICEID, 11);
 }
 
-int16_t CHECKSTATE(int32_t APPID, OPENREQ& R) {
+int16_t CHECKSTATE(int32_t APPID, OPENREQ& R, const std::function<bool(const std::string&)>& NAMED) {
     R = OPENREQ{};
     int16_t state = 0;
     const std::string pre = PREFIX(APPID);
-    auto open = PLAT::findFiles(folder(), pre + "*.pqt");
+    auto named = [&](const std::string& id) { return NAMED && NAMED(id); };
+    // A request that a workstation's record names is that record's to complete (its signature may
+    // still come, whenever the device gives it): never looked at here.
+    std::vector<std::string> open;
+    for (const std::string& name : PLAT::findFiles(folder(), pre + "*.pqt"))
+        if (!named(name.substr(0, name.size() - 4))) open.push_back(name);
     if (!open.empty()) {
         R.GUID = open.front().substr(0, open.front().size() - 4);
         const std::string desc = GETPQTDATA(R.GUID, R);
@@ -339,7 +357,7 @@ int16_t CHECKSTATE(int32_t APPID, OPENREQ& R) {
         // Replies that no request waits for; one whose ".pqt" still exists is kept.
         for (const auto& name : PLAT::findFiles(folder(), pre + "*.rpl")) {
             const std::string id = name.substr(0, name.size() - 4);
-            if (has(id, ".pqt")) continue;
+            if (has(id, ".pqt") || named(id)) continue;
             if (TRYTOOPENFILEONCE(XFILE(id, ".rpl"))) DELETEFILE(XFILE(id, ".rpl"));
         }
     }
@@ -379,15 +397,25 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
 
     Reply R;
     Outcome out;
+    std::function<bool(const std::string&)> named;
+    if (HOOKS && HOOKS->NAMED) named = [&](const std::string& id) { return HOOKS->NAMED(HOOKS->ctx, id); };
+    // The recovery and the sending run under the exchange lock; the waits for the server do not,
+    // so that a device that does not answer never holds up another workstation's request. A request
+    // out is named by its caller's record from before its first file is written, and no recovery
+    // looks at it (NAMED).
+    std::string id;
+    bool sent = false, answered = false;
+    // A caller whose requests no record names keeps the lock to the end, as nothing else keeps
+    // another workstation of the same terminal number from taking its request for a stray one.
+    std::optional<ExchangeLock> lock;
+    lock.emplace();
     {
-        ExchangeLock lock;
-        std::string id;
         std::vector<std::string> seen;
         auto run = [&]() -> Outcome {
             // Recovery of an open request of this application and terminal.
             for (;;) {
                 OPENREQ O;
-                int16_t st = CHECKSTATE(APPID, O);
+                int16_t st = CHECKSTATE(APPID, O, named);
                 if (st == 0) break;
                 // A request found again was not cleared: the folder cannot be worked in.
                 if (std::find(seen.begin(), seen.end(), O.GUID) != seen.end()) return fail(R_NOSEND);
@@ -407,7 +435,9 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
                         O.PARAA == PARAA)
                     {
                         if (HOOKS && HOOKS->SENDING) HOOKS->SENDING(HOOKS->ctx, O.GUID);
-                        return takeReply(O.GUID, false, TIMOUT, APPID, RECKIND, RECID, R, HOOKS);
+                        id = O.GUID;
+                        answered = true;
+                        return Outcome{};
                     }
                     CLEARFILES(O.GUID);
                     continue;
@@ -438,24 +468,53 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
             rqt[6] = FORMIXU::CP737TO1253(PARKIND);
             rqt[7] = FORMIXU::CP737TO1253(PARSEI);
             if (!sendRequest(id, pqt, rqt)) return fail(R_NOSEND);
-
-            const int64_t start = PLAT::monotonicMs();
-            Wait w = WATCHFORFLAG(id, start, TIMOUT, true);
-            if (w == Wait::ESC) {
-                if (WITHDRAW(id)) return fail(R_NOTTAKEN);
-                // Taken: the device signs the document, and the signature is this call's to give.
-                showAwaited();
-                w = WATCHFORFLAG(id, start, TIMOUT, false);
-            }
-            if (w != Wait::DONE) {
-                const bool withdrawn = WITHDRAW(id);
-                CLEARFILES(id);
-                return fail(withdrawn ? R_NOTTAKEN : R_NOANSWER);
-            }
-            return takeReply(id, false, TIMOUT, APPID, RECKIND, RECID, R, HOOKS);
+            sent = true;
+            return Outcome{};
         };
         out = run();
     }
+    if (named) lock.reset();
+    if (sent) {
+        // Until the flag is gone. Esc, or the time limit, withdraws the request while the server
+        // has not taken it; once taken, the device signs it whatever the clerk does: the box says
+        // so, and Esc or the limit leaves the request open for the completion of the caller's
+        // record, which takes its signature whenever it comes.
+        // (A request no record names is waited for to the end once taken, and cleared when its
+        // time runs out, as nothing would take its signature later.)
+        const int64_t start = PLAT::monotonicMs();
+        bool taken = false;
+        auto flagGone = [&] {
+            if (!has(id, ".flg")) return true;
+            if (named && !taken && !has(id, ".rqt")) {
+                taken = true;
+                showAwaited();
+            }
+            return false;
+        };
+        Wait w = waitFor(start, TIMOUT, flagGone, true);
+        bool withdrawn = false;
+        if (w == Wait::ESC && !named) {
+            withdrawn = WITHDRAW(id);
+            if (!withdrawn) {
+                showAwaited(false);
+                w = waitFor(start, TIMOUT, flagGone, false);
+            }
+        }
+        if (w != Wait::DONE) {
+            if (withdrawn || WITHDRAW(id)) {
+                out = fail(R_NOTTAKEN);
+            } else if (named) {
+                out = fail(R_NOREPLYYET);
+            } else {
+                CLEARFILES(id);
+                out = fail(R_NOANSWER);
+            }
+        } else {
+            answered = true;
+        }
+    }
+    if (answered) out = takeReply(id, false, TIMOUT, APPID, RECKIND, RECID, R, HOOKS, bool(named));
+    lock.reset();
     dropDocument();
     if (out.rc == 0 || out.scode != 0) {
         AASERVER = R.AASERVER;
@@ -531,24 +590,41 @@ int16_t GETOLDSIGNATURE(int32_t AATOTAL, int32_t APPID, int32_t RECKIND, int32_t
     return out.rc;
 }
 
-FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int32_t TIMOUT,
-                 int32_t& AATOTAL) {
+FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_t RECID, int64_t WAITMS,
+                 int32_t& AATOTAL, const std::function<void()>& WAITING) {
     AATOTAL = 0;
     if (GUID.empty()) return FATE::UNSIGNED;
     if (folder().empty()) return FATE::WAITING;
-    ExchangeLock lock;
-    // Not taken: withdrawn, and never signed.
+    // Not taken: withdrawn, and never signed. (Only the holder of the request's record asks: no
+    // other workstation acts on the request meanwhile.)
     if (WITHDRAW(GUID)) return FATE::UNSIGNED;
-    // Taken (its flag still there) and not yet answered: the answer is awaited a while.
-    if (waitFor(TIMOUT, [&] { return has(GUID, ".rpl") || !has(GUID, ".flg"); }, false) != Wait::DONE)
-        return FATE::WAITING;
+    // Taken (its flag still there) and not yet answered: the answer is awaited a little, the clerk
+    // told, Esc leaving the wait.
+    auto replied = [&] { return has(GUID, ".rpl") || !has(GUID, ".flg"); };
+    if (!replied()) {
+        if (WAITMS <= 0) return FATE::WAITING;
+        if (WAITING) WAITING();
+        const int64_t start = PLAT::monotonicMs();
+        for (;;) {
+            if (replied()) break;
+            if (PLAT::monotonicMs() - start > WAITMS || escPressed()) return FATE::WAITING;
+            PLAT::sleepMs(10);
+        }
+    }
     if (!has(GUID, ".rpl")) {
         // Nothing of it is left but what the sender wrote before its flag: never sent whole.
         CLEARFILES(GUID);
         return FATE::UNSIGNED;
     }
-    if (waitFor(TIMOUT, [&] { return PLAT::fileSize(XFILE(GUID, ".rpl")) > 2; }, false) != Wait::DONE)
-        return FATE::WAITING;
+    // The reply being written: its end is awaited as long, at least a moment.
+    const int64_t start = PLAT::monotonicMs();
+    while (PLAT::fileSize(XFILE(GUID, ".rpl")) <= 2 || has(GUID, ".flg")) {
+        if (PLAT::monotonicMs() - start > std::max<int64_t>(WAITMS, 1500)) {
+            if (PLAT::fileSize(XFILE(GUID, ".rpl")) > 2) break;
+            return FATE::WAITING;
+        }
+        PLAT::sleepMs(10);
+    }
     Reply R;
     const Outcome o = readReply(PLAT::tryReadWhole(XFILE(GUID, ".rpl")), false, APPID, RECKIND, RECID, R);
     if (o.rc != 0) {

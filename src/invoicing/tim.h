@@ -25,6 +25,22 @@ void TIMO(uint8_t TYPOSPARAST);
 // The receipt book: kind 1 collection receipts, any other payment receipts.
 void APOD(int kind);
 
+// The identity of the document in a signing request.
+struct GENPARS {
+    int32_t ID = 0;
+    std::string SEIRA;
+    int32_t PNUM = 0;
+    std::string PKIND;
+    int32_t DATE = 0;
+};
+// Where a print stands: the cancellation number it took (0: none), whether anything of it went out
+// (printed, or sent for signing), and whether its record stays for its completion.
+struct PrintState {
+    int32_t taken = 0;
+    bool out = false;
+    bool keep = false;
+};
+
 // The local state of the invoice editor (TIMO) and its nested procedures. The document itself is
 // the module state of TIM0, its customer and previous version that of APODI.
 struct TIMOS {
@@ -141,6 +157,21 @@ struct TIMOS {
     // Printing, signing, the detail lines, the customs amount, the manual mark and the
     // cancellation of the current document.
     bool PRINTPARAST(int kind);    // kind 0 the document, 1 its cancellation; true when printed
+    // Before a print: the records of this workstation and of gone ones completed (this document,
+    // completed, taken again from its file; RESERVED a number kept for its cancellation); false,
+    // told, when the document changed on another workstation since the form read it, or a record
+    // of it still waits (with the device declared broken the clerk is asked whether to give it up).
+    bool SETTLEPRINT(int KIND, int32_t& RESERVED);
+    // The mark of copy N (KIND 0) or of the cancellation (KIND 1) of a signing series, into DRV:
+    // a new signature (its record written first), one fetched again, or the mark of a broken
+    // device, stored at once. False when the print must stop there (ST.keep: the record stays).
+    bool SIGNCOPY(int KIND, int N, const GENPARS& G, const PARAMS::RECSEIRES& SR, FORMIX::EAFDSSREC& DRV,
+                  PrintState& ST, const std::function<void(int, const std::string&)>& ROW);
+    // Whether the stored document differs from what the form read (R0) in what only a signing, a
+    // cancellation or a deletion changes: its record, marks, cancellation number and mark.
+    bool STALE() const;
+    // The document taken again from its file (an empty form when it is gone).
+    void RELOAD();
     // One printed copy of the document (KIND 0) or of its cancellation (KIND 1) on the form of
     // "PARTIM4": to port ST ("LPT1".."COM2", "USB" for the spool file "tim.txt") or to the file ST,
     // with the driver PRN and tab TAB, and the signing result DRV for the signature line.
@@ -257,6 +288,9 @@ void KEEPAKNUM(int32_t n);
 // the invoices and credit notes: "AKAR.DAT" := AKAR() + 1, its mark taken again (TIMOS::TAKEAKNUM).
 // 0, nothing written, when the number would be out of range. JUDGED: how the file was found.
 int32_t NEXTAKNUM(AKARJUDGED* JUDGED = nullptr);
+// Number N, which never went out, given back (GIVEBACKAKNUM) under "FTIM": true when it went back,
+// false when a later number was taken meanwhile and N stays a gap (the caller tells it).
+bool NUMBERBACK(int32_t n);
 // Gives number N back where nothing carries it (a cancellation stopped before anything was printed
 // or sent for signing): "AKAR.DAT" := N - 1, under "FTIM", only while it still holds N (no later
 // number taken meanwhile), its mark taken again; otherwise N stays a gap.
@@ -270,11 +304,16 @@ std::vector<std::string> CHECKAKAR();
 // ---- What goes out to the signing device or the printer, recorded first ------------------------------
 // Before a copy's signature is asked for, and before a cancellation's number goes out (from the
 // moment it is taken), the workstation records what is about to go out in its file "SGN" + its id +
-// ".DAT" in the company folder (written whole and flushed), holding an OS lock on "SGN" + id +
-// ".LCK" for as long as it is on its way. The reply's total counter is recorded as soon as it is
-// read, before the exchange's files are removed; the file is removed once the document holds the
-// mark or the number. A file left by a workstation that stopped (its lock free) is completed at the
-// next company choice, the next opening of a document and the next print, on any workstation.
+// ".DAT" in the company folder (written whole and flushed; a record of 40 bytes for each copy or
+// cancellation on its way or waiting), holding an OS lock on "SGN" + id + ".LCK" for as long as the
+// file holds a record, that is until its records are completed or the program ends. The reply's
+// total counter is recorded as soon as it is read, before the exchange's files are removed; a
+// record is removed once the document holds the mark or the number. A workstation completes its own
+// records at its next print, cancellation or opening; a file left by a workstation that is gone (its
+// lock free) is completed at the next company choice, number proposal, opening or print, on any
+// workstation. A request the server took is never cleared while a record names it: its signature is
+// taken by the record's completion whenever it comes. A record the clerk gave up (the device
+// declared broken) is kept only to find and tell the signature the device may still give for it.
 struct SIGNINTENT {
     static constexpr size_t SIZE = 40;
     uint8_t TYPOS = 0;      // 0 invoice, 2 credit note
@@ -283,42 +322,57 @@ struct SIGNINTENT {
     uint8_t COPY = 0;       // 1..4 a copy of the document, 0 its cancellation
     bool SIGNING = false;   // the series signs (else the cancellation is printed only)
     bool TAKING = false;    // AKNUM is the number about to be taken, not yet known taken
+    bool GIVENUP = false;   // given up by the clerk: kept to find a late signature, stored nowhere
     int32_t AKNUM = 0;      // the cancellation's number (COPY 0)
     std::string GUID;       // string[15], the signing request's id; empty before it is drawn
     int32_t AATOTAL = 0;    // the device's total counter, once the reply has been read
     std::string encode() const;
     static std::optional<SIGNINTENT> decode(const std::string& b);  // nullopt: cut or damaged
     bool SAMEDOC(uint8_t typos, const std::string& seira, int32_t z) const;
+    // The same copy (or the cancellation) of the same document, neither given up.
+    bool SAMEKEY(const SIGNINTENT& o) const;
+    // The document as the clerk is told of it ("ΤΙΜΟΛΟΓΙΟ 1 ΑΝΤΙΓΡΑΦΟ 2", code page 737).
+    std::string DOC() const;
 };
-// This workstation's intent written whole (its lock taken first), removed (and the lock let go), the
-// lock let go with the intent kept (its print ended with it still to be completed), and read.
+// This workstation's record of the print on its way written (in place of its record of the same
+// copy or cancellation, its lock taken first); that record removed (the lock let go with the last
+// record); that record left waiting for its completion (its print ended with it still to be
+// completed: the lock stays).
 void WRITEINTENT(const SIGNINTENT& in);
 void CLEARINTENT();
 void LETINTENT();
-std::optional<SIGNINTENT> OWNINTENT();
-// What the completions did: each document completed (DOC, FILE) or cancellation number left a gap
-// (GAP), told in message boxes or as the company choice's lines.
+// The records, of any workstation, that wait for a document's completion (given up ones aside).
+std::vector<SIGNINTENT> WAITINGFOR(uint8_t typos, const std::string& seira, int32_t z);
+// Whether a record of any workstation (given up ones included) names signing request GUID.
+bool NAMEDREQUEST(const std::string& guid);
+// What the completions did: each document completed (DOC, FILE), cancellation number left a gap
+// (GAP), or signature the device gave that no document holds (LOST, its counter; DOC, FILE), told
+// in message boxes or as the company choice's lines.
 struct INTENTS {
     struct DONE {
         std::string DOC, FILE;
         int32_t GAP = 0;
+        int32_t LOST = 0;
     };
     std::vector<DONE> LIST;
     std::vector<SIGNINTENT> DOCS;   // the documents that took a mark or a number
-    std::vector<std::string> WAITS; // intents left for later (a request still unanswered, a store refused)
+    std::vector<std::string> WAITS; // records left for later (a request unanswered, a store refused)
     std::vector<std::string> DAMAGED;
-    bool TOUCHED = false;
-    bool PENDING = false;   // this workstation's own intent is still to be completed
     int32_t RESERVED = 0;   // the number kept for the cancellation of REUSE's document
     void tell() const;
     std::vector<std::string> lines() const;
 };
-// Completes every intent whose owner is gone (this workstation's own included when it is not on its
-// way). A cancellation of REUSE's document recorded by this workstation that never went out is kept
-// for it (RESERVED) instead of going back.
-INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse = nullptr);
-// The store checker's view: each intent still waiting, as an error line naming its file.
+// Completes the records of this workstation and of every workstation that is gone, waiting for the
+// device's answers a few seconds in all (the clerk told, Esc ending the waits). A cancellation of
+// REUSE's document recorded by this workstation that never went out is kept for it (RESERVED)
+// instead of going back. GIVEUP, asked of each record still waiting for the device's answer, gives
+// it up when it answers true.
+INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse = nullptr,
+                        const std::function<bool(const SIGNINTENT&)>& giveUp = {});
+// The store checker's view: each record still waiting, as an error line naming its file; each
+// record given up, as a note.
 std::vector<std::string> CHECKINTENTS();
+std::vector<std::string> GIVENUPINTENTS();
 // The cancellation numbers up to the last one kept that no document holds.
 std::vector<int32_t> CANCELLATIONGAPS();
 

@@ -1,7 +1,9 @@
 // What is about to go out to the signing device or the printer, recorded before it goes: one small
-// file per workstation in the company folder ("SGN" + workstation + ".DAT"), and its completion
-// after a stop, on any workstation, from what it recorded.
+// file per workstation in the company folder ("SGN" + workstation + ".DAT", a record for each
+// copy or cancellation on its way or waiting), and its completion from what it recorded: by its
+// own workstation while that runs, by any workstation once it is gone.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,24 +17,101 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/oslock.h"
+#include "platform/clock.h"
+#include "platform/pause.h"
+#include "platform/console.h"
+#include "screen/scr.h"
 
 namespace TIM {
 
 namespace {
 
 constexpr const char MAGIC[2] = {'S', 'G'};
-// How long a completion waits for the answer to a request the server has taken.
-constexpr int32_t FATEWAIT = 30;
+// How long one completion (a company choice, an opening, a print) waits in all for the answers to
+// requests the server has taken: a device that does not answer holds no work up for longer.
+constexpr int64_t FATEWAITMS = 3000;
 
 std::string intentName(const std::string& ws) { return "SGN" + ws + ".DAT"; }
 std::string ownerName(const std::string& ws) { return "SGN" + ws + ".LCK"; }
 
-// The lock this workstation holds on its own "SGN*.LCK" while its intent is live.
+// The lock this workstation holds on its own "SGN*.LCK" for as long as its file holds a record.
 std::unique_ptr<PLAT::File>& ownLock() {
     static std::unique_ptr<PLAT::File> f;
     return f;
 }
 int ownLockPid = 0;
+// The record of the print on its way (the last one WRITEINTENT wrote), while it is.
+std::optional<SIGNINTENT>& current() {
+    static std::optional<SIGNINTENT> c;
+    return c;
+}
+
+bool holdsOwnLock() { return ownLock() && ownLockPid == PLAT::processId(); }
+
+// Takes this workstation's lock (WAIT: until it is free; else only when free at once). A lock
+// inherited across fork is the parent's, not this process's.
+bool takeOwnLock(bool wait) {
+    if (holdsOwnLock()) return true;
+    auto& lock = ownLock();
+    if (lock) (void)lock.release();
+    auto f = std::make_unique<PLAT::File>(UMAS::PATH + ownerName(UMAS::USER_ID), PLAT::File::READWRITE_CREATE);
+    if (wait)
+        PLAT::lockFd(f->handle());
+    else if (!PLAT::tryLockFd(f->handle()))
+        return false;
+    lock = std::move(f);
+    ownLockPid = PLAT::processId();
+    return true;
+}
+
+void letOwnLock() {
+    auto& lock = ownLock();
+    if (!lock) return;
+    if (ownLockPid == PLAT::processId()) {
+        PLAT::unlockFd(lock->handle());
+        lock.reset();
+    } else {
+        (void)lock.release();
+    }
+}
+
+// The records of a workstation's file: nullopt when it is cut or damaged (it is written whole).
+std::optional<std::vector<SIGNINTENT>> decodeAll(const std::string& b) {
+    if (b.empty() || b.size() % SIGNINTENT::SIZE != 0) return std::nullopt;
+    std::vector<SIGNINTENT> v;
+    for (size_t o = 0; o < b.size(); o += SIGNINTENT::SIZE) {
+        std::optional<SIGNINTENT> in = SIGNINTENT::decode(b.substr(o, SIGNINTENT::SIZE));
+        if (!in) return std::nullopt;
+        v.push_back(*in);
+    }
+    return v;
+}
+
+// The records of the file NAME in the company folder; none when it is missing, nullopt when damaged.
+std::optional<std::vector<SIGNINTENT>> readAll(const std::string& name) {
+    const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
+    if (!b) return std::vector<SIGNINTENT>{};
+    return decodeAll(*b);
+}
+
+// The file NAME written whole with RECS (flushed), or removed when none is left.
+void writeAll(const std::string& name, const std::vector<SIGNINTENT>& recs) {
+    if (recs.empty()) {
+        PLAT::removeFile(UMAS::PATH + name);
+        return;
+    }
+    std::string b;
+    for (const SIGNINTENT& in : recs) b += in.encode();
+    PLAT::writeWholeAtomic(UMAS::PATH + name, b);
+}
+
+// Every workstation's file of records, by name.
+std::vector<std::string> recordFiles() {
+    std::vector<std::string> out;
+    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT"))
+        if (name.size() >= 7 && name.size() <= 10) out.push_back(name);
+    return out;
+}
 
 // The editor's document in memory (TIM0 and APODI), kept aside while a completion loads and stores
 // another document through the same state, and put back after it.
@@ -73,19 +152,18 @@ struct KeptDocument {
     }
 };
 
-// The document of an intent, as the clerk is told of it ("ΤΙΜΟΛΟΓΙΟ 1 ΑΚΥΡΩΤΙΚΟ 3", code page 737).
-std::string docOf(const SIGNINTENT& in) {
-    std::string doc = PLAT::gr(in.TYPOS == 2 ? "ΠΙΣΤΩΤΙΚΟ" : "ΤΙΜΟΛΟΓΙΟ");
-    if (!in.SEIRA.empty()) doc += " " + in.SEIRA;
-    doc += " " + std::to_string(in.Z);
-    if (in.COPY == 0)
-        doc += PLAT::gr(" ΑΚΥΡΩΤΙΚΟ ") + std::to_string(in.AKNUM);
+}  // namespace
+
+std::string SIGNINTENT::DOC() const {
+    std::string doc = PLAT::gr(TYPOS == 2 ? "ΠΙΣΤΩΤΙΚΟ" : "ΤΙΜΟΛΟΓΙΟ");
+    if (!SEIRA.empty()) doc += " " + SEIRA;
+    doc += " " + std::to_string(Z);
+    if (COPY == 0)
+        doc += PLAT::gr(" ΑΚΥΡΩΤΙΚΟ ") + std::to_string(AKNUM);
     else
-        doc += PLAT::gr(" ΑΝΤΙΓΡΑΦΟ ") + std::to_string(in.COPY);
+        doc += PLAT::gr(" ΑΝΤΙΓΡΑΦΟ ") + std::to_string(COPY);
     return doc;
 }
-
-}  // namespace
 
 std::string SIGNINTENT::encode() const {
     std::string b(SIZE, '\0');
@@ -96,7 +174,7 @@ std::string SIGNINTENT::encode() const {
     PLAT::putS(p + 3, 2, SEIRA);
     PLAT::putL(p + 6, Z);
     PLAT::putB(p + 10, COPY);
-    PLAT::putB(p + 11, uint8_t((SIGNING ? 1 : 0) | (TAKING ? 2 : 0)));
+    PLAT::putB(p + 11, uint8_t((SIGNING ? 1 : 0) | (TAKING ? 2 : 0) | (GIVENUP ? 4 : 0)));
     PLAT::putL(p + 12, AKNUM);
     PLAT::putS(p + 16, 15, GUID);
     PLAT::putL(p + 32, AATOTAL);
@@ -116,10 +194,12 @@ std::optional<SIGNINTENT> SIGNINTENT::decode(const std::string& b) {
     in.COPY = PLAT::getB(p + 10);
     in.SIGNING = (PLAT::getB(p + 11) & 1) != 0;
     in.TAKING = (PLAT::getB(p + 11) & 2) != 0;
+    in.GIVENUP = (PLAT::getB(p + 11) & 4) != 0;
     in.AKNUM = PLAT::getL(p + 12);
     in.GUID = PLAT::getS(p + 16, 15);
     in.AATOTAL = PLAT::getL(p + 32);
     if (in.COPY > 4 || in.Z < 0 || in.AKNUM < 0 || (in.COPY == 0) != (in.AKNUM > 0)) return std::nullopt;
+    if (in.GIVENUP && in.GUID.empty()) return std::nullopt;
     return in;
 }
 
@@ -127,39 +207,71 @@ bool SIGNINTENT::SAMEDOC(uint8_t typos, const std::string& seira, int32_t z) con
     return TYPOS == typos && SEIRA == seira && Z == z;
 }
 
+bool SIGNINTENT::SAMEKEY(const SIGNINTENT& o) const {
+    return SAMEDOC(o.TYPOS, o.SEIRA, o.Z) && COPY == o.COPY && !GIVENUP && !o.GIVENUP;
+}
+
 void WRITEINTENT(const SIGNINTENT& in) {
-    auto& lock = ownLock();
-    if (!lock || ownLockPid != PLAT::processId()) {
-        // A lock inherited across fork is the parent's, not this process's.
-        if (lock && ownLockPid != PLAT::processId()) (void)lock.release();
-        lock = std::make_unique<PLAT::File>(UMAS::PATH + ownerName(UMAS::USER_ID), PLAT::File::READWRITE_CREATE);
-        // A completer at work on this workstation's intent of an earlier run is waited for.
-        PLAT::lockFd(lock->handle());
-        ownLockPid = PLAT::processId();
-    }
-    PLAT::writeWholeAtomic(UMAS::PATH + intentName(UMAS::USER_ID), in.encode());
+    // A completer at work on this workstation's records of an earlier run is waited for.
+    takeOwnLock(true);
+    const std::string name = intentName(UMAS::USER_ID);
+    // A damaged file of this workstation (told at the company choice and by the checker) is
+    // written over: what it held cannot be told apart anyway.
+    std::vector<SIGNINTENT> recs = readAll(name).value_or(std::vector<SIGNINTENT>{});
+    bool replaced = false;
+    for (SIGNINTENT& r : recs)
+        if (!replaced && r.SAMEKEY(in)) {
+            r = in;
+            replaced = true;
+        }
+    if (!replaced) recs.push_back(in);
+    writeAll(name, recs);
+    current() = in;
 }
 
 void CLEARINTENT() {
-    PLAT::removeFile(UMAS::PATH + intentName(UMAS::USER_ID));
-    LETINTENT();
-}
-
-void LETINTENT() {
-    auto& lock = ownLock();
-    if (!lock) return;
-    if (ownLockPid == PLAT::processId()) {
-        PLAT::unlockFd(lock->handle());
-        lock.reset();
-    } else {
-        (void)lock.release();
+    std::optional<SIGNINTENT>& cur = current();
+    if (cur) {
+        const std::string name = intentName(UMAS::USER_ID);
+        std::vector<SIGNINTENT> recs = readAll(name).value_or(std::vector<SIGNINTENT>{});
+        std::erase_if(recs, [&](const SIGNINTENT& r) { return r.SAMEKEY(*cur); });
+        writeAll(name, recs);
+        cur.reset();
     }
+    // The lock goes with the last record.
+    if (holdsOwnLock() && !PLAT::fileExists(UMAS::PATH + intentName(UMAS::USER_ID))) letOwnLock();
 }
 
-std::optional<SIGNINTENT> OWNINTENT() {
-    auto b = PLAT::readWhole(UMAS::PATH + intentName(UMAS::USER_ID));
-    if (!b) return std::nullopt;
-    return SIGNINTENT::decode(*b);
+void LETINTENT() { current().reset(); }
+
+std::vector<SIGNINTENT> WAITINGFOR(uint8_t typos, const std::string& seira, int32_t z) {
+    std::vector<SIGNINTENT> out;
+    for (const std::string& name : recordFiles())
+        for (const SIGNINTENT& in : readAll(name).value_or(std::vector<SIGNINTENT>{}))
+            if (!in.GIVENUP && in.SAMEDOC(typos, seira, z)) out.push_back(in);
+    return out;
+}
+
+bool NAMEDREQUEST(const std::string& guid) {
+    if (guid.empty()) return false;
+    for (const std::string& name : recordFiles()) {
+        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
+        if (!b) continue;
+        const std::optional<std::vector<SIGNINTENT>> recs = decodeAll(*b);
+        // A damaged file may name it: what it names cannot be told, so every request is its.
+        if (!recs) return true;
+        for (const SIGNINTENT& in : *recs)
+            if (in.GUID == guid) return true;
+    }
+    return false;
+}
+
+bool NUMBERBACK(int32_t n) {
+    UMAS::LOCK("FTIM");
+    GIVEBACKAKNUM(n);
+    const bool back = KEPTAKAR().value_or(0) < n;
+    UMAS::UNLOC("FTIM");
+    return back;
 }
 
 void INTENTS::tell() const {
@@ -167,6 +279,9 @@ void INTENTS::tell() const {
         if (d.GAP != 0)
             APODI::MESSAGE42(UMAS::padTo(PLAT::gr(" ΑΚΥΡΩΤΙΚΟ ") + std::to_string(d.GAP) + PLAT::gr(" ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ."), 36),
                              UMAS::padTo(PLAT::gr("Ο αριθμός μένει κενός. Πατήστε ESC"), 36));
+        else if (d.LOST != 0)
+            APODI::MESSAGE42(UMAS::padTo(" " + d.DOC, 36),
+                             UMAS::padTo(PLAT::gr("ΣΗΜΑΝΣΗ ") + std::to_string(d.LOST) + PLAT::gr(" ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ. ESC"), 36));
         else
             APODI::TELLCOMPLETED(APODI::COMPLETED{d.DOC, false, d.FILE});
     }
@@ -178,6 +293,9 @@ std::vector<std::string> INTENTS::lines() const {
         if (d.GAP != 0)
             out.push_back(std::string(AKARFILE) + ": " + PLAT::gr("ΑΚΥΡΩΤΙΚΟ ") + std::to_string(d.GAP) +
                           PLAT::gr(" ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ. Ο αριθμός μένει κενός."));
+        else if (d.LOST != 0)
+            out.push_back(d.FILE + ": " + d.DOC + PLAT::gr(": ΣΗΜΑΝΣΗ ") + std::to_string(d.LOST) +
+                          PLAT::gr(" ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"));
         else
             out.push_back(APODI::COMPLETEDLINE(APODI::COMPLETED{d.DOC, false, d.FILE}));
     }
@@ -188,17 +306,7 @@ std::vector<std::string> INTENTS::lines() const {
 
 namespace {
 
-// A cancellation number that went nowhere: given back where it is still the last one kept (no later
-// one taken meanwhile), else a gap, told.
-void numberBack(int32_t n, INTENTS& r) {
-    UMAS::LOCK("FTIM");
-    GIVEBACKAKNUM(n);
-    const bool back = KEPTAKAR().value_or(0) < n;
-    UMAS::UNLOC("FTIM");
-    if (!back) r.LIST.push_back({"", "", n});
-}
-
-// Whether a document or another workstation's intent holds cancellation number N.
+// Whether a document or another workstation's record holds cancellation number N.
 bool numberHeld(int32_t n, const std::string& ownFile) {
     bool held = false;
     EACHAKNUM([&](int32_t v) {
@@ -206,11 +314,10 @@ bool numberHeld(int32_t n, const std::string& ownFile) {
         return !held;
     });
     if (held) return true;
-    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
+    for (const std::string& name : recordFiles()) {
         if (name == ownFile) continue;
-        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        const std::optional<SIGNINTENT> in = b ? SIGNINTENT::decode(*b) : std::nullopt;
-        if (in && in->COPY == 0 && in->AKNUM == n) return true;
+        for (const SIGNINTENT& in : readAll(name).value_or(std::vector<SIGNINTENT>{}))
+            if (in.COPY == 0 && !in.GIVENUP && in.AKNUM == n) return true;
     }
     return false;
 }
@@ -222,26 +329,88 @@ void numberMaybeTaken(int32_t n, const std::string& file, INTENTS& r) {
     UMAS::LOCK("FTIM");
     const bool gap = KEPTAKAR().value_or(0) >= n && !numberHeld(n, file);
     UMAS::UNLOC("FTIM");
-    if (gap) r.LIST.push_back({"", "", n});
+    if (gap) r.LIST.push_back({"", "", n, 0});
 }
 
 enum class Outcome { DONE, PENDING, RESERVED };
 
-// The completion of one intent, its owner gone: the document stored with the mark or the number that
-// went out, or the number given back or told as a gap where nothing went out.
-Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* reuse, INTENTS& r) {
+// One completion's state: the time it may still wait for the device, and what the clerk is asked.
+struct Completion {
+    const SIGNINTENT* reuse = nullptr;
+    const std::function<bool(const SIGNINTENT&)>* giveUp = nullptr;
+    int64_t deadline = 0;
+    INTENTS& r;
+
+    // The fate of a request the server took, waited for within what is left of the completion's
+    // time, the clerk told which document it is for (Esc ends every further wait of the completion).
+    FORMIX::FATE fate(const SIGNINTENT& in, int32_t& total, bool wait) {
+        const int64_t left = wait ? std::max<int64_t>(deadline - PLAT::monotonicMs(), 0) : 0;
+        int before = -1;
+        auto shown = [&] {
+            if (!PLAT::haveConsole()) return;
+            before = SCR::STACKPOINTER();
+            SCR::CALLM(86, true);
+            SCR::PRINT(15, 11, UMAS::CENTE(PLAT::gr("Αναμονή της σήμανσης από την ΕΑΦΔΣΣ"), 52));
+            SCR::PRINT(15, 12, UMAS::CENTE(in.DOC(), 52));
+            SCR::PRINT(15, 13, UMAS::CENTE(PLAT::gr("ESC: συνέχεια χωρίς αναμονή"), 52));
+            PLAT::con().refresh();
+        };
+        FORMIX::ESCPRESSED = false;
+        const FORMIX::FATE f =
+            FORMIX::REQUESTFATE(in.GUID, FORMIX::FMAPPID, in.COPY == 0 ? 1 : 0, in.Z, left, total, shown);
+        if (before >= 0 && SCR::STACKPOINTER() != before) SCR::RECALL();
+        if (FORMIX::ESCPRESSED) deadline = 0;
+        FORMIX::ESCPRESSED = false;
+        return f;
+    }
+
+    // A record given up by the clerk, kept only to find the signature the device may still give:
+    // found, it is told (it is on no document) and the record ends; never answered, it stays.
+    Outcome givenUp(const SIGNINTENT& in, const std::string& file) {
+        int32_t total = 0;
+        switch (fate(in, total, false)) {
+        case FORMIX::FATE::WAITING: return Outcome::PENDING;
+        case FORMIX::FATE::SIGNED: r.LIST.push_back({in.DOC(), file, 0, total}); break;
+        case FORMIX::FATE::UNSIGNED: break;
+        }
+        FORMIX::CLEARFILES(in.GUID);
+        return Outcome::DONE;
+    }
+
+    // The clerk gives up a record whose request the device never answered (its owner this
+    // workstation, or gone): a copy stays unsigned, a cancellation's number a gap, told.
+    bool giveUpNow(SIGNINTENT& in) {
+        if (!giveUp || !*giveUp || in.GUID.empty() || in.AATOTAL != 0 || !(*giveUp)(in)) return false;
+        in.GIVENUP = true;
+        if (in.COPY == 0) r.LIST.push_back({"", "", in.AKNUM, 0});
+        return true;
+    }
+
+    Outcome one(SIGNINTENT& in, const std::string& file, const std::function<void()>& persist);
+};
+
+// The completion of one record: the document stored with the mark or the number that went out, or
+// the number given back or told as a gap where nothing went out. PERSIST writes IN back into its
+// file as it now stands (a counter found) before anything follows from it.
+Outcome Completion::one(SIGNINTENT& in, const std::string& file, const std::function<void()>& persist) {
+    if (in.GIVENUP) return givenUp(in, file);
     const std::string recFile = in.TYPOS == 2 ? "SM.DAT" : "TM.DAT";
-    // What went out: for a signing, the device's counter, from the intent or from the reply left in
+    // What went out: for a signing, the device's counter, from the record or from the reply left in
     // the exchange folder.
     bool out = !in.SIGNING && in.COPY == 0;
     if (in.SIGNING) {
         if (in.AATOTAL == 0 && !in.GUID.empty()) {
             int32_t total = 0;
-            switch (FORMIX::REQUESTFATE(in.GUID, FORMIX::FMAPPID, in.COPY == 0 ? 1 : 0, in.Z, FATEWAIT, total)) {
-            case FORMIX::FATE::WAITING: return Outcome::PENDING;
+            switch (fate(in, total, true)) {
+            case FORMIX::FATE::WAITING:
+                if (giveUpNow(in)) {
+                    persist();
+                    return givenUp(in, file) == Outcome::DONE ? Outcome::DONE : Outcome::PENDING;
+                }
+                return Outcome::PENDING;
             case FORMIX::FATE::SIGNED:
                 in.AATOTAL = total;
-                PLAT::writeWholeAtomic(UMAS::PATH + file, in.encode());
+                persist();
                 break;
             case FORMIX::FATE::UNSIGNED: break;
             }
@@ -258,16 +427,17 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
                 r.RESERVED = in.AKNUM;
                 return Outcome::RESERVED;
             }
-            numberBack(in.AKNUM, r);
+            if (!NUMBERBACK(in.AKNUM)) r.LIST.push_back({"", "", in.AKNUM, 0});
         }
         if (!in.GUID.empty()) FORMIX::CLEARFILES(in.GUID);
-        PLAT::removeFile(UMAS::PATH + file);
         return Outcome::DONE;
     }
 
     // The document takes what went out, unless it holds it already (a completion repeated).
-    // HELD: the document held it already (its store had committed): nothing to tell.
-    bool stored = false, gap = false, held = false;
+    // HELD: the document held it already (its store had committed): nothing to tell. LOST: the
+    // document is gone, or holds another mark or cancellation in its place: the signature (or the
+    // number) is on no document, and told so with its counter.
+    bool stored = false, held = false, lost = false;
     {
         const KeptDocument kept;
         TIMOS t(in.TYPOS);
@@ -283,13 +453,12 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
             settled.tell();
         }
         if (!APODI::BOO) {
-            gap = in.COPY == 0;
-            stored = true;
+            lost = stored = true;
         } else if (in.COPY == 0) {
             if (t.R0.AKNUM == in.AKNUM) {
                 stored = held = true;
             } else if (t.R0.AKNUM != 0) {
-                gap = stored = true;
+                lost = stored = true;
             } else {
                 t.AKNUM = in.AKNUM;
                 t.AKPAIP = in.SIGNING ? in.AATOTAL : t.AKPAIP;
@@ -297,53 +466,71 @@ Outcome completeOne(SIGNINTENT in, const std::string& file, const SIGNINTENT* re
                 stored = t.R0.AKNUM == in.AKNUM;
             }
         } else {
-            int32_t& mark = t.PAIPS[in.COPY];
-            if (t.R0.PAIPS[in.COPY] == in.AATOTAL || t.R0.PAIPS[in.COPY] != 0) {
+            const int32_t mark = t.R0.PAIPS[in.COPY];
+            if (mark == in.AATOTAL) {
                 stored = held = true;
+            } else if (mark != 0) {
+                lost = stored = true;
             } else {
-                mark = in.AATOTAL;
+                t.PAIPS[in.COPY] = in.AATOTAL;
                 t.KTT(false, false);
                 stored = t.R0.PAIPS[in.COPY] == in.AATOTAL;
             }
         }
-        r.TOUCHED = r.TOUCHED || (stored && !gap);
-        if (stored && !gap) r.DOCS.push_back(in);
+        if (stored && !lost) r.DOCS.push_back(in);
     }
     if (!stored) return Outcome::PENDING;
     if (!in.GUID.empty()) FORMIX::CLEARFILES(in.GUID);
-    PLAT::removeFile(UMAS::PATH + file);
-    if (gap)
-        r.LIST.push_back({"", "", in.AKNUM});
-    else if (!held)
-        r.LIST.push_back({docOf(in), recFile, 0});
+    if (lost) {
+        if (in.COPY == 0) r.LIST.push_back({"", "", in.AKNUM, 0});
+        if (in.SIGNING) r.LIST.push_back({in.DOC(), recFile, 0, in.AATOTAL});
+    } else if (!held) {
+        r.LIST.push_back({in.DOC(), recFile, 0, 0});
+    }
     return Outcome::DONE;
 }
 
 }  // namespace
 
-INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse) {
+INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse, const std::function<bool(const SIGNINTENT&)>& giveUp) {
     INTENTS r;
-    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
-        if (name.size() < 7 || name.size() > 10) continue;
+    Completion c{reuse, &giveUp, PLAT::monotonicMs() + FATEWAITMS, r};
+    // The print on its way, if any, is over: this workstation's records all wait for completion.
+    current().reset();
+    for (const std::string& name : recordFiles()) {
         const std::string ws = name.substr(3, name.size() - 7);
-        // The owner's lock: an intent whose owner still holds it is on its way, not stopped.
-        PLAT::File owner(UMAS::PATH + ownerName(ws), PLAT::File::READWRITE_CREATE);
-        if (!PLAT::tryLockFd(owner.handle())) {
-            if (ws == UMAS::USER_ID) r.PENDING = true;
-            continue;
+        const bool own = ws == UMAS::USER_ID;
+        // The owner's lock: a workstation that runs completes its records itself; another completes
+        // them only once it is gone. This workstation takes its own lock for its records of an
+        // earlier run, and keeps it while any is left.
+        std::optional<PLAT::File> owner;
+        if (own) {
+            if (!takeOwnLock(false)) continue;
+        } else {
+            owner.emplace(UMAS::PATH + ownerName(ws), PLAT::File::READWRITE_CREATE);
+            if (!PLAT::tryLockFd(owner->handle())) continue;
         }
         const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        std::optional<SIGNINTENT> in = b ? SIGNINTENT::decode(*b) : std::nullopt;
-        Outcome o = Outcome::DONE;
-        if (!in) {
+        std::optional<std::vector<SIGNINTENT>> recs = b ? decodeAll(*b) : std::vector<SIGNINTENT>{};
+        if (!recs) {
             // Cut or damaged by the disk (it is written whole): what it held cannot be told.
-            if (b) r.DAMAGED.push_back(name);
+            r.DAMAGED.push_back(name);
         } else {
-            o = completeOne(*in, name, reuse, r);
+            std::vector<SIGNINTENT> left = *recs;
+            for (size_t i = 0; i < left.size();) {
+                SIGNINTENT& in = left[i];
+                const Outcome o = c.one(in, name, [&] { writeAll(name, left); });
+                if (o == Outcome::DONE) {
+                    left.erase(left.begin() + std::ptrdiff_t(i));
+                    writeAll(name, left);
+                } else {
+                    if (o == Outcome::PENDING && !in.GIVENUP) r.WAITS.push_back(name + ": " + in.DOC());
+                    ++i;
+                }
+            }
         }
-        if (o == Outcome::PENDING && ws == UMAS::USER_ID) r.PENDING = true;
-        if (o == Outcome::PENDING) r.WAITS.push_back(name);
-        PLAT::unlockFd(owner.handle());
+        if (owner) PLAT::unlockFd(owner->handle());
+        else if (!PLAT::fileExists(UMAS::PATH + name)) letOwnLock();
     }
     return r;
 }
@@ -352,20 +539,39 @@ std::vector<std::string> CHECKINTENTS() {
     std::vector<std::string> out;
     for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
         const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        const std::optional<SIGNINTENT> in = b ? SIGNINTENT::decode(*b) : std::nullopt;
-        if (!in) {
+        const std::optional<std::vector<SIGNINTENT>> recs = b ? decodeAll(*b) : std::nullopt;
+        if (!recs) {
             out.push_back(name + ": damaged: what was about to go out to the signing device or the printer is not known");
             continue;
         }
-        std::string doc = std::string(in->TYPOS == 2 ? "credit note " : "invoice ") + in->SEIRA;
-        if (!in->SEIRA.empty()) doc += " ";
-        doc += std::to_string(in->Z);
-        std::string what = in->COPY == 0 ? "the cancellation " + std::to_string(in->AKNUM) + " of " + doc
-                                         : "copy " + std::to_string(in->COPY) + " of " + doc;
-        if (in->AATOTAL != 0) what += " (signature " + std::to_string(in->AATOTAL) + ")";
-        else if (!in->GUID.empty()) what += " (request " + in->GUID + ")";
-        out.push_back(name + ": " + what +
-                      " went out or was about to, and is not stored: the next company choice completes it");
+        for (const SIGNINTENT& in : *recs) {
+            if (in.GIVENUP) continue;
+            std::string doc = std::string(in.TYPOS == 2 ? "credit note " : "invoice ") + in.SEIRA;
+            if (!in.SEIRA.empty()) doc += " ";
+            doc += std::to_string(in.Z);
+            std::string what = in.COPY == 0 ? "the cancellation " + std::to_string(in.AKNUM) + " of " + doc
+                                            : "copy " + std::to_string(in.COPY) + " of " + doc;
+            if (in.AATOTAL != 0) what += " (signature " + std::to_string(in.AATOTAL) + ")";
+            else if (!in.GUID.empty()) what += " (request " + in.GUID + ")";
+            out.push_back(name + ": " + what +
+                          " went out or was about to, and is not stored: its completion stores it");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> GIVENUPINTENTS() {
+    std::vector<std::string> out;
+    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
+        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
+        const std::optional<std::vector<SIGNINTENT>> recs = b ? decodeAll(*b) : std::nullopt;
+        if (!recs) continue;
+        for (const SIGNINTENT& in : *recs)
+            if (in.GIVENUP)
+                out.push_back(name + ": the request " + in.GUID + " for " +
+                              (in.COPY == 0 ? "the cancellation " + std::to_string(in.AKNUM) : "copy " + std::to_string(in.COPY)) +
+                              " of " + (in.TYPOS == 2 ? "credit note " : "invoice ") + std::to_string(in.Z) +
+                              " was given up; a signature the device still gives for it is told, never stored");
     }
     return out;
 }

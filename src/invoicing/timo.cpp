@@ -117,6 +117,9 @@ void notice56(const std::string& cp737) {
 // ---- The number proposed -----------------------------------------------------------------------------
 
 std::optional<int32_t> PROPOSENUMBER(const TIMOS& t) {
+    // What a stopped print left on its way is completed first, and told: a document it signed is
+    // then proposed as signed, never told as stored without its signature.
+    COMPLETEINTENTS().tell();
     // An invoice or credit-note store stopped midway on any workstation is completed first, under
     // "FTIM", as a store does (JOURNALS::Settled): the number it stored, and the series' counter it
     // raises, are then read as it leaves them, and never proposed again. The completion is told

@@ -114,6 +114,13 @@ void TIMOS::MANUALMARK() {
         clearLine();
         return;
     }
+    // A signature on its way to the document, or waiting for its store, on any workstation: no mark
+    // typed by hand takes its place.
+    if (APODI::BOO && !WAITINGFOR(TYPOSPARAST, TIM0::SEIRA, UMAS::S2LO(OLDTM)).empty()) {
+        clearLine();
+        APODI::NOTICE42(" ΕΚΚΡΕΜΕΙ ΣΗΜΑΝΣΗ ΠΑΡΑΣΤΑΤΙΚΟΥ.", "ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC.");
+        return;
+    }
     // The mark is the document's once the document is stored with it. A document stored signed
     // takes the new mark as it was signed: what was typed over it is dropped and told (KTT). A store
     // not made (the clerk kept the stored customer at the question, or the store was refused)

@@ -39,17 +39,8 @@ void notPrinted(int from, int to) {
     APODI::MESSAGE42(padTo(l22, 36), padTo(l23, 36));
 }
 
-// The identity of the document in a signing request.
-struct GENPAR {
-    int32_t ID = 0;
-    std::string SEIRA;
-    int32_t PNUM = 0;
-    std::string PKIND;
-    int32_t DATE = 0;
-};
-
-GENPAR LOADPARAST(int KIND) {
-    GENPAR g;
+GENPARS LOADPARAST(int KIND) {
+    GENPARS g;
     g.ID = int32_t(TIM0::ROUND(UMAS::EVAL(TIM0::TM)));
     g.SEIRA = TIM0::SEIRA;
     g.PNUM = g.ID;
@@ -94,36 +85,185 @@ void gapNotice(int32_t n) {
                      padTo(PLAT::gr("Ο αριθμός μένει κενός. Πατήστε ESC"), 36));
 }
 
+// A box of two rows of 53 columns (mask 129): the document named on row 22, the question or the
+// notice on row 23. ASK: the answer (Ν/Ο) at the end of row 23; else until Esc.
+bool box129(const std::string& line22, const std::string& line23, bool ask) {
+    const int before = SCR::STACKPOINTER();
+    SCR::CALLM(129, true);
+    const bool shown = SCR::STACKPOINTER() != before;
+    SCR::PRINT(3, 22, padTo(line22, 53));
+    SCR::PRINT(3, 23, padTo(line23, 53));
+    bool yes = false;
+    if (ask) {
+        yes = PRNS::YES(3 + int(line23.size()) + 1, 23);
+    } else {
+        PLAT::Console& c = PLAT::con();
+        c.refresh();
+        while (c.readKey().ch != 27) continue;
+    }
+    if (shown) SCR::RECALL();
+    return yes;
+}
+
+// A record of the document still waits for the device's answer (or for its store): nothing of the
+// document is printed meanwhile, so that no copy is signed twice and no cancellation made twice.
+void tellWaiting(const SIGNINTENT& in) {
+    box129(PLAT::gr(" ΕΚΚΡΕΜΕΙ Η ΣΗΜΑΝΣΗ: ") + in.DOC(), PLAT::gr(" ΔΕΝ ΓΙΝΕΤΑΙ ΕΚΤΥΠΩΣΗ ΤΟΥ ΠΑΡΑΣΤΑΤΙΚΟΥ. Πατήστε ESC."),
+           false);
+}
+
+// With the device declared broken, the clerk may give up a signature the device took and never
+// answered: the copy is then printed without the device, the cancellation takes another number.
+bool askGiveUp(const SIGNINTENT& in) {
+    return box129(PLAT::gr(" ΕΚΚΡΕΜΕΙ Η ΣΗΜΑΝΣΗ: ") + in.DOC(),
+                  PLAT::gr(in.COPY == 0 ? " Εγκατάλειψη; ο αριθμός μένει κενός (Ν/Ο);"
+                                        : " Εγκατάλειψη; τυπώνεται χωρίς σήμανση (Ν/Ο);"),
+                  true);
+}
+
 const char* const PORTS[7] = {"", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "USB"};
 
 }  // namespace
 
-bool TIMOS::PRINTPARAST(int KIND) {
-    // What a stopped print left on its way (on this workstation or on one that stopped) is completed
-    // first, and told: this very document may be the one, which then shows it as now stored.
-    int32_t reserved = 0;
-    {
-        SIGNINTENT self;
-        self.TYPOS = TYPOSPARAST;
-        self.SEIRA = TIM0::SEIRA;
-        self.Z = int32_t(TIM0::ROUND(UMAS::EVAL(TIM0::TM)));
-        const INTENTS done = COMPLETEINTENTS(KIND == 1 ? &self : nullptr);
-        reserved = done.RESERVED;
-        for (const SIGNINTENT& d : done.DOCS)
-            if (APODI::BOO && d.SAMEDOC(self.TYPOS, self.SEIRA, self.Z)) {
-                UMAS::LOCK("FTIM");
-                RUF();
-                UMAS::UNLOC("FTIM");
-                DRAWFORM(*this);
-            }
-        done.tell();
-        // This workstation's own request still unanswered, or its mark still refused: nothing new
-        // goes out before it is stored.
-        if (done.PENDING) {
-            notice(" ΕΚΚΡΕΜΕΙ ΣΗΜΑΝΣΗ ΠΡΟΗΓΟΥΜΕΝΗΣ.", "ΔΕΝ ΓΙΝΕΤΑΙ ΕΚΤΥΠΩΣΗ. Πατήστε ESC.");
+bool TIMOS::SETTLEPRINT(int KIND, int32_t& reserved) {
+    // What a print left on its way (this workstation's own, or a gone workstation's) is completed
+    // first, and told: this very document may be the one, which is then taken again from its file.
+    SIGNINTENT self;
+    self.TYPOS = TYPOSPARAST;
+    self.SEIRA = TIM0::SEIRA;
+    self.Z = int32_t(TIM0::ROUND(UMAS::EVAL(TIM0::TM)));
+    const bool broken = FORMIX::FORMIXBAD == 1;
+    const INTENTS done = COMPLETEINTENTS(KIND == 1 ? &self : nullptr, [&](const SIGNINTENT& in) {
+        return broken && APODI::BOO && in.SAMEDOC(self.TYPOS, self.SEIRA, self.Z) && askGiveUp(in);
+    });
+    reserved = done.RESERVED;
+    bool completed = false;
+    for (const SIGNINTENT& d : done.DOCS) completed = completed || d.SAMEDOC(self.TYPOS, self.SEIRA, self.Z);
+    done.tell();
+    if (APODI::BOO && (completed || STALE())) {
+        RELOAD();
+        DRAWFORM(*this);
+        if (!completed) {
+            // Changed since this form read it (on another workstation): nothing is printed, signed
+            // or numbered from the old form.
+            APODI::NOTICE42(" ΑΛΛΑΞΕ ΣΕ ΑΛΛΟ ΣΤΑΘΜΟ ΕΡΓΑΣΙΑΣ.", "Ξαναδιαβάστηκε. Πατήστε ESC.");
             return false;
         }
+        if (!APODI::BOO) return false;
     }
+    // A record of this document still waiting, on any workstation: nothing of it is printed.
+    if (APODI::BOO) {
+        // (The number kept for this very cancellation, which never went out, waits for nothing.)
+        for (const SIGNINTENT& w : WAITINGFOR(self.TYPOS, self.SEIRA, self.Z))
+            if (!(w.COPY == 0 && w.AKNUM == reserved && reserved != 0)) {
+                tellWaiting(w);
+                return false;
+            }
+    }
+    return true;
+}
+
+bool TIMOS::SIGNCOPY(int KIND, int n, const GENPARS& G, const PARAMS::RECSEIRES& SR, FORMIX::EAFDSSREC& DRV,
+                     PrintState& st, const std::function<void(int, const std::string&)>& row) {
+    // The mark of this copy.
+    int32_t mark = KIND == 1 ? AKPAIP : PAIPS[size_t(n)];
+    if (mark == 0 && FORMIX::FORMIXBAD == 1) mark = -1;
+    // Keeps the copy's mark in the document and stores it. A refused store (a file of the store
+    // gone or damaged since the document was stored) prints nothing and gives the document back as
+    // stored, so that it can be printed again once the file is back.
+    auto update = [&] {
+        row(12, PLAT::gr("Καταχώρηση σήμανσης στο παρ/κό"));
+        int32_t* held = KIND == 1 ? &AKPAIP : &PAIPS[size_t(n)];
+        const int32_t before = *held;
+        *held = DRV.AATOTAL;
+        if (!KTT(false, false) && ALLA()) {
+            *held = before;
+            return false;
+        }
+        return true;
+    };
+    std::string device;
+    int16_t rc = 0;
+    st.keep = false;
+    if (mark < 0) {
+        row(11, PLAT::gr("Σήμανση ΧΩΡΙΣ ΕΑΦΔΣΣ"));
+        DRV.AATOTAL = mark;
+        if (!update())
+            rc = -1;
+        else if (KIND == 1)
+            CLEARINTENT();
+    } else if (mark == 0 && !ASKCUSTOMER()) {
+        // The new mark would be stored with the form's customer, which the store refuses (KTT):
+        // the signature is not asked for.
+        rc = -1;
+    } else if (mark == 0) {
+        row(11, PLAT::gr("Αίτηση σήμανσης στην ΕΑΦΔΣΣ"));
+        const bool outBefore = st.out;
+        st.out = true;
+        // The copy (or the cancellation) and the request's id are recorded before the request is
+        // written, its counter as soon as the reply is read.
+        SIGNINTENT in;
+        in.TYPOS = TYPOSPARAST;
+        in.SEIRA = TIM0::SEIRA;
+        in.Z = G.ID;
+        in.COPY = uint8_t(KIND == 1 ? 0 : n);
+        in.SIGNING = true;
+        in.AKNUM = KIND == 1 ? AKNUM : 0;
+        FORMIX::SIGNHOOKS hooks;
+        hooks.ctx = &in;
+        hooks.SENDING = [](void* c, const std::string& id) {
+            SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
+            i.GUID = id;
+            i.AATOTAL = 0;
+            WRITEINTENT(i);
+        };
+        hooks.ANSWERED = [](void* c, const std::string& id, int32_t total) {
+            SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
+            i.GUID = id;
+            i.AATOTAL = total;
+            WRITEINTENT(i);
+        };
+        hooks.NAMED = [](void*, const std::string& id) { return NAMEDREQUEST(id); };
+        const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";
+        EKTY(KIND, SR, fname, PRNS::PRNNONE, PRNS::TABNONE, FORMIX::EAFDSSREC{});
+        FORMIX::FORMIXSN.clear();
+        rc = FORMIX::GETSIGNATURE(fname, UMAS::DATE2S(G.DATE), G.PKIND, UMAS::LEJU(G.SEIRA, 3), G.PNUM,
+                                  FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER, DRV.CODESERVER,
+                                  DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY, DRV.AATOTAL, DRV.AAZ,
+                                  DRV.SIG, DRV.SIGPRN, &hooks);
+        if (rc == 0) {
+            FORMIX::FORMIXSN = UMAS::cut(device, 15);
+            if (!update()) {
+                rc = -1;
+                st.keep = true;
+            } else {
+                CLEARINTENT();
+            }
+        } else if (rc == FORMIX::R_NOREPLYYET) {
+            // The server took it and has not answered (the time limit, or Esc): its signature is
+            // the record's, taken by its completion.
+            st.keep = true;
+        } else if (rc > 0 || rc == FORMIX::R_NOTTAKEN || rc == FORMIX::R_NOPATH || rc == FORMIX::R_NODOC ||
+                   rc == FORMIX::R_NOSEND) {
+            // Refused by the server, withdrawn or never sent: the device signed nothing.
+            st.out = outBefore;
+        }
+    } else {
+        row(11, PLAT::gr("Αναζήτηση σήμανσης στην ΕΑΦΔΣΣ"));
+        st.out = true;
+        FORMIX::FORMIXSN.clear();
+        rc = FORMIX::GETOLDSIGNATURE(mark, FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER, DRV.CODESERVER,
+                                     DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY, DRV.AAZ, DRV.SIG,
+                                     DRV.SIGPRN);
+        DRV.AATOTAL = mark;
+        if (rc == 0) FORMIX::FORMIXSN = UMAS::cut(device, 15);
+    }
+    return rc == 0;
+}
+
+bool TIMOS::PRINTPARAST(int KIND) {
+    int32_t reserved = 0;
+    if (!SETTLEPRINT(KIND, reserved)) return false;
     // Row 1 of the rate table as the store fills it (a document just stored is unchanged by it).
     TIM0::FILLROW1();
     const bool signedDoc = PAIPS[1] != 0;
@@ -155,7 +295,7 @@ bool TIMOS::PRINTPARAST(int KIND) {
         restore();
         return false;
     }
-    const GENPAR G = LOADPARAST(KIND);
+    const GENPARS G = LOADPARAST(KIND);
 
     // The document's series.
     PARAMS::RECSEIRES SR;
@@ -210,16 +350,17 @@ bool TIMOS::PRINTPARAST(int KIND) {
     }
 
     // The store that keeps what this print gives out (a copy's first mark, the cancellation's number
-    // or mark) is judged before anything is signed or printed: refused, nothing goes out.
-    if (!STOREFIRST(KIND, SR)) {
+    // or mark) is judged before anything is signed or printed: refused, nothing goes out. A
+    // cancellation that takes its number here is judged once, as the number is taken.
+    const bool takes = KIND == 1 && R0.AKNUM == 0 && reserved == 0;
+    if (!takes && !STOREFIRST(KIND, SR)) {
         restore();
         return false;
     }
 
     // A first cancellation takes its number here, once the clerk has said yes and before anything
-    // carries it. OUT tells whether the number has gone out since (printed, or sent for signing).
-    int32_t taken = 0;
-    bool out = false;
+    // carries it. st.out tells whether the number has gone out since (printed, or sent for signing).
+    PrintState st;
     if (KIND == 1 && R0.AKNUM == 0) {
         // Recorded before it goes anywhere, from before it is taken: a stop from here on never
         // loses it silently. Under "FTIM" no other workstation takes a number meanwhile, so the
@@ -232,22 +373,22 @@ bool TIMOS::PRINTPARAST(int KIND) {
         in.SIGNING = signing;
         // A number this workstation took for this very document and never sent out is its again.
         if (reserved != 0) {
-            taken = reserved;
+            st.taken = reserved;
         } else {
             UMAS::LOCK("FTIM");
             in.AKNUM = AKAR() + 1;
             in.TAKING = true;
             WRITEINTENT(in);
-            taken = TAKEAKNUM();
+            st.taken = TAKEAKNUM();
             UMAS::UNLOC("FTIM");
         }
-        if (taken == 0) {
+        if (st.taken == 0) {
             CLEARINTENT();
             restore();
             return false;
         }
-        AKNUM = taken;
-        in.AKNUM = taken;
+        AKNUM = st.taken;
+        in.AKNUM = st.taken;
         in.TAKING = false;
         WRITEINTENT(in);
     }
@@ -261,134 +402,39 @@ bool TIMOS::PRINTPARAST(int KIND) {
     // A signing series has a mark for four copies.
     int copies = SR.POLAP == 0 ? 1 : SR.POLAP;
     if (signing && copies > 4) copies = 4;
+    auto stop = [&](int from) {
+        box.close();
+        restore();
+        // A stop among the copies (Esc during the wait, a failed request or store) leaves the copies
+        // before it printed and signed.
+        if (from > 1 && from <= copies) notPrinted(from, copies);
+        if (st.keep) {
+            // Completed from the record (kept, with this workstation's lock): the mark or the number
+            // is stored then, by this workstation's next print or opening.
+            AKNUM = R0.AKNUM;
+            AKPAIP = R0.AKPAIP;
+            LETINTENT();
+        } else {
+            DROPAKNUM(st.taken, st.out);
+            CLEARINTENT();
+        }
+        return false;
+    };
 
     for (int n = 1; n <= copies; ++n) {
         box.row(13, PLAT::gr("Αντίγραφο Νο") + UMAS::RIJU(std::to_string(n), 2));
         FORMIX::EAFDSSREC DRV;
         DRV.CP = PLAT::gr(n == 1 ? "ΠΡΩΤΟΤΥΠΟ" : "ΑΝΤΙΓΡΑΦΟ");
         FORMIX::ESCPRESSED = false;
-        if (signing) {
-            // The mark of this copy.
-            int32_t mark = KIND == 1 ? AKPAIP : PAIPS[size_t(n)];
-            if (mark == 0 && FORMIX::FORMIXBAD == 1) mark = -1;
-            // Keeps the copy's mark in the document and stores it. A refused store (a file of the
-            // store gone or damaged since the document was stored) prints nothing and gives the
-            // document back as stored, so that it can be printed again once the file is back.
-            auto update = [&] {
-                box.row(12, PLAT::gr("Καταχώρηση σήμανσης στο παρ/κό"));
-                int32_t* held = KIND == 1 ? &AKPAIP : &PAIPS[size_t(n)];
-                const int32_t before = *held;
-                *held = DRV.AATOTAL;
-                if (!KTT(false, false) && ALLA()) {
-                    *held = before;
-                    return false;
-                }
-                return true;
-            };
-            std::string device;
-            int16_t rc = 0;
-            // The signature went out and its store is still to be made (the request unanswered yet,
-            // the store refused): the intent keeps it for its completion.
-            bool keep = false;
-            if (mark < 0) {
-                box.row(11, PLAT::gr("Σήμανση ΧΩΡΙΣ ΕΑΦΔΣΣ"));
-                DRV.AATOTAL = mark;
-                if (!update())
-                    rc = -1;
-                else if (KIND == 1)
-                    CLEARINTENT();
-            } else if (mark == 0 && !ASKCUSTOMER()) {
-                // The new mark would be stored with the form's customer, which the store refuses
-                // (KTT): the signature is not asked for.
-                rc = -1;
-            } else if (mark == 0) {
-                box.row(11, PLAT::gr("Αίτηση σήμανσης στην ΕΑΦΔΣΣ"));
-                const bool outBefore = out;
-                out = true;
-                // The copy (or the cancellation) and the request's id are recorded before the
-                // request is written, its counter as soon as the reply is read.
-                SIGNINTENT in;
-                in.TYPOS = TYPOSPARAST;
-                in.SEIRA = TIM0::SEIRA;
-                in.Z = G.ID;
-                in.COPY = uint8_t(KIND == 1 ? 0 : n);
-                in.SIGNING = true;
-                in.AKNUM = KIND == 1 ? AKNUM : 0;
-                FORMIX::SIGNHOOKS hooks;
-                hooks.ctx = &in;
-                hooks.SENDING = [](void* c, const std::string& id) {
-                    SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
-                    i.GUID = id;
-                    i.AATOTAL = 0;
-                    WRITEINTENT(i);
-                };
-                hooks.ANSWERED = [](void* c, const std::string& id, int32_t total) {
-                    SIGNINTENT& i = *static_cast<SIGNINTENT*>(c);
-                    i.GUID = id;
-                    i.AATOTAL = total;
-                    WRITEINTENT(i);
-                };
-                const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";
-                EKTY(KIND, SR, fname, PRNS::PRNNONE, PRNS::TABNONE, FORMIX::EAFDSSREC{});
-                FORMIX::FORMIXSN.clear();
-                rc = FORMIX::GETSIGNATURE(fname, UMAS::DATE2S(G.DATE), G.PKIND, UMAS::LEJU(G.SEIRA, 3), G.PNUM,
-                                          FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER, DRV.CODESERVER,
-                                          DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY, DRV.AATOTAL, DRV.AAZ,
-                                          DRV.SIG, DRV.SIGPRN, &hooks);
-                if (rc == 0) {
-                    FORMIX::FORMIXSN = UMAS::cut(device, 15);
-                    if (!update()) {
-                        rc = -1;
-                        keep = true;
-                    } else {
-                        CLEARINTENT();
-                    }
-                } else if (rc == FORMIX::R_NOREPLYYET) {
-                    keep = true;
-                } else if (rc > 0 || rc == FORMIX::R_NOTTAKEN || rc == FORMIX::R_NOPATH || rc == FORMIX::R_NODOC ||
-                           rc == FORMIX::R_NOSEND) {
-                    // Refused by the server, withdrawn or never sent: the device signed nothing.
-                    out = outBefore;
-                }
-            } else {
-                box.row(11, PLAT::gr("Αναζήτηση σήμανσης στην ΕΑΦΔΣΣ"));
-                out = true;
-                FORMIX::FORMIXSN.clear();
-                rc = FORMIX::GETOLDSIGNATURE(mark, FORMIX::FMAPPID, KIND, G.ID, SIGNTIMEOUT, DRV.AASERVER,
-                                             DRV.CODESERVER, DRV.CODEDEV, device, DRV.DATES, DRV.TIMES, DRV.AADAY,
-                                             DRV.AAZ, DRV.SIG, DRV.SIGPRN);
-                DRV.AATOTAL = mark;
-                if (rc == 0) FORMIX::FORMIXSN = UMAS::cut(device, 15);
-            }
-            if (rc != 0) {
-                box.close();
-                restore();
-                // A stop among the copies (Esc during the wait, a failed request or store) leaves
-                // the copies before it printed and signed.
-                if (n > 1) notPrinted(n, copies);
-                if (keep) {
-                    // Completed from the intent: the mark or the number is stored then.
-                    AKNUM = R0.AKNUM;
-                    AKPAIP = R0.AKPAIP;
-                    LETINTENT();
-                } else {
-                    DROPAKNUM(taken, out);
-                    CLEARINTENT();
-                }
-                return false;
-            }
-        }
-        out = true;
+        if (signing && !SIGNCOPY(KIND, n, G, SR, DRV, st, [&](int y, const std::string& t) { box.row(y, t); }))
+            return stop(n);
+        st.out = true;
         EKTY(KIND, SR, port, P, T, DRV);
         // Esc pressed while the copy's signature was on its way: the device signed it all the same,
         // so the copy is stored with its mark and printed, and the print stops after it.
         if (FORMIX::ESCPRESSED && n < copies) {
-            box.close();
-            restore();
-            notPrinted(n + 1, copies);
-            DROPAKNUM(taken, out);
-            CLEARINTENT();
-            return false;
+            st.keep = false;
+            return stop(n + 1);
         }
     }
     box.close();
@@ -400,16 +446,8 @@ void TIMOS::DROPAKNUM(int32_t taken, bool out) {
     if (taken == 0 || R0.AKNUM == taken) return;
     AKNUM = R0.AKNUM;
     AKPAIP = R0.AKPAIP;
-    if (out) {
-        gapNotice(taken);
-        return;
-    }
-    // Given back only while no later number was taken; otherwise a gap, told as well.
-    UMAS::LOCK("FTIM");
-    GIVEBACKAKNUM(taken);
-    const bool back = KEPTAKAR().value_or(0) < taken;
-    UMAS::UNLOC("FTIM");
-    if (!back) gapNotice(taken);
+    // Gone out, a gap; else given back while no later number was taken, otherwise a gap too. Told.
+    if (out || !NUMBERBACK(taken)) gapNotice(taken);
 }
 
 }  // namespace TIM

@@ -46,6 +46,8 @@ std::string rateText(uint16_t v) { return v == 0 ? std::string() : std::to_strin
 
 const char* const NOSTORE = "ΔΕΝ ΓΙΝΕΤΑΙ ΚΑΤΑΧΩΡΗΣΗ. Πατήστε ESC.";
 const char* const NODELETE = "ΔΕΝ ΓΙΝΕΤΑΙ ΔΙΑΓΡΑΦΗ. Πατήστε ESC.";
+// The document was stored (signed, cancelled or deleted) on another workstation since the form read it.
+const char* const STALELINE = " ΑΛΛΑΞΕ ΣΕ ΑΛΛΟ ΣΤΑΘΜΟ ΕΡΓΑΣΙΑΣ.";
 
 DOCFILES::KIND kindOf(const TIM::TIMOS& t) {
     return t.TYPOSPARAST == 2 ? DOCFILES::KIND::CREDITS : DOCFILES::KIND::INVOICES;
@@ -334,6 +336,34 @@ void TIMOS::CHO() {
     APODI::BOO = true;
 }
 
+bool TIMOS::STALE() const {
+    if (!APODI::BOO) return false;
+    const int32_t n = UMAS::S2LO(R0.TM);
+    if (n < 0 || n >= INDEX_ENTRIES) return false;
+    PLAT::File ix;
+    if (!ix.open(UMAS::PATH + INDEXFILE(), PLAT::File::READ, false)) return false;
+    // Deleted, or stored in another record since.
+    if (ix.size() < int64_t(n + 1) * 2 || APODI::WORDAT(ix, n) != APODI::XN) return true;
+    PLAT::File f;
+    if (!f.open(UMAS::PATH + RECFILE(), PLAT::File::READ, false)) return false;
+    if (f.size() < (int64_t(APODI::XN) + 1) * int64_t(TIM0::RTIM::SIZE)) return true;
+    uint8_t b[TIM0::RTIM::SIZE];
+    f.readAt(int64_t(APODI::XN) * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
+    const TIM0::RTIM r = TIM0::RTIM::decode(b);
+    return r.TM != R0.TM || r.PAIPS != R0.PAIPS || r.AKNUM != R0.AKNUM || r.AKPAIP != R0.AKPAIP;
+}
+
+void TIMOS::RELOAD() {
+    UMAS::LOCK("FTIM");
+    TIM0::TM = R0.TM;
+    CHO();
+    if (APODI::BOO)
+        RUF();
+    else
+        CLLS();
+    UMAS::UNLOC("FTIM");
+}
+
 void TIMOS::RUF() {
     TIM0::RTIM r;
     {
@@ -489,6 +519,9 @@ bool TIMOS::KTT(bool CHECKPAIP, bool APOALLAGI) {
         days.emplace(DAYCHAIN());
         custs.emplace(PECHAIN());
         if (auto fault = STOREFILESFAULT(*days, *custs)) return {fault};
+        // A stored document is written only over what the form read: its marks, cancellation and
+        // record as they were (another workstation's completion may have stored a signature since).
+        if (STALE()) return {{}, STALELINE};
         if (!CANCELLEDUNPOSTED(APODI::BOO ? APODI::BPR : APODI::PR) && !samePosting) {
             postNew = true;
             wasPosted = APODI::BOO;
@@ -570,7 +603,9 @@ JOURNALS::FILEFAULT TIMOS::STOREFILESFAULT(APODI::CHAINFILE& DAYS, APODI::CHAINF
 JOURNALS::Refusal TIMOS::STOREJUDGED(const std::function<void()>& WRITE) {
     auto check = [&]() -> JOURNALS::Refusal {
         APODI::CHAINFILE days(DAYCHAIN()), custs(PECHAIN());
-        return {STOREFILESFAULT(days, custs)};
+        if (auto fault = STOREFILESFAULT(days, custs)) return {fault};
+        if (STALE()) return {{}, STALELINE};
+        return {};
     };
     return JOURNALS::STORE(JOURNALS::INVOICES, {"FPAR", "FPEL"}, check, WRITE ? WRITE : [] {});
 }
@@ -612,6 +647,10 @@ bool TIMOS::DEL() {
         JOURNALS::FILEFAULT fault = APODI::FILESFAULT({INDEXFILE(), STACKFILE(), DAYCHAIN() + ".DAT", PECHAIN() + ".DAT"}, APODI::BPR, NONE);
         if (!fault) fault = DOCFILES::CUTFAULT(kindOf(*this));
         if (fault) return {fault};
+        if (STALE()) return {{}, STALELINE};
+        // A signature or a cancellation on its way to this document, or waiting for its store, on
+        // any workstation: the document stays until it is completed.
+        if (!WAITINGFOR(TYPOSPARAST, TIM0::SEIRA, UMAS::S2LO(OLDTM)).empty()) return {{}, " ΕΚΚΡΕΜΕΙ ΣΗΜΑΝΣΗ ΠΑΡΑΣΤΑΤΙΚΟΥ."};
         if (!CANCELLEDUNPOSTED(APODI::BPR)) wasPosted = true;
         j = TIMJ{};
         j.KIND = TYPOSPARAST;

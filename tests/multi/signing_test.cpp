@@ -627,6 +627,103 @@ TEST_F(Signing, ProgramStoppedWhileWaitingThenSigningAgain) {
     }
 }
 
+// A request that a workstation's record names (NAMED) is that record's until its signature comes:
+// the time limit, or Esc, after the server took it ends the wait but leaves it open; another
+// request of the same terminal number passes it over in every state (untaken, taken, answered);
+// its fate is read later, within a bounded wait that Esc ends.
+TEST_F(Signing, ARequestARecordNamesIsNeverClearedAndItsLateAnswerIsFound) {
+    const std::string answers = work->file("ANSWERS");
+    startServer({"--answers", answers});
+    static std::set<std::string> named;
+    named.clear();
+    FORMIX::SIGNHOOKS hooks;
+    hooks.SENDING = [](void*, const std::string& id) { named.insert(id); };
+    hooks.NAMED = [](void*, const std::string& id) { return named.count(id) > 0; };
+    auto signNamed = [&](Doc d, int32_t timeout, EAFDSSREC& r) {
+        return FORMIX::GETSIGNATURE(writeDoc(), d.date, d.kind, d.series, d.number, FORMIX::FMAPPID, d.reckind,
+                                    d.number, timeout, r.AASERVER, r.CODESERVER, r.CODEDEV, r.DEVICEID, r.DATES,
+                                    r.TIMES, r.AADAY, r.AATOTAL, r.AAZ, r.SIG, r.SIGPRN, &hooks);
+    };
+    const std::string late = "Η υπογραφή δεν έφτασε ακόμη! Αν φτάσει, θα παραληφθεί με την επόμενη αίτηση σήμανσης";
+    auto files = [&](const std::string& id) {
+        std::vector<std::string> v;
+        for (const std::string& n : folderFiles())
+            if (n.rfind(id, 0) == 0) v.push_back(n);
+        return v;
+    };
+    Doc first;
+    EAFDSSREC r;
+    // The limit runs out after the take: the request stays open.
+    EXPECT_EQ(signNamed(first, 1, r), FORMIX::R_NOREPLYYET);
+    ASSERT_EQ(named.size(), 1u);
+    const std::string id = *named.begin();
+    EXPECT_EQ(files(id), (std::vector<std::string>{id + ".flg", id + ".pqt", id + ".txt"}));
+    EXPECT_EQ(messages, std::vector<std::string>{late});
+    // Answered later: its reply waits beside it.
+    TESTS::writeFile(answers, "1");
+    waitUntil([&] { return !TESTS::exists(folder + "/" + id + ".flg"); });
+
+    // Esc once the box tells that a second document's request was taken: at once, and that request
+    // stays open too, the first one's reply untouched by its recovery.
+    Doc second;
+    second.number = 18;
+    bool esc = false;
+    std::string id2;
+    con->onPoll = [&] {
+        for (const std::string& n : named)
+            if (n != id) id2 = n;
+        if (!esc && !id2.empty() && !TESTS::exists(folder + "/" + id2 + ".rqt") &&
+            trim(con->text(15, 12, 52)) == gr("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή (ESC: αργότερα)")) {
+            con->ch(27);
+            esc = true;
+        }
+    };
+    EXPECT_EQ(signNamed(second, 60, r), FORMIX::R_NOREPLYYET);
+    con->onPoll = nullptr;
+    EXPECT_TRUE(esc);
+    EXPECT_EQ(files(id), (std::vector<std::string>{id + ".pqt", id + ".rpl"}));
+    EXPECT_EQ(files(id2), (std::vector<std::string>{id2 + ".flg", id2 + ".pqt", id2 + ".txt"}));
+
+    // Another workstation's request, of the same terminal number, passes both over (whatever
+    // state they are in: one answered, one answered meanwhile) and is signed on its own.
+    TESTS::writeFile(answers, "3");
+    Doc third;
+    third.number = 19;
+    EXPECT_EQ(signNamed(third, 10, r), 0);
+    EXPECT_EQ(r.AATOTAL, 3);
+    EXPECT_EQ(journalLines(), 3);
+    EXPECT_EQ(files(id), (std::vector<std::string>{id + ".pqt", id + ".rpl"}));
+    EXPECT_EQ(files(id2), (std::vector<std::string>{id2 + ".pqt", id2 + ".rpl"}));
+
+    // Their fate, each as its reply says.
+    int32_t total = 0;
+    EXPECT_EQ(FORMIX::REQUESTFATE(id, FORMIX::FMAPPID, 0, 17, 0, total), FORMIX::FATE::SIGNED);
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(FORMIX::REQUESTFATE(id2, FORMIX::FMAPPID, 0, 18, 0, total), FORMIX::FATE::SIGNED);
+    EXPECT_EQ(total, 2);
+    // One never answered waits no longer than asked, the clerk told; Esc ends the wait at once.
+    stopServer();
+    startServer({"--no-answer"});
+    Doc fourth;
+    fourth.number = 20;
+    EXPECT_EQ(signNamed(fourth, 1, r), FORMIX::R_NOREPLYYET);
+    std::string waiting;
+    for (const std::string& n : named)
+        if (TESTS::exists(folder + "/" + n + ".flg")) waiting = n;
+    ASSERT_FALSE(waiting.empty());
+    bool told = false;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(FORMIX::REQUESTFATE(waiting, FORMIX::FMAPPID, 0, 20, 1000, total, [&] { told = true; }),
+              FORMIX::FATE::WAITING);
+    EXPECT_TRUE(told);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    con->ch(27);
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(FORMIX::REQUESTFATE(waiting, FORMIX::FMAPPID, 0, 20, 60000, total), FORMIX::FATE::WAITING);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_TRUE(TESTS::exists(folder + "/" + waiting + ".pqt")) << "still open";
+}
+
 // Two workstations of one company, with one terminal number, sign at once against one server.
 TEST_F(Signing, TwoWorkstationsSigningAtOnceLoseNothing) {
     startServer();

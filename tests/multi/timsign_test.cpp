@@ -236,8 +236,9 @@ TEST_F(InvoiceSigning, AFailureOnCopy2And3TheNextPrintCompletes) {
 }
 
 // Esc while a copy's signature is on its way. Once the server has taken the request the device
-// signs it whatever the clerk does: the copy is stored with its mark and printed, and the print
-// stops after it. Before the take the request is withdrawn and nothing is signed. Either way every
+// signs it whatever the clerk does: Esc ends the wait (the box says so), the print stops there, and
+// the copy's record keeps the request, whose signature the next print takes and stores before it
+// goes on. Before the take the request is withdrawn and nothing is signed. Either way every
 // signature the server gave is on a printed copy, or printed by the reprint, and in the document.
 TEST_F(InvoiceSigning, EscWhileACopyIsSignedLosesNoSignature) {
     const std::string answers = work->file("ANSWERS");
@@ -245,42 +246,47 @@ TEST_F(InvoiceSigning, EscWhileACopyIsSignedLosesNoSignature) {
     startServer({"--answers", answers});
     TIM::TIMOS t;
     newInvoice(t, 1);
-    // Esc once the server has taken copy 2's request; its answer let out once the box tells that it
-    // is awaited.
-    bool esc = false, released = false;
+    // Esc once the box tells that copy 2's request was taken and its answer is awaited.
+    bool esc = false;
     con->onPoll = [&] {
-        if (!esc && t.PAIPS[1] != 0 && requestTaken()) {
+        if (!esc && t.PAIPS[1] != 0 && requestTaken() &&
+            PLAT::cp737ToUtf8(con->text(15, 12, 52)).find("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή (ESC: αργότερα)") !=
+                std::string::npos) {
             con->ch(27);
             esc = true;
-        } else if (esc && !released &&
-                   PLAT::cp737ToUtf8(con->text(15, 12, 52)).find("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής") !=
-                       std::string::npos) {
-            TESTS::writeFile(answers, "100");
-            released = true;
         }
     };
     std::vector<std::string> screens;
     bool printed = true;
     EXPECT_EQ(TESTS::runWithWaits(*con, {"N", "\x1b"}, screens, [&] { printed = t.PRINTPARAST(0); }), 2u);
     con->onPoll = nullptr;
-    EXPECT_TRUE(esc && released);
+    EXPECT_TRUE(esc);
     EXPECT_FALSE(printed);
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_NE(screens[1].find("ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3."), std::string::npos) << screens[1];
+    EXPECT_NE(screens[1].find("ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ 2-3."), std::string::npos) << screens[1];
     EXPECT_EQ(SCR::STACKPOINTER(), 0);
-    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1}));
     EXPECT_EQ(markAt(0, 1), 1);
-    EXPECT_EQ(markAt(0, 2), 2);
-    EXPECT_EQ(markAt(0, 3), 0);
+    EXPECT_EQ(markAt(0, 2), 0);
     std::string out = spooled();
-    EXPECT_EQ(count(out, "KVX00000001"), 2) << out;
-    EXPECT_EQ(count(out, " 00000002 "), 1) << "copy 2 carries the signature given after the Esc";
-    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(count(out, "KVX00000001"), 1) << out;
+    // The request stays open, named by copy 2's record: nothing clears it.
+    EXPECT_TRUE(requestTaken());
+    ASSERT_EQ(TIM::WAITINGFOR(0, "", 1).size(), 1u);
+    EXPECT_EQ(TIM::WAITINGFOR(0, "", 1)[0].COPY, 2);
 
-    // The reprint fetches both and signs copy 3.
-    ASSERT_TRUE(print(t, 0));
+    // The device answers later; the reprint first stores copy 2's signature (told), then fetches
+    // both and signs copy 3.
+    TESTS::writeFile(answers, "100");
+    for (int i = 0; i < 500 && (any(".flg") || !any(".rpl")); ++i) PLAT::sleepMs(10);
+    EXPECT_EQ(TESTS::runWithWaits(*con, {"\x1b", "N"}, screens, [&] { printed = t.PRINTPARAST(0); }), 2u);
+    EXPECT_TRUE(printed);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[0].find("ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ"), std::string::npos) << screens[0];
     EXPECT_EQ(serverTotals(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(markAt(0, 2), 2);
     EXPECT_EQ(markAt(0, 3), 3);
+    EXPECT_TRUE(TIM::WAITINGFOR(0, "", 1).empty());
     out = spooled();
     for (const char* total : {" 00000001 ", " 00000002 ", " 00000003 "}) EXPECT_EQ(count(out, total), 1) << total;
 
