@@ -339,6 +339,8 @@ struct SIGNINTENT {
 // record); that record left waiting for its completion (its print ended with it still to be
 // completed: the lock stays).
 void WRITEINTENT(const SIGNINTENT& in);
+// This workstation's lock taken (waited for) before a record is written under another lock.
+void HOLDINTENTS();
 void CLEARINTENT();
 void LETINTENT();
 // The records, of any workstation, that wait for a document's completion (given up ones aside).

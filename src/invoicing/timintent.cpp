@@ -229,6 +229,8 @@ void WRITEINTENT(const SIGNINTENT& in) {
     current() = in;
 }
 
+void HOLDINTENTS() { takeOwnLock(true); }
+
 void CLEARINTENT() {
     std::optional<SIGNINTENT>& cur = current();
     if (cur) {

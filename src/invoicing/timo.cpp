@@ -340,7 +340,15 @@ struct Editor {
     // In a signing series a document stored and not yet printed keeps the series' next number (it
     // moves on when a copy is signed), so that number, proposed again, holds it: the clerk is told
     // at once, to print it (which signs it) or to type another number.
+    // A signature of it still waiting for the device (or for its store) is told instead: printing
+    // it waits for that signature.
     void tellUnsigned() {
+        const int32_t n = UMAS::S2LO(TIM0::TM);
+        if (!WAITINGFOR(t.TYPOSPARAST, TIM0::SEIRA, n).empty()) {
+            const std::string line22 = " ΤΟ " + trim(TIM0::TM) + " ΠΕΡΙΜΕΝΕΙ ΣΗΜΑΝΣΗ ΕΑΦΔΣΣ";
+            APODI::NOTICE42(line22.c_str(), "Εκκρεμεί: άλλο αριθμό. Πατήστε ESC");
+            return;
+        }
         const std::string line22 = " ΤΟ " + trim(TIM0::TM) + " ΚΑΤΑΧΩΡΗΘΗΚΕ ΧΩΡΙΣ ΣΗΜΑΝΣΗ";
         APODI::NOTICE42(line22.c_str(), "Shift-F1 σήμανση, ή άλλο αριθμό. ESC");
     }

@@ -375,6 +375,9 @@ bool TIMOS::PRINTPARAST(int KIND) {
         if (reserved != 0) {
             st.taken = reserved;
         } else {
+            // This workstation's own lock first, then "FTIM": the order a completer of its records
+            // (which takes "FTIM" to store them) takes them in.
+            HOLDINTENTS();
             UMAS::LOCK("FTIM");
             in.AKNUM = AKAR() + 1;
             in.TAKING = true;

@@ -342,11 +342,15 @@ bool TIMOS::STALE() const {
     if (n < 0 || n >= INDEX_ENTRIES) return false;
     PLAT::File ix;
     if (!ix.open(UMAS::PATH + INDEXFILE(), PLAT::File::READ, false)) return false;
-    // Deleted, or stored in another record since.
-    if (ix.size() < int64_t(n + 1) * 2 || APODI::WORDAT(ix, n) != APODI::XN) return true;
+    // Stored in another record since. (A number no entry names, or a record beyond the file, is for
+    // the store's own checks to tell.)
+    if (ix.size() < int64_t(n + 1) * 2) return false;
+    const uint16_t e = APODI::WORDAT(ix, n);
+    if (e >= NONE) return false;
+    if (e != APODI::XN) return true;
     PLAT::File f;
     if (!f.open(UMAS::PATH + RECFILE(), PLAT::File::READ, false)) return false;
-    if (f.size() < (int64_t(APODI::XN) + 1) * int64_t(TIM0::RTIM::SIZE)) return true;
+    if (f.size() < (int64_t(APODI::XN) + 1) * int64_t(TIM0::RTIM::SIZE)) return false;
     uint8_t b[TIM0::RTIM::SIZE];
     f.readAt(int64_t(APODI::XN) * int64_t(TIM0::RTIM::SIZE), b, sizeof b);
     const TIM0::RTIM r = TIM0::RTIM::decode(b);

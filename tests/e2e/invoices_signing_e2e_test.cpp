@@ -97,10 +97,12 @@ TEST(InvoicesEndToEnd, SignedCopiesPrintedThenCancelled) {
 }
 
 // Esc while copy 2's signature is on its way, after the server took the request: the device signs
-// it all the same, so copy 2 is stored with its mark and printed, and the print stops before copy 3.
-// Every signature the server counted is on a printed copy, or printed by the reprint, and each mark
-// is in the invoice. The server answers only when the test lets it (--answers), so that the Esc
-// lands while copy 2's request is taken and unanswered.
+// it all the same, so the wait ends (the box said Esc would) and the print stops before copy 2,
+// whose record keeps the request. The answer comes later; the reprint first stores copy 2's
+// signature (told), then prints copies 1 and 2 with their own marks and signs copy 3. Every
+// signature the server counted is on a printed copy and in the invoice. The server answers only
+// when the test lets it (--answers), so that the Esc lands while copy 2's request is taken and
+// unanswered.
 TEST(InvoicesEndToEnd, EscWhileCopy2IsSignedLosesNoSignature) {
     if (!TESTS::haveTmux()) GTEST_SKIP() << "tmux is not installed";
     TESTS::TempWorkDir work;
@@ -135,40 +137,48 @@ TEST(InvoicesEndToEnd, EscWhileCopy2IsSignedLosesNoSignature) {
     t.keys("Escape");
     ASSERT_TRUE(t.waitFor("(Ν/Ο)")) << t.screen();
     t.text("N");
-    // The server has taken copy 2's request (its second): Esc, and the box says the signature is
-    // awaited; then the answer is let out.
+    // The server has taken copy 2's request (its second) and the box says Esc leaves the wait: Esc.
     for (int i = 0; i < 400 && count(TESTS::readFile(log), "take ") < 2; ++i) usleep(50000);
     ASSERT_EQ(count(TESTS::readFile(log), "take "), 2) << TESTS::readFile(log);
+    ASSERT_TRUE(t.waitFor("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή (ESC: αργότερα)", 10000)) << t.screen();
     t.keys("Escape");
-    ASSERT_TRUE(t.waitFor("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή της υπογραφής", 10000)) << t.screen();
-    TESTS::writeFile(answers, "100");
-    ASSERT_TRUE(t.waitForLine(22, "ΔΕΝ ΤΥΠΩΘΗΚΕ ΤΟ ΑΝΤΙΓΡΑΦΟ 3.", 20000)) << t.screen();
-    EXPECT_TRUE(t.waitForLine(23, "Το τυπώνει η επανεκτύπωση. ESC")) << t.screen();
+    ASSERT_TRUE(t.waitForLine(22, "ΔΕΝ ΤΥΠΩΘΗΚΑΝ ΤΑ ΑΝΤΙΓΡΑΦΑ 2-3.", 20000)) << t.screen();
     std::string out = TESTS::readFile(port);
-    EXPECT_EQ(count(out, "KVX00000001"), 2) << out;
+    EXPECT_EQ(count(out, "KVX00000001"), 1) << out;
     TIM0::RTIM r = marks();
-    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{r.PAIPS[1], r.PAIPS[2]}));
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{r.PAIPS[1]}));
     EXPECT_GT(r.PAIPS[1], 0);
-    EXPECT_GT(r.PAIPS[2], r.PAIPS[1]);
-    EXPECT_EQ(r.PAIPS[3], 0);
+    EXPECT_EQ(r.PAIPS[2], 0);
+    EXPECT_TRUE(TESTS::exists(dir + "/SGN1.DAT")) << "copy 2's record keeps its request";
     t.keys("Escape");
-    ASSERT_TRUE(t.waitGone("ΔΕΝ ΤΥΠΩΘΗΚΕ")) << t.screen();
+    ASSERT_TRUE(t.waitGone("ΔΕΝ ΤΥΠΩΘΗΚ")) << t.screen();
+    // The answer comes after the wait.
+    TESTS::writeFile(answers, "100");
+    for (int i = 0; i < 400 && serverTotals().size() < 2; ++i) usleep(50000);
+    ASSERT_EQ(serverTotals().size(), 2u);
 
-    // The reprint: copies 1 and 2 again with their own marks, copy 3 signed now.
+    // The reprint: copy 2's signature stored first and told, then copies 1 and 2 with their own
+    // marks, copy 3 signed now.
     t.keys("S-F1");
     ASSERT_TRUE(t.waitFor("ΣΤΟΙΧΕΙΑ ΤΙΜΟΛΟΓΙΟΥ")) << t.screen();
     t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("ΔΙΑΚΟΠΕΙΣΑ ΚΑΤΑΧΩΡΗΣΗ ΟΛΟΚΛΗΡΩΘΗΚΕ", 10000)) << t.screen();
+    EXPECT_TRUE(t.waitFor("ΤΙΜΟΛΟΓΙΟ 1 ΑΝΤΙΓΡΑΦΟ 2")) << t.screen();
+    r = marks();
+    EXPECT_EQ(serverTotals(), (std::vector<int32_t>{r.PAIPS[1], r.PAIPS[2]}));
+    EXPECT_FALSE(TESTS::exists(dir + "/SGN1.DAT"));
+    t.keys("Escape");
     ASSERT_TRUE(t.waitFor("ΝΑ ΓΙΝΕΙ ΕΠΑΝΕΚΤΥΠΩΣΗ")) << t.screen();
     t.text("N");
-    for (int i = 0; i < 400 && count(out = TESTS::readFile(port), "KVX00000001") < 5; ++i) usleep(50000);
-    EXPECT_EQ(count(out, "KVX00000001"), 5) << out;
+    for (int i = 0; i < 400 && count(out = TESTS::readFile(port), "KVX00000001") < 4; ++i) usleep(50000);
+    EXPECT_EQ(count(out, "KVX00000001"), 4) << out;
     r = marks();
     EXPECT_GT(r.PAIPS[3], r.PAIPS[2]);
     const std::vector<int32_t> totals = serverTotals();
     EXPECT_EQ(totals, (std::vector<int32_t>{r.PAIPS[1], r.PAIPS[2], r.PAIPS[3]}));
-    // Copies 1 and 2 carry their signatures in both prints, copy 3 in the reprint.
+    // Copy 1 carries its signature in both prints, copies 2 and 3 in the reprint.
     for (size_t c = 0; c < totals.size(); ++c)
-        EXPECT_EQ(count(out, " " + UMAS::LZ(std::to_string(totals[c]), 8) + " "), c < 2 ? 2 : 1) << totals[c];
+        EXPECT_EQ(count(out, " " + UMAS::LZ(std::to_string(totals[c]), 8) + " "), c < 1 ? 2 : 1) << totals[c];
     EXPECT_FALSE(t.waitFor("ΔΕΝ ΤΥΠΩΘΗΚ", 1000)) << t.screen();
 }
 
