@@ -4,6 +4,7 @@
 // own workstation while that runs, by any workstation once it is gone.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,8 @@
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/oslock.h"
+#include "platform/exchfiles.h"
+#include "config/params.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "platform/console.h"
@@ -34,45 +37,52 @@ constexpr int64_t FATEWAITMS = 3000;
 std::string intentName(const std::string& ws) { return "SGN" + ws + ".DAT"; }
 std::string ownerName(const std::string& ws) { return "SGN" + ws + ".LCK"; }
 
-// The lock this workstation holds on its own "SGN*.LCK" for as long as its file holds a record.
-std::unique_ptr<PLAT::File>& ownLock() {
-    static std::unique_ptr<PLAT::File> f;
-    return f;
+// The locks this workstation holds on its own "SGN*.LCK", one in each company folder where its file
+// holds a record (a record left waiting in one company stays this workstation's while it works in
+// another), by the lock file's path.
+struct OwnLocks {
+    std::map<std::string, std::unique_ptr<PLAT::File>> held;
+    int pid = 0;
+};
+OwnLocks& ownLocks() {
+    static OwnLocks l;
+    // Locks inherited across fork are the parent's, not this process's: never let go from here.
+    if (l.pid != PLAT::processId()) {
+        for (auto& [path, f] : l.held) (void)f.release();
+        l.held.clear();
+        l.pid = PLAT::processId();
+    }
+    return l;
 }
-int ownLockPid = 0;
+std::string ownLockPath() { return UMAS::PATH + ownerName(UMAS::USER_ID); }
+
 // The record of the print on its way (the last one WRITEINTENT wrote), while it is.
 std::optional<SIGNINTENT>& current() {
     static std::optional<SIGNINTENT> c;
     return c;
 }
 
-bool holdsOwnLock() { return ownLock() && ownLockPid == PLAT::processId(); }
+bool holdsOwnLock() { return ownLocks().held.count(ownLockPath()) > 0; }
 
-// Takes this workstation's lock (WAIT: until it is free; else only when free at once). A lock
-// inherited across fork is the parent's, not this process's.
+// Takes this workstation's lock in the company folder (WAIT: until it is free; else only when free
+// at once).
 bool takeOwnLock(bool wait) {
     if (holdsOwnLock()) return true;
-    auto& lock = ownLock();
-    if (lock) (void)lock.release();
-    auto f = std::make_unique<PLAT::File>(UMAS::PATH + ownerName(UMAS::USER_ID), PLAT::File::READWRITE_CREATE);
+    auto f = std::make_unique<PLAT::File>(ownLockPath(), PLAT::File::READWRITE_CREATE);
     if (wait)
         PLAT::lockFd(f->handle());
     else if (!PLAT::tryLockFd(f->handle()))
         return false;
-    lock = std::move(f);
-    ownLockPid = PLAT::processId();
+    ownLocks().held[ownLockPath()] = std::move(f);
     return true;
 }
 
 void letOwnLock() {
-    auto& lock = ownLock();
-    if (!lock) return;
-    if (ownLockPid == PLAT::processId()) {
-        PLAT::unlockFd(lock->handle());
-        lock.reset();
-    } else {
-        (void)lock.release();
-    }
+    OwnLocks& l = ownLocks();
+    auto it = l.held.find(ownLockPath());
+    if (it == l.held.end()) return;
+    PLAT::unlockFd(it->second->handle());
+    l.held.erase(it);
 }
 
 // The records of a workstation's file: nullopt when it is cut or damaged (it is written whole).
@@ -256,14 +266,20 @@ std::vector<SIGNINTENT> WAITINGFOR(uint8_t typos, const std::string& seira, int3
 
 bool NAMEDREQUEST(const std::string& guid) {
     if (guid.empty()) return false;
-    for (const std::string& name : recordFiles()) {
-        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        if (!b) continue;
-        const std::optional<std::vector<SIGNINTENT>> recs = decodeAll(*b);
-        // A damaged file may name it: what it names cannot be told, so every request is its.
-        if (!recs) return true;
-        for (const SIGNINTENT& in : *recs)
-            if (in.GUID == guid) return true;
+    // Every company's records: companies may share one exchange folder.
+    std::vector<std::string> folders = {UMAS::PATH};
+    const std::string db = PARAMS::GETDATABASEPATH();
+    for (const std::string& c : PLAT::findFiles(db, "ARXEIO*")) folders.push_back(db + c + "\\");
+    for (const std::string& folder : folders) {
+        for (const std::string& name : PLAT::findFiles(folder, "SGN*.DAT")) {
+            const std::optional<std::string> b = PLAT::tryReadWhole(folder + name);
+            if (!b) continue;
+            const std::optional<std::vector<SIGNINTENT>> recs = decodeAll(*b);
+            // A damaged file may name it: what it names cannot be told, so every request is its.
+            if (!recs) return true;
+            for (const SIGNINTENT& in : *recs)
+                if (in.GUID == guid) return true;
+        }
     }
     return false;
 }
