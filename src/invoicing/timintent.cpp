@@ -553,44 +553,53 @@ INTENTS COMPLETEINTENTS(const SIGNINTENT* reuse, const std::function<bool(const 
     return r;
 }
 
-std::vector<std::string> CHECKINTENTS() {
-    std::vector<std::string> out;
+namespace {
+
+// What the store checker says of each workstation's file: its records as read (nullopt: damaged).
+void eachRecordFile(const std::function<void(const std::string&, const std::optional<std::vector<SIGNINTENT>>&)>& f) {
     for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
         const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        const std::optional<std::vector<SIGNINTENT>> recs = b ? decodeAll(*b) : std::nullopt;
+        f(name, b ? decodeAll(*b) : std::nullopt);
+    }
+}
+
+// "copy 2 of invoice 7", "the cancellation 3 of credit note AB 9".
+std::string checkerDoc(const SIGNINTENT& in) {
+    std::string doc = std::string(in.TYPOS == 2 ? "credit note " : "invoice ") + in.SEIRA;
+    if (!in.SEIRA.empty()) doc += " ";
+    doc += std::to_string(in.Z);
+    return in.COPY == 0 ? "the cancellation " + std::to_string(in.AKNUM) + " of " + doc
+                        : "copy " + std::to_string(in.COPY) + " of " + doc;
+}
+
+}  // namespace
+
+std::vector<std::string> CHECKINTENTS() {
+    std::vector<std::string> out;
+    eachRecordFile([&](const std::string& name, const std::optional<std::vector<SIGNINTENT>>& recs) {
         if (!recs) {
             out.push_back(name + ": damaged: what was about to go out to the signing device or the printer is not known");
-            continue;
+            return;
         }
         for (const SIGNINTENT& in : *recs) {
             if (in.GIVENUP) continue;
-            std::string doc = std::string(in.TYPOS == 2 ? "credit note " : "invoice ") + in.SEIRA;
-            if (!in.SEIRA.empty()) doc += " ";
-            doc += std::to_string(in.Z);
-            std::string what = in.COPY == 0 ? "the cancellation " + std::to_string(in.AKNUM) + " of " + doc
-                                            : "copy " + std::to_string(in.COPY) + " of " + doc;
+            std::string what = checkerDoc(in);
             if (in.AATOTAL != 0) what += " (signature " + std::to_string(in.AATOTAL) + ")";
             else if (!in.GUID.empty()) what += " (request " + in.GUID + ")";
-            out.push_back(name + ": " + what +
-                          " went out or was about to, and is not stored: its completion stores it");
+            out.push_back(name + ": " + what + " went out or was about to, and is not stored: its completion stores it");
         }
-    }
+    });
     return out;
 }
 
 std::vector<std::string> GIVENUPINTENTS() {
     std::vector<std::string> out;
-    for (const std::string& name : PLAT::findFiles(UMAS::PATH + "SGN*.DAT")) {
-        const std::optional<std::string> b = PLAT::readWhole(UMAS::PATH + name);
-        const std::optional<std::vector<SIGNINTENT>> recs = b ? decodeAll(*b) : std::nullopt;
-        if (!recs) continue;
-        for (const SIGNINTENT& in : *recs)
+    eachRecordFile([&](const std::string& name, const std::optional<std::vector<SIGNINTENT>>& recs) {
+        for (const SIGNINTENT& in : recs.value_or(std::vector<SIGNINTENT>{}))
             if (in.GIVENUP)
-                out.push_back(name + ": the request " + in.GUID + " for " +
-                              (in.COPY == 0 ? "the cancellation " + std::to_string(in.AKNUM) : "copy " + std::to_string(in.COPY)) +
-                              " of " + (in.TYPOS == 2 ? "credit note " : "invoice ") + std::to_string(in.Z) +
+                out.push_back(name + ": the request " + in.GUID + " for " + checkerDoc(in) +
                               " was given up; a signature the device still gives for it is told, never stored");
-    }
+    });
     return out;
 }
 

@@ -28,26 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process whose parent is PARENT and whose name is NAME (0 when none is).
-int childNamed(int parent, const std::string& name) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string pid = e.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // pid (comm) state ppid ...
-        const size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        const std::string comm = line.substr(open + 1, close - open - 1);
-        int ppid = 0;
-        char state = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-        if (ppid == parent && comm == name) return std::stoi(pid);
-    }
-    return 0;
-}
-
 // The bytes process PID has read so far (its read and pread calls), -1 when it is gone.
 long long bytesRead(int pid) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -71,7 +51,7 @@ Read startAndChoose(TESTS::TempWorkDir& work) {
     int pid = 0;
     const int shell = std::stoi(t.format("#{pane_pid}"));
     for (int i = 0; i < 100 && pid == 0; ++i) {
-        pid = childNamed(shell, "korvex");
+        pid = TESTS::childNamed(shell, "korvex");
         if (pid == 0) usleep(20000);
     }
     if (pid == 0) return r;

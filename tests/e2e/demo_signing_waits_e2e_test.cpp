@@ -48,24 +48,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The process whose parent is PARENT and whose name is NAME (0 when none is).
-int childNamed(int parent, const std::string& name) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string pid = e.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        int ppid = 0;
-        char state = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-        if (ppid == parent && line.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
-    }
-    return 0;
-}
-
 // The company choice from the start screen: how long it took from the Enter on the company list to
 // the main menu (the clerk's key on each box it told included), what its boxes told, and whether
 // the wait for the device was shown meanwhile.
@@ -148,7 +130,7 @@ TEST(DemoSigningWaitsEndToEnd, AnUnansweredCopyOfAKilledWorkstationHoldsNoChoice
         ASSERT_TRUE(DEMOE2E::storeAndPrint(one)) << one.screen();
         ASSERT_TRUE(one.waitFor("Η ΕΑΦΔΣΣ έλαβε την αίτηση: αναμονή (ESC: αργότερα)", 20000)) << one.screen();
         ASSERT_EQ(takes(), 1) << TESTS::readFile(log);
-        const int pid = childNamed(std::stoi(one.format("#{pane_pid}")), "korvex");
+        const int pid = TESTS::childNamed(std::stoi(one.format("#{pane_pid}")), "korvex");
         ASSERT_GT(pid, 0);
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         ASSERT_EQ(one.waitExit(20000), 128 + SIGKILL) << one.screen();

@@ -49,4 +49,8 @@ bool haveTmux();
 std::string fixedClockEnv(const std::string& when);
 inline bool haveFixedClock() { return !fixedClockEnv("2026-12-10 09:05:00").empty(); }
 
+// The process whose parent is PARENT and whose name is NAME (0 when none is): the program a
+// terminal's shell started, to stop it as a power cut would.
+int childNamed(int parent, const std::string& name);
+
 }  // namespace TESTS
