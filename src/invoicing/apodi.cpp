@@ -330,4 +330,13 @@ std::string EMPTYHEADS(int32_t n) {
     return s;
 }
 
+KEPTCURRENT::KEPTCURRENT()
+    : pr(PR), ea(EA), af(AF), on(ON), di(DI), po(PO), th1(TH1), th(TH), ef(EF), eg(EG), bon(BON), ear(EAR), boo(BOO),
+      xn(XN), bhm(BHM), bpr(BPR), bxr(BXR), bpi(BPI) {}
+
+KEPTCURRENT::~KEPTCURRENT() {
+    PR = pr, EA = ea, AF = af, ON = on, DI = di, PO = po, TH1 = th1, TH = th, EF = ef, EG = eg, BON = bon, EAR = ear;
+    BOO = boo, XN = xn, BHM = bhm, BPR = bpr, BXR = bxr, BPI = bpi;
+}
+
 }  // namespace APODI

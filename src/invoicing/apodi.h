@@ -55,6 +55,27 @@ extern uint16_t BPR;    // its customer
 extern double BXR;      // its total
 extern double BPI;      // a receipt's amount, positive, in the units of its year
 
+// The current customer and the previous version of the current document kept aside while it is in
+// scope and put back when it goes (for work that loads and stores another document meanwhile).
+class KEPTCURRENT {
+public:
+    KEPTCURRENT();
+    ~KEPTCURRENT();
+    KEPTCURRENT(const KEPTCURRENT&) = delete;
+    KEPTCURRENT& operator=(const KEPTCURRENT&) = delete;
+
+private:
+    uint16_t pr;
+    std::string ea, af, on, di, po, th1;
+    std::array<std::string, 3> th;
+    std::string ef, eg, bon, ear;
+    bool boo;
+    uint16_t xn;
+    std::string bhm;
+    uint16_t bpr;
+    double bxr, bpi;
+};
+
 // ---- Chains -----------------------------------------------------------------------------------------
 // RTIM1: one node, 4 bytes: HR WORD document record (65000 empty), NR WORD next node (0 end).
 struct RTIM1 {

@@ -182,4 +182,13 @@ int32_t DAPANES() {
     return int32_t(UMAS::EVAL((*lines)[0]));
 }
 
+KEPTDOCUMENT::KEPTDOCUMENT()
+    : seira(SEIRA), tm(TM), hm(HM), kd(KD), bp(BP), fp(FP), xr(XR), dx(DX), fx(FX), no(NO), ai(AI), dp(DP), fa(FA),
+      ds(DS), ff(FF), su(SU), raptsu(RAPTSU), fo1(FO1), a1(A1) {}
+
+KEPTDOCUMENT::~KEPTDOCUMENT() {
+    SEIRA = seira, TM = tm, HM = hm, KD = kd, BP = bp, FP = fp, XR = xr, DX = dx, FX = fx, NO = no, AI = ai;
+    DP = dp, FA = fa, DS = ds, FF = ff, SU = su, RAPTSU = raptsu, FO1 = fo1, A1 = a1;
+}
+
 }  // namespace TIM0

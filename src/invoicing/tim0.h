@@ -106,6 +106,32 @@ extern std::array<double, 4> A1;           // [1..3]
 // The calculator's last result as text (the invoice screens' Alt-C).
 extern std::string CAS;
 
+// The document in memory (the fields above that a load or a store changes) kept aside while it is
+// in scope and put back when it goes: for work that loads and stores another document through the
+// same state (the completion of a signature that went out).
+class KEPTDOCUMENT {
+public:
+    KEPTDOCUMENT();
+    ~KEPTDOCUMENT();
+    KEPTDOCUMENT(const KEPTDOCUMENT&) = delete;
+    KEPTDOCUMENT& operator=(const KEPTDOCUMENT&) = delete;
+
+private:
+    std::string seira, tm, hm, kd, bp, fp;
+    std::array<double, 20> xr;
+    std::array<double, 15> dx;
+    std::array<double, 9> fx;
+    std::array<std::string, 13> no;
+    std::array<std::string, 17> ai;
+    std::array<std::string, 3> dp;
+    std::array<std::string, 4> fa;
+    std::array<std::string, 23> ds;
+    std::array<std::string, 9> ff;
+    double su, raptsu;
+    std::array<std::string, 4> fo1;
+    std::array<double, 4> a1;
+};
+
 // The key legend of the document screens: 1 "ESC.Menu", 2 "F1.Καταχ.", 3 "F5.Διαγραφή",
 // 4 "Shift-F1.Εκτύπωση", 5 "ESC.Εξοδος", 6 the arrows "1-4.Μετακίνηση", 7 "Enter.Επιλογή",
 // 8 "F4.Στοιχεία", 9 "Shift-F10.Ακύρωση".

@@ -124,42 +124,12 @@ std::vector<std::string> recordFiles() {
 }
 
 // The editor's document in memory (TIM0 and APODI), kept aside while a completion loads and stores
-// another document through the same state, and put back after it.
+// another document through the same state, and put back after it, row 1 of its rate table as it
+// was put back.
 struct KeptDocument {
-    std::string SEIRA = TIM0::SEIRA, TM = TIM0::TM, HM = TIM0::HM, KD = TIM0::KD, BP = TIM0::BP, FP = TIM0::FP;
-    std::array<double, 20> XR = TIM0::XR;
-    std::array<double, 15> DX = TIM0::DX;
-    std::array<double, 9> FX = TIM0::FX;
-    std::array<std::string, 13> NO = TIM0::NO;
-    std::array<std::string, 17> AI = TIM0::AI;
-    std::array<std::string, 3> DP = TIM0::DP;
-    std::array<std::string, 4> FA = TIM0::FA;
-    std::array<std::string, 23> DS = TIM0::DS;
-    std::array<std::string, 9> FF = TIM0::FF;
-    double SU = TIM0::SU, RAPTSU = TIM0::RAPTSU;
-    std::array<std::string, 4> FO1 = TIM0::FO1;
-    std::array<double, 4> A1 = TIM0::A1;
-    uint16_t PR = APODI::PR;
-    std::string EA = APODI::EA, AF = APODI::AF, ON = APODI::ON, DI = APODI::DI, PO = APODI::PO, TH1 = APODI::TH1;
-    std::array<std::string, 3> TH = APODI::TH;
-    std::string EF = APODI::EF, EG = APODI::EG, BON = APODI::BON, EAR = APODI::EAR;
-    bool BOO = APODI::BOO;
-    uint16_t XN = APODI::XN;
-    std::string BHM = APODI::BHM;
-    uint16_t BPR = APODI::BPR;
-    double BXR = APODI::BXR, BPI = APODI::BPI;
-
-    ~KeptDocument() {
-        TIM0::SEIRA = SEIRA, TIM0::TM = TM, TIM0::HM = HM, TIM0::KD = KD, TIM0::BP = BP, TIM0::FP = FP;
-        TIM0::XR = XR, TIM0::DX = DX, TIM0::FX = FX, TIM0::NO = NO, TIM0::AI = AI, TIM0::DP = DP;
-        TIM0::FA = FA, TIM0::DS = DS, TIM0::FF = FF, TIM0::SU = SU, TIM0::RAPTSU = RAPTSU;
-        TIM0::FO1 = FO1, TIM0::A1 = A1;
-        APODI::PR = PR, APODI::EA = EA, APODI::AF = AF, APODI::ON = ON, APODI::DI = DI, APODI::PO = PO;
-        APODI::TH1 = TH1, APODI::TH = TH, APODI::EF = EF, APODI::EG = EG, APODI::BON = BON, APODI::EAR = EAR;
-        APODI::BOO = BOO, APODI::XN = XN, APODI::BHM = BHM, APODI::BPR = BPR, APODI::BXR = BXR, APODI::BPI = BPI;
-        // Row 1 of the rate table stands as it was put back.
-        TIM0::ROW1OWN(true);
-    }
+    const APODI::KEPTCURRENT current;
+    const TIM0::KEPTDOCUMENT document;
+    ~KeptDocument() { TIM0::ROW1OWN(true); }
 };
 
 }  // namespace
