@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "common/journals.h"
 #include "common/umas.h"
@@ -332,7 +333,12 @@ struct Completion {
     // The fate of a request the server took, waited for within what is left of the completion's
     // time, the clerk told which document it is for (Esc ends every further wait of the completion).
     FORMIX::FATE fate(const SIGNINTENT& in, int32_t& total, bool wait) {
-        const int64_t left = wait ? std::max<int64_t>(deadline - PLAT::monotonicMs(), 0) : 0;
+        // A request waited for once in this run is only looked at after that: an answer that came
+        // meanwhile is taken at once, and a device that does not answer costs each company choice,
+        // proposal, opening or print of this workstation no more waits.
+        static std::set<std::string> waited;
+        const bool again = waited.count(UMAS::PATH + in.GUID) > 0;
+        const int64_t left = wait && !again ? std::max<int64_t>(deadline - PLAT::monotonicMs(), 0) : 0;
         int before = -1;
         auto shown = [&] {
             if (!PLAT::haveConsole()) return;
@@ -347,6 +353,7 @@ struct Completion {
         const FORMIX::FATE f =
             FORMIX::REQUESTFATE(in.GUID, FORMIX::FMAPPID, in.COPY == 0 ? 1 : 0, in.Z, left, total, shown);
         if (before >= 0 && SCR::STACKPOINTER() != before) SCR::RECALL();
+        if (f == FORMIX::FATE::WAITING && left > 0) waited.insert(UMAS::PATH + in.GUID);
         if (FORMIX::ESCPRESSED) deadline = 0;
         FORMIX::ESCPRESSED = false;
         return f;
