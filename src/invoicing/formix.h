@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace FORMIX {
@@ -60,12 +61,18 @@ constexpr int16_t R_NOPATH = -17, R_NODOC = -18, R_NOSEND = -16, R_NOTTAKEN = -1
 // before any of its files is written; ANSWERED(id, AATOTAL) once an "OK" reply has been read and
 // before the request's files are removed, so that a stop after it finds the counter recorded and a
 // stop before it finds the reply still waiting in the exchange folder.
-// NAMED(id): request id is named by a record of some workstation (its signature is that record's,
-// whenever it comes): the recovery leaves it alone, whatever state it is in.
+// NAMED: the requests that records of any workstation name (their signatures are those records',
+// whenever they come), read once, under the exchange lock, before the recovery looks at the folder.
+// ALL: a record file could not be read, and any request may be one of its.
+struct NAMEDREQUESTS {
+    std::set<std::string> IDS;
+    bool ALL = false;
+    bool has(const std::string& id) const { return ALL || IDS.count(id) > 0; }
+};
 struct SIGNHOOKS {
     void (*SENDING)(void* ctx, const std::string& id) = nullptr;
     void (*ANSWERED)(void* ctx, const std::string& id, int32_t AATOTAL) = nullptr;
-    bool (*NAMED)(void* ctx, const std::string& id) = nullptr;
+    NAMEDREQUESTS (*NAMED)(void* ctx) = nullptr;
     void* ctx = nullptr;
 };
 

@@ -105,18 +105,20 @@ bool escPressed() {
 
 enum class Wait { DONE, TIMEOUT, ESC };
 
-// Polls done() until it holds or more than `seconds` have passed since `start` (on the monotonic
-// clock). The keys pressed meanwhile are taken; an Esc among them ends the wait when the clerk may
-// leave it (`leave`).
-Wait waitFor(int64_t start, int32_t seconds, const std::function<bool()>& done, bool leave) {
+// Polls done() until it holds or more than `limitMs` milliseconds have passed since `start` (on the
+// monotonic clock). The keys pressed meanwhile are looked at; an Esc among them ends the wait when
+// the clerk may leave it (`leave`).
+Wait waitForMs(int64_t start, int64_t limitMs, const std::function<bool()>& done, bool leave) {
     if (PLAT::haveConsole()) PLAT::con().refresh();
-    const int64_t limit = int64_t(seconds) * 1000;
     for (;;) {
         if (done()) return Wait::DONE;
-        if (PLAT::monotonicMs() - start > limit) return Wait::TIMEOUT;
+        if (PLAT::monotonicMs() - start > limitMs) return Wait::TIMEOUT;
         if (escPressed() && leave) return Wait::ESC;
         PLAT::sleepMs(10);
     }
+}
+Wait waitFor(int64_t start, int32_t seconds, const std::function<bool()>& done, bool leave) {
+    return waitForMs(start, int64_t(seconds) * 1000, done, leave);
 }
 Wait waitFor(int32_t seconds, const std::function<bool()>& done, bool leave) {
     return waitFor(PLAT::monotonicMs(), seconds, done, leave);
@@ -397,8 +399,9 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
 
     Reply R;
     Outcome out;
+    NAMEDREQUESTS ids;
     std::function<bool(const std::string&)> named;
-    if (HOOKS && HOOKS->NAMED) named = [&](const std::string& id) { return HOOKS->NAMED(HOOKS->ctx, id); };
+    if (HOOKS && HOOKS->NAMED) named = [&](const std::string& id) { return ids.has(id); };
     // The recovery and the sending run under the exchange lock; the waits for the server do not,
     // so that a device that does not answer never holds up another workstation's request. A request
     // out is named by its caller's record from before its first file is written, and no recovery
@@ -409,6 +412,7 @@ int16_t GETSIGNATURE(const std::string& FNAME, const std::string& DATEIN, const 
     // another workstation of the same terminal number from taking its request for a stray one.
     std::optional<ExchangeLock> lock;
     lock.emplace();
+    if (named) ids = HOOKS->NAMED(HOOKS->ctx);
     {
         std::vector<std::string> seen;
         auto run = [&]() -> Outcome {
@@ -604,12 +608,7 @@ FATE REQUESTFATE(const std::string& GUID, int32_t APPID, int32_t RECKIND, int32_
     if (!replied()) {
         if (WAITMS <= 0) return FATE::WAITING;
         if (WAITING) WAITING();
-        const int64_t start = PLAT::monotonicMs();
-        for (;;) {
-            if (replied()) break;
-            if (PLAT::monotonicMs() - start > WAITMS || escPressed()) return FATE::WAITING;
-            PLAT::sleepMs(10);
-        }
+        if (waitForMs(PLAT::monotonicMs(), WAITMS, replied, true) != Wait::DONE) return FATE::WAITING;
     }
     if (!has(GUID, ".rpl")) {
         // Nothing of it is left but what the sender wrote before its flag: never sent whole.

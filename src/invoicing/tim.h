@@ -345,8 +345,9 @@ void CLEARINTENT();
 void LETINTENT();
 // The records, of any workstation, that wait for a document's completion (given up ones aside).
 std::vector<SIGNINTENT> WAITINGFOR(uint8_t typos, const std::string& seira, int32_t z);
-// Whether a record of any workstation (given up ones included) names signing request GUID.
-bool NAMEDREQUEST(const std::string& guid);
+// The signing requests that records of any workstation name (given up ones included), in every
+// company of the database folder, since companies may share one exchange folder.
+FORMIX::NAMEDREQUESTS NAMEDREQUESTS();
 // What the completions did: each document completed (DOC, FILE), cancellation number left a gap
 // (GAP), or signature the device gave that no document holds (LOST, its counter; DOC, FILE), told
 // in message boxes or as the company choice's lines.

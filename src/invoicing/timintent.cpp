@@ -235,8 +235,8 @@ std::vector<SIGNINTENT> WAITINGFOR(uint8_t typos, const std::string& seira, int3
     return out;
 }
 
-bool NAMEDREQUEST(const std::string& guid) {
-    if (guid.empty()) return false;
+FORMIX::NAMEDREQUESTS NAMEDREQUESTS() {
+    FORMIX::NAMEDREQUESTS named;
     // Every company's records: companies may share one exchange folder.
     std::vector<std::string> folders = {UMAS::PATH};
     const std::string db = PARAMS::GETDATABASEPATH();
@@ -246,13 +246,13 @@ bool NAMEDREQUEST(const std::string& guid) {
             const std::optional<std::string> b = PLAT::tryReadWhole(folder + name);
             if (!b) continue;
             const std::optional<std::vector<SIGNINTENT>> recs = decodeAll(*b);
-            // A damaged file may name it: what it names cannot be told, so every request is its.
-            if (!recs) return true;
-            for (const SIGNINTENT& in : *recs)
-                if (in.GUID == guid) return true;
+            // A damaged file may name any request: what it names cannot be told.
+            if (!recs) named.ALL = true;
+            for (const SIGNINTENT& in : recs.value_or(std::vector<SIGNINTENT>{}))
+                if (!in.GUID.empty()) named.IDS.insert(in.GUID);
         }
     }
-    return false;
+    return named;
 }
 
 bool NUMBERBACK(int32_t n) {

@@ -223,7 +223,7 @@ bool TIMOS::SIGNCOPY(int KIND, int n, const GENPARS& G, const PARAMS::RECSEIRES&
             i.AATOTAL = total;
             WRITEINTENT(i);
         };
-        hooks.NAMED = [](void*, const std::string& id) { return NAMEDREQUEST(id); };
+        hooks.NAMED = [](void*) { return NAMEDREQUESTS(); };
         const std::string fname = FORMIX::GETGUID(FORMIX::FMAPPID) + ".tmp";
         EKTY(KIND, SR, fname, PRNS::PRNNONE, PRNS::TABNONE, FORMIX::EAFDSSREC{});
         FORMIX::FORMIXSN.clear();

@@ -638,7 +638,7 @@ TEST_F(Signing, ARequestARecordNamesIsNeverClearedAndItsLateAnswerIsFound) {
     named.clear();
     FORMIX::SIGNHOOKS hooks;
     hooks.SENDING = [](void*, const std::string& id) { named.insert(id); };
-    hooks.NAMED = [](void*, const std::string& id) { return named.count(id) > 0; };
+    hooks.NAMED = [](void*) { return FORMIX::NAMEDREQUESTS{named, false}; };
     auto signNamed = [&](Doc d, int32_t timeout, EAFDSSREC& r) {
         return FORMIX::GETSIGNATURE(writeDoc(), d.date, d.kind, d.series, d.number, FORMIX::FMAPPID, d.reckind,
                                     d.number, timeout, r.AASERVER, r.CODESERVER, r.CODEDEV, r.DEVICEID, r.DATES,

@@ -532,17 +532,12 @@ TEST_P(SigningWaits, OneSignatureForEachCopyAndCancellationOnItsDocument) {
         } else {
             expectCompletionTold(companyChoice(), device);
         }
-        TIM::TIMOS t(kind);
-        escWaits = device == Device::NEVER;
-        open(t);
-        if (device == Device::NEVER) {
-            neverAnswered(t);
-        } else {
-            EXPECT_TRUE(press(t));
-        }
     } else {
         // Started again.
         expectCompletionTold(companyChoice(), device);
+    }
+    if (owner != Owner::STAYS) {
+        // Then the document opened and printed again on the workstation that completes it.
         TIM::TIMOS t(kind);
         escWaits = device == Device::NEVER;
         open(t);
